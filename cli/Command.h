@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// One people command: its usage line and what it runs; returns the exit code.
+struct Command {
+  std::string usage;
+  std::function<int(const std::vector<std::string>& args)> run;
+};
+
+using CommandTable = std::map<std::string, Command>;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "BatchOp.h"
+#include "Command.h"
+
+// Each group of the engine adds its people commands and batch operations.
+void addTheoryCommands(CommandTable& commands);
+void addTheoryOps(BatchOpTable& ops);
+void addProgressionCommands(CommandTable& commands);
+void addProgressionOps(BatchOpTable& ops);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <stdexcept>
+
+// Bad usage or unreadable input: reported on stderr with exit code 2, or as ok:false inside a batch.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};

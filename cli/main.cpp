@@ -1,0 +1,68 @@
+#include "Batch.h"
+#include "Groups.h"
+#include "UsageError.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int exitUsage = 2;
+constexpr int exitFailure = 1;
+
+CommandTable allCommands() {
+  CommandTable commands;
+  addTheoryCommands(commands);
+  addProgressionCommands(commands);
+  return commands;
+}
+
+BatchOpTable allOps() {
+  BatchOpTable ops;
+  addTheoryOps(ops);
+  addProgressionOps(ops);
+  return ops;
+}
+
+void printUsage(const CommandTable& commands, std::ostream& out) {
+  out << "usage: zemtrio-cli COMMAND [ARGS...]\n\ncommands:\n";
+  for (const auto& [name, command] : commands) out << "  " << command.usage << '\n';
+  out << "  batch    (JSON lines on stdin, one answer per line on stdout)\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const CommandTable commands = allCommands();
+  if (argc < 2) {
+    std::cerr << "zemtrio-cli: missing command\n";
+    printUsage(commands, std::cerr);
+    return exitUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "help") {
+    printUsage(commands, std::cout);
+    return 0;
+  }
+  if (name == "batch") {
+    runBatch(allOps(), std::cin, std::cout);
+    return 0;
+  }
+  auto command = commands.find(name);
+  if (command == commands.end()) {
+    std::cerr << "zemtrio-cli: unknown command '" << name << "'\n";
+    printUsage(commands, std::cerr);
+    return exitUsage;
+  }
+  try {
+    return command->second.run(std::vector<std::string>(argv + 2, argv + argc));
+  } catch (const UsageError& error) {
+    std::cerr << "zemtrio-cli: " << error.what() << "\nusage: zemtrio-cli " << command->second.usage << '\n';
+    return exitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "zemtrio-cli: " << error.what() << '\n';
+    return exitFailure;
+  }
+}

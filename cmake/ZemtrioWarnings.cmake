@@ -1,0 +1,27 @@
+# Warnings on, and treated as errors, for Zemtrio's own targets only.
+function(zemtrio_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+    -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+    -Werror)
+endfunction()
+
+# A static library for one folder of src/: zemtrio_library(NAME SOURCES ... DEPENDS ...)
+function(zemtrio_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(zemtrio_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(zemtrio_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(zemtrio_${name} PUBLIC ${ARG_DEPENDS})
+  zemtrio_warnings(zemtrio_${name})
+endfunction()
+
+# A GoogleTest executable registered with CTest: zemtrio_test(NAME SOURCES ... DEPENDS ...)
+function(zemtrio_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  zemtrio_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+enum class KeyMode { major, minor };
+
+std::string_view toString(KeyMode mode);
+std::optional<KeyMode> keyModeFromString(std::string_view text);

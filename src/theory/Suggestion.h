@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+struct Suggestion {
+  std::string name;
+  std::string roman;
+
+  std::string id() const { return name + "-" + roman; }
+  bool operator==(const Suggestion&) const = default;
+};

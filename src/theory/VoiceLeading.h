@@ -1,0 +1,11 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+namespace VoiceLeading {
+
+// Places each pitch class near the previous chord's register; ascending MIDI notes.
+std::vector<int> voice(const std::vector<int>& pitchClasses, const std::optional<std::vector<int>>& after);
+
+} // namespace VoiceLeading
