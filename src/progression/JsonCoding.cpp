@@ -1,0 +1,135 @@
+#include "progression/JsonCoding.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace JsonCoding {
+
+namespace {
+
+DecodingError typeMismatch(const std::string& key, const char* expected) {
+  return DecodingError("\"" + key + "\" is not " + expected);
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned shiftedMonth = month > 2 ? month - 3 : month + 9;
+  const unsigned dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+bool digitsAt(const std::string& text, std::size_t start, std::size_t count, int& out) {
+  if (start + count > text.size()) return false;
+  out = 0;
+  for (std::size_t i = start; i < start + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    out = out * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// Internet date-time: YYYY-MM-DDTHH:MM:SS[.fff]Z or with a +HH:MM / -HH:MM offset.
+std::optional<double> parseIso8601(const std::string& text, bool withFraction) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!digitsAt(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !digitsAt(text, 5, 2, month) ||
+      text[7] != '-' || !digitsAt(text, 8, 2, day) || text[10] != 'T' || !digitsAt(text, 11, 2, hour) ||
+      text[13] != ':' || !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second))
+    return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  std::size_t position = 19;
+  double fraction = 0;
+  if (withFraction) {
+    if (position >= text.size() || text[position] != '.') return std::nullopt;
+    ++position;
+    double scale = 0.1;
+    const std::size_t digitsStart = position;
+    while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
+      fraction += (text[position] - '0') * scale;
+      scale /= 10;
+      ++position;
+    }
+    if (position == digitsStart) return std::nullopt;
+  }
+  int offsetSeconds = 0;
+  if (position < text.size() && text[position] == 'Z' && position + 1 == text.size()) {
+    offsetSeconds = 0;
+  } else if (position + 6 == text.size() && (text[position] == '+' || text[position] == '-') &&
+             text[position + 3] == ':') {
+    int offsetHours = 0, offsetMinutes = 0;
+    if (!digitsAt(text, position + 1, 2, offsetHours) || !digitsAt(text, position + 4, 2, offsetMinutes))
+      return std::nullopt;
+    offsetSeconds = (offsetHours * 60 + offsetMinutes) * 60 * (text[position] == '-' ? -1 : 1);
+  } else {
+    return std::nullopt;
+  }
+  const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+  return static_cast<double>(seconds) + fraction;
+}
+
+} // namespace
+
+const Json& requireObject(const Json& value, const std::string& what) {
+  if (!value.is_object()) throw typeMismatch(what, "an object");
+  return value;
+}
+
+const Json& require(const Json& object, const std::string& key) {
+  auto found = object.find(key);
+  if (found == object.end()) throw DecodingError("missing key \"" + key + "\"");
+  return *found;
+}
+
+const Json* optionalMember(const Json& object, const std::string& key) {
+  auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+std::string readString(const Json& value, const std::string& key) {
+  if (!value.is_string()) throw typeMismatch(key, "a text");
+  return value.get<std::string>();
+}
+
+bool readBool(const Json& value, const std::string& key) {
+  if (!value.is_boolean()) throw typeMismatch(key, "a Boolean");
+  return value.get<bool>();
+}
+
+double readDouble(const Json& value, const std::string& key) {
+  if (!value.is_number()) throw typeMismatch(key, "a number");
+  return value.get<double>();
+}
+
+std::int64_t readInt64(const Json& value, const std::string& key) { return readInt<std::int64_t>(value, key); }
+
+std::uint64_t readUInt64(const Json& value, const std::string& key) { return readInt<std::uint64_t>(value, key); }
+
+Uuid readUuid(const Json& value, const std::string& key) {
+  auto uuid = Uuid::parse(readString(value, key));
+  if (!uuid) throw DecodingError("\"" + key + "\" is not a UUID");
+  return *uuid;
+}
+
+Date readDate(const Json& value, const std::string& key) {
+  if (value.is_object()) {
+    if (const Json* seconds = optionalMember(value, "referenceSeconds"))
+      return Date{readDouble(*seconds, key + ".referenceSeconds")};
+    if (value.contains("referenceSeconds")) throw typeMismatch(key + ".referenceSeconds", "a number");
+  } else if (value.is_number()) {
+    return Date::fromUnixSeconds(value.get<double>());
+  } else if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (auto seconds = parseIso8601(text, true)) return Date::fromUnixSeconds(*seconds);
+    if (auto seconds = parseIso8601(text, false)) return Date::fromUnixSeconds(*seconds);
+  }
+  throw DecodingError("Expected a Unix timestamp or ISO-8601 date.");
+}
+
+Json writeDate(const Date& date) { return Json{{"referenceSeconds", date.referenceSeconds}}; }
+
+} // namespace JsonCoding

@@ -1,0 +1,19 @@
+#include "progression/KeyStateJson.h"
+
+#include "progression/JsonCoding.h"
+
+nlohmann::json keyStateToJson(const KeyState& key) {
+  return {{"tonic", key.tonic}, {"mode", std::string(toString(key.mode))}, {"locked", key.locked}};
+}
+
+KeyState keyStateFromJson(const nlohmann::json& value) {
+  using namespace JsonCoding;
+  requireObject(value, "key");
+  KeyState key;
+  key.tonic = readString(require(value, "tonic"), "tonic");
+  auto mode = keyModeFromString(readString(require(value, "mode"), "mode"));
+  if (!mode) throw DecodingError("\"mode\" is not major or minor");
+  key.mode = *mode;
+  key.locked = readBool(require(value, "locked"), "locked");
+  return key;
+}

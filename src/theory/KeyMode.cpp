@@ -1,0 +1,9 @@
+#include "theory/KeyMode.h"
+
+std::string_view toString(KeyMode mode) { return mode == KeyMode::major ? "major" : "minor"; }
+
+std::optional<KeyMode> keyModeFromString(std::string_view text) {
+  if (text == "major") return KeyMode::major;
+  if (text == "minor") return KeyMode::minor;
+  return std::nullopt;
+}
