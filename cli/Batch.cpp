@@ -14,7 +14,11 @@ nlohmann::json answer(const BatchOpTable& ops, const std::string& line) {
     if (op == request.end() || !op->is_string()) throw UsageError("missing \"op\"");
     auto found = ops.find(op->get_ref<const std::string&>());
     if (found == ops.end()) throw UsageError("unknown op \"" + op->get<std::string>() + "\"");
-    return {{"ok", true}, {"result", found->second(request)}};
+    // Moved in, not through an initializer list (which would deep-copy the result).
+    nlohmann::json response = nlohmann::json::object();
+    response["ok"] = true;
+    response["result"] = found->second(request);
+    return response;
   } catch (const nlohmann::json::exception& error) {
     return {{"ok", false}, {"error", error.what()}};
   } catch (const std::exception& error) {
@@ -27,6 +31,13 @@ bool moreInputBuffered(std::istream& in) { return in.rdbuf()->in_avail() > 0; }
 } // namespace
 
 void runBatch(const BatchOpTable& ops, std::istream& in, std::ostream& out) {
+  // std::cin is tied to std::cout, which would flush (one write call) before every getline; the flush below
+  // already happens whenever the caller may be waiting, so untie for the batch and restore afterwards.
+  struct Untie {
+    std::istream& stream;
+    std::ostream* tied;
+    ~Untie() { stream.tie(tied); }
+  } untie{in, in.tie(nullptr)};
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

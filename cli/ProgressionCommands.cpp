@@ -1,3 +1,191 @@
-#include "Groups.h"
+// People commands of the progression engine: templates, template, melody. Readable output by default,
+// --json for machine output (the same shapes as the batch results).
 
-void addProgressionCommands(CommandTable& /*commands*/) {}
+#include "CommandLine.h"
+#include "Groups.h"
+#include "UsageError.h"
+
+#include "progression/MelodyGenerator.h"
+#include "progression/ProgressionLibrary.h"
+#include "progression/TemplateRealization.h"
+
+#include "theory/ChordEngine.h"
+#include "theory/NoteNaming.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+void printJson(const Json& value) {
+  std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+// Width on a terminal: UTF-8 continuation bytes take no column (the en dash and the degree sign are one each).
+std::size_t displayWidth(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  const std::size_t shown = displayWidth(text);
+  return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+// The shortest text that reads back as the same number (0.5, 1.8, 2).
+std::string number(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string readTonic(const std::string& text) {
+  if (!NoteNaming::pitchClass(text)) throw UsageError("cannot read the key tonic '" + text + "' (try C, F# or Bb)");
+  return text;
+}
+
+KeyMode readMode(const std::string& text) {
+  const auto mode = keyModeFromString(text);
+  if (!mode) throw UsageError("--mode must be major or minor, not '" + text + "'");
+  return *mode;
+}
+
+Difficulty readDifficulty(const std::string& text) {
+  const auto difficulty = difficultyFromString(text);
+  if (!difficulty) throw UsageError("--difficulty must be beginner, intermediate or advanced, not '" + text + "'");
+  return *difficulty;
+}
+
+std::uint64_t readSeed(const std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || ptr != end)
+    throw UsageError("--seed must be a whole number 0-18446744073709551615, not '" + text + "'");
+  return seed;
+}
+
+// Chord names follow the system's grammar; anything else is unreadable input rather than a silent bar.
+std::string readChordName(const std::string& text) {
+  const auto parsed = ChordEngine::parse(text);
+  if (!parsed || !ChordEngine::pattern(parsed->suffix))
+    throw UsageError("cannot read the chord name '" + text + "' (try C, F#m7 or Bb/D)");
+  return text;
+}
+
+std::string keyText(const std::string& tonic, KeyMode mode) { return tonic + " " + std::string(toString(mode)); }
+
+// A MIDI note with its octave (middle C = C4), spelled under the key.
+std::string noteName(int midi, const std::string& keyTonic) {
+  const int octave = (midi - NoteNaming::pitchClassOf(midi)) / 12 - 1;
+  return NoteNaming::spell(midi, keyTonic) + std::to_string(octave);
+}
+
+int templatesCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {}, {"--json"});
+  if (!line.positional().empty()) throw UsageError("templates takes no arguments");
+  const auto& entries = ProgressionLibrary::entries();
+  if (line.has("--json")) {
+    Json templates = Json::array();
+    for (const ProgressionTemplate& entry : entries) templates.push_back(progressionTemplateToJson(entry));
+    printJson(templates);
+    return 0;
+  }
+  std::size_t idWidth = 0, nameWidth = 0;
+  for (const ProgressionTemplate& entry : entries) {
+    idWidth = std::max(idWidth, displayWidth(entry.id));
+    nameWidth = std::max(nameWidth, displayWidth(entry.name));
+  }
+  for (KeyMode mode : {KeyMode::major, KeyMode::minor}) {
+    std::cout << (mode == KeyMode::major ? "Major" : "Minor") << '\n';
+    for (const ProgressionTemplate& entry : entries) {
+      if (entry.mode != mode) continue;
+      std::cout << "  " << padded(entry.id, idWidth + 2) << padded(entry.name, nameWidth + 2) << entry.roman << '\n';
+    }
+  }
+  return 0;
+}
+
+int templateCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--key"}, {"--json"});
+  if (line.positional().size() != 1)
+    throw UsageError(line.positional().empty() ? "missing template id" : "template takes one template id");
+  const std::string& id = line.positional().front();
+  const ProgressionTemplate* found = ProgressionLibrary::find(id);
+  if (!found) throw UsageError("unknown template '" + id + "' (see zemtrio-cli templates)");
+  const KeyState key{readTonic(line.required("--key")), found->mode, false};
+  const std::vector<ProgressionStep> steps = SuggestionEngine::realize(found->degrees, key);
+  if (line.has("--json")) {
+    Json result = Json::array();
+    for (const ProgressionStep& step : steps) result.push_back(progressionStepToJson(step));
+    printJson(result);
+    return 0;
+  }
+  std::cout << found->name << " in " << keyText(key.tonic, key.mode) << '\n';
+  std::string chords = "chords:  ", romans = "roman:   ";
+  for (const ProgressionStep& step : steps) {
+    const std::string roman = step.roman.value_or("");
+    const std::size_t width = std::max(displayWidth(step.name), displayWidth(roman)) + 2;
+    chords += padded(step.name, width);
+    romans += padded(roman, width);
+  }
+  auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(' ') + 1); };
+  std::cout << trimmed(chords) << '\n' << trimmed(romans) << '\n';
+  return 0;
+}
+
+int melodyCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--key", "--mode", "--difficulty", "--seed"}, {"--json"});
+  if (line.positional().empty()) throw UsageError("missing chord names");
+  const KeyState key{readTonic(line.required("--key")), readMode(line.required("--mode")), false};
+  const Difficulty difficulty = readDifficulty(line.required("--difficulty"));
+  const std::uint64_t seed = readSeed(line.required("--seed"));
+  std::vector<ProgressionStep> steps;
+  for (const std::string& text : line.positional()) {
+    ProgressionStep step;
+    step.name = readChordName(text);
+    steps.push_back(std::move(step));
+  }
+  const auto bars = MelodyGenerator::generate(steps, key, difficulty, seed);
+  if (line.has("--json")) {
+    Json result = Json::array();
+    for (const auto& bar : bars) {
+      Json notes = Json::array();
+      for (const MelodyNote& note : bar)
+        notes.push_back({{"midi", note.midi},
+                         {"startBeat", note.startBeat},
+                         {"durationBeats", note.durationBeats},
+                         {"velocity", note.velocity}});
+      result.push_back(std::move(notes));
+    }
+    printJson(result);
+    return 0;
+  }
+  std::cout << "Solo over " << steps.size() << (steps.size() == 1 ? " bar" : " bars") << " in "
+            << keyText(key.tonic, key.mode) << ", " << label(difficulty) << ", seed " << seed << '\n';
+  for (std::size_t b = 0; b < bars.size(); ++b) {
+    std::cout << "bar " << b + 1 << "  " << steps[b].name << '\n';
+    if (bars[b].empty()) std::cout << "  (silent)\n";
+    for (const MelodyNote& note : bars[b]) {
+      std::cout << "  beat " << padded(number(note.startBeat), 4) << padded(noteName(note.midi, key.tonic), 4)
+                << padded("(" + std::to_string(note.midi) + ")", 6) << number(note.durationBeats) << " beats  velocity "
+                << static_cast<int>(note.velocity) << '\n';
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+void addProgressionCommands(CommandTable& commands) {
+  commands["templates"] = {"templates [--json]", templatesCommand};
+  commands["template"] = {"template ID --key TONIC [--json]", templateCommand};
+  commands["melody"] = {"melody --key TONIC --mode major|minor --difficulty beginner|intermediate|advanced --seed N "
+                        "[--json] CHORD...",
+                        melodyCommand};
+}

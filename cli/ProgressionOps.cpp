@@ -1,3 +1,228 @@
-#include "Groups.h"
+// Batch operations of the "Progressions" table of CLI.md: arguments by the engine's
+// names, records in their stored JSON form, seeds as exact unsigned 64-bit integers.
 
-void addProgressionOps(BatchOpTable& /*ops*/) {}
+#include "Groups.h"
+#include "JsonArgs.h"
+#include "UsageError.h"
+
+#include "progression/JsonCoding.h"
+#include "progression/KeyStateJson.h"
+#include "progression/MelodyGenerator.h"
+#include "progression/PlaybackRandom.h"
+#include "progression/ProgressionLibrary.h"
+#include "progression/ProgressionPlaybackPlanner.h"
+#include "progression/ProgressionPlaybackSnapshot.h"
+#include "progression/ProgressionSequence.h"
+#include "progression/StepVoicing.h"
+#include "progression/TemplateRealization.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Guards against requests whose answer would not fit in memory.
+constexpr std::int64_t maximumRandomCount = 1'000'000;
+constexpr std::size_t maximumBarsPerAction = 100'000;
+
+// Reads one argument with a record or value reader of the progression library; its DecodingError becomes bad
+// usage naming the argument.
+template <typename Read> auto readArgument(const Json& request, const std::string& key, Read read) {
+  const Json& value = JsonArgs::required(request, key);
+  try {
+    return read(value);
+  } catch (const DecodingError& error) {
+    throw UsageError("\"" + key + "\": " + error.what());
+  }
+}
+
+// Exact: a seed never passes through a double.
+std::uint64_t seedArgument(const Json& request, const std::string& key) {
+  const Json& value = JsonArgs::required(request, key);
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  throw UsageError("\"" + key + "\" must be a whole number 0-18446744073709551615");
+}
+
+std::optional<std::uint64_t> optionalSeedArgument(const Json& request, const std::string& key) {
+  if (!JsonArgs::optional(request, key)) return std::nullopt;
+  return seedArgument(request, key);
+}
+
+std::vector<int> intListArgument(const Json& request, const std::string& key) {
+  return readArgument(request, key, [&](const Json& value) { return JsonCoding::readIntList<int>(value, key); });
+}
+
+KeyState keyArgument(const Json& request) { return readArgument(request, "key", keyStateFromJson); }
+
+template <typename Enum>
+Enum enumArgument(const Json& request, const std::string& key, std::optional<Enum> (*fromString)(std::string_view)) {
+  const std::string text = JsonArgs::text(request, key);
+  const auto value = fromString(text);
+  if (!value) throw UsageError("\"" + key + "\" has the unknown value \"" + text + "\"");
+  return *value;
+}
+
+std::vector<ProgressionStep> stepsArgument(const Json& request, const std::string& key) {
+  return readArgument(request, key, [](const Json& value) {
+    if (!value.is_array()) throw DecodingError("must be a list of steps");
+    std::vector<ProgressionStep> steps;
+    steps.reserve(value.size());
+    for (const Json& step : value) steps.push_back(progressionStepFromJson(step));
+    return steps;
+  });
+}
+
+Json stepsJson(const std::vector<ProgressionStep>& steps) {
+  Json result = Json::array();
+  for (const ProgressionStep& step : steps) result.push_back(progressionStepToJson(step));
+  return result;
+}
+
+Json planJson(const ProgressionPlaybackNotePlan& plan) {
+  Json result = {{"midi", plan.midi},
+                 {"offset", plan.offset},
+                 {"endOffset", plan.endOffset},
+                 {"velocity", plan.velocity},
+                 {"layer", std::string(toString(plan.layer))}};
+  if (plan.gain) result["gain"] = *plan.gain;
+  return result;
+}
+
+Json plansJson(const std::vector<ProgressionPlaybackNotePlan>& plans) {
+  Json result = Json::array();
+  for (const ProgressionPlaybackNotePlan& plan : plans) result.push_back(planJson(plan));
+  return result;
+}
+
+Json melodyJson(const std::vector<std::vector<MelodyNote>>& bars) {
+  Json result = Json::array();
+  for (const auto& bar : bars) {
+    Json notes = Json::array();
+    for (const MelodyNote& note : bar)
+      notes.push_back({{"midi", note.midi},
+                       {"startBeat", note.startBeat},
+                       {"durationBeats", note.durationBeats},
+                       {"velocity", note.velocity}});
+    result.push_back(std::move(notes));
+  }
+  return result;
+}
+
+// A note sink that writes each delivered bar as {at, plans}.
+class JsonSink : public ProgressionNoteSink {
+public:
+  void schedule(const std::vector<ProgressionPlaybackNotePlan>& plans, double barStart) override {
+    if (++count_ > maximumBarsPerAction)
+      throw UsageError("prepareThrough would prepare more than " + std::to_string(maximumBarsPerAction) + " bars");
+    bars_.push_back({{"at", barStart}, {"plans", plansJson(plans)}});
+  }
+  Json take() { return std::move(bars_); }
+
+private:
+  Json bars_ = Json::array();
+  std::size_t count_ = 0;
+};
+
+ProgressionPlaybackSnapshot snapshotValue(const Json& value, const std::string& what) {
+  try {
+    return progressionPlaybackSnapshotFromJson(value);
+  } catch (const DecodingError& error) {
+    throw UsageError(what + ": " + error.what());
+  }
+}
+
+double numberIn(const Json& action, const std::string& key) {
+  const Json& value = action.at(key);
+  if (!value.is_number()) throw UsageError("\"" + key + "\" must be a number");
+  return value.get<double>();
+}
+
+Json sequenceOp(const Json& request) {
+  ProgressionSequence sequence(snapshotValue(JsonArgs::required(request, "snapshot"), "\"snapshot\""));
+  const Json& actions = JsonArgs::required(request, "actions");
+  if (!actions.is_array()) throw UsageError("\"actions\" must be a list");
+  Json results = Json::array();
+  for (const Json& action : actions) {
+    if (!action.is_object() || action.size() != 1)
+      throw UsageError("each action must be one of {\"prepareThrough\": t}, {\"replaceSnapshot\": S}, "
+                       "{\"barIndexAt\": s}");
+    if (action.contains("prepareThrough")) {
+      const double through = numberIn(action, "prepareThrough");
+      const double bars =
+          (through + 0.006 - sequence.nextBarStart()) / ProgressionSequence::barDuration(sequence.snapshot().bpm);
+      if (!sequence.snapshot().steps.empty() && bars > static_cast<double>(maximumBarsPerAction))
+        throw UsageError("prepareThrough would prepare more than " + std::to_string(maximumBarsPerAction) + " bars");
+      JsonSink sink;
+      sequence.prepare(through, sink);
+      results.push_back(sink.take());
+    } else if (action.contains("replaceSnapshot")) {
+      sequence.replaceSnapshot(snapshotValue(action.at("replaceSnapshot"), "\"replaceSnapshot\""));
+      results.push_back(nullptr);
+    } else if (action.contains("barIndexAt")) {
+      results.push_back(sequence.barIndex(numberIn(action, "barIndexAt")));
+    } else {
+      throw UsageError("unknown action \"" + action.begin().key() + "\"");
+    }
+  }
+  return results;
+}
+
+} // namespace
+
+void addProgressionOps(BatchOpTable& ops) {
+  ops["random"] = [](const Json& request) -> Json {
+    PlaybackRandom random(seedArgument(request, "seed"));
+    const int count = JsonArgs::integer(request, "count");
+    if (count < 0 || count > maximumRandomCount) throw UsageError("\"count\" must be 0-1000000");
+    Json values = Json::array();
+    for (int i = 0; i < count; ++i) values.push_back(random.next());
+    return values;
+  };
+
+  ops["library"] = [](const Json&) -> Json {
+    Json templates = Json::array();
+    for (const ProgressionTemplate& entry : ProgressionLibrary::entries())
+      templates.push_back(progressionTemplateToJson(entry));
+    return templates;
+  };
+
+  ops["realize"] = [](const Json& request) -> Json {
+    const std::vector<int> degrees = intListArgument(request, "degrees");
+    for (int degree : degrees)
+      if (degree < 0 || degree > 6) throw UsageError("\"degrees\" must hold degree indices 0-6");
+    return stepsJson(SuggestionEngine::realize(degrees, keyArgument(request)));
+  };
+
+  ops["stepVoicing"] = [](const Json& request) -> Json {
+    const ProgressionStep step = readArgument(request, "step", progressionStepFromJson);
+    return ChordEngine::midiVoicing(step, JsonArgs::integer(request, "around"));
+  };
+
+  ops["accompaniment"] = [](const Json& request) -> Json {
+    return plansJson(ProgressionPlaybackPlanner::accompaniment(
+        intListArgument(request, "voicing"), JsonArgs::integer(request, "rootPitchClass"),
+        JsonArgs::number(request, "barDuration"), enumArgument(request, "style", &pianoPlayStyleFromString),
+        optionalSeedArgument(request, "expressionSeed")));
+  };
+
+  ops["ukulele"] = [](const Json& request) -> Json {
+    return plansJson(ProgressionPlaybackPlanner::ukulele(
+        intListArgument(request, "midis"), JsonArgs::number(request, "barDuration"),
+        enumArgument(request, "style", &ukuleleStyleFromString), optionalSeedArgument(request, "expressionSeed"),
+        JsonArgs::number(request, "velocity")));
+  };
+
+  ops["melody"] = [](const Json& request) -> Json {
+    return melodyJson(MelodyGenerator::generate(stepsArgument(request, "progression"), keyArgument(request),
+                                                enumArgument(request, "difficulty", &difficultyFromString),
+                                                seedArgument(request, "seed")));
+  };
+
+  ops["sequence"] = sequenceOp;
+}

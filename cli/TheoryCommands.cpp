@@ -1,3 +1,255 @@
-#include "Groups.h"
+// People commands of the music-theory core: chord, parse, key, roman, suggest, fingering, transpose.
+// Readable output by default, --json for machine output (the same shapes as the batch results).
 
-void addTheoryCommands(CommandTable& /*commands*/) {}
+#include "CommandLine.h"
+#include "Groups.h"
+#include "NoteArgument.h"
+#include "TheoryJson.h"
+#include "UsageError.h"
+
+#include "progression/KeyStateJson.h"
+#include "theory/ChordEngine.h"
+#include "theory/KeyEngine.h"
+#include "theory/NoteNaming.h"
+#include "theory/SuggestionEngine.h"
+#include "theory/Ukulele.h"
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+
+constexpr const char* noChord = "no chord";
+
+void printJson(const OrderedJson& value) {
+  std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+// People write chord names in the system's grammar: a note name, one of the 18 suffixes, optionally "/" and a
+// bass note name. Anything else is unreadable input (exit 2), not a question without an answer.
+std::string readChordName(const std::string& text) {
+  const auto parsed = ChordEngine::parse(text);
+  if (!parsed) throw UsageError("cannot read the chord name '" + text + "' (try C, F#m7 or Bb/D)");
+  if (!ChordEngine::pattern(parsed->suffix))
+    throw UsageError("unknown chord suffix '" + parsed->suffix + "' in '" + text + "'");
+  if (text.find('/') != std::string::npos && !parsed->bass)
+    throw UsageError("cannot read the bass note of '" + text + "'");
+  return text;
+}
+
+std::vector<std::string> readChordNames(const CommandLine& line) {
+  if (line.positional().empty()) throw UsageError("missing chord names");
+  std::vector<std::string> names;
+  for (const std::string& text : line.positional()) names.push_back(readChordName(text));
+  return names;
+}
+
+// A key tonic must be one of the readable note names (C, F#, Bb, ...).
+std::string readTonic(const std::string& text) {
+  if (!NoteNaming::pitchClass(text)) throw UsageError("cannot read the key tonic '" + text + "' (try C, F# or Bb)");
+  return text;
+}
+
+KeyMode readMode(const std::string& text) {
+  const auto mode = keyModeFromString(text);
+  if (!mode) throw UsageError("--mode must be major or minor, not '" + text + "'");
+  return *mode;
+}
+
+KeyState readKey(const CommandLine& line) {
+  KeyState key;
+  key.tonic = readTonic(line.required("--key"));
+  key.mode = readMode(line.required("--mode"));
+  return key;
+}
+
+std::string keyText(const KeyState& key) { return key.tonic + " " + std::string(toString(key.mode)); }
+
+// A MIDI note with its octave (middle C = C4), spelled under a key.
+std::string noteName(int midi, std::string_view keyTonic) {
+  const int octave = (midi - NoteNaming::pitchClassOf(midi)) / 12 - 1;
+  return NoteNaming::spell(midi, keyTonic) + std::to_string(octave);
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::size_t widest(const std::vector<std::string>& texts) {
+  std::size_t width = 0;
+  for (const auto& text : texts) width = std::max(width, text.size());
+  return width;
+}
+
+int chordCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--key"}, {"--ignore-bass", "--json"});
+  if (line.positional().empty()) throw UsageError("missing notes");
+  std::vector<int> midis;
+  for (const std::string& text : line.positional()) midis.push_back(parseNoteArgument(text));
+  const std::string key = line.value("--key").value_or("C");
+  const auto chord = ChordEngine::detect(midis, key, line.has("--ignore-bass"));
+  if (line.has("--json")) {
+    printJson(TheoryJson::detectedChord<OrderedJson>(chord));
+    return 0;
+  }
+  if (!chord) {
+    std::cout << noChord << '\n';
+    return 0;
+  }
+  std::cout << chord->name << '\n' << "tones:   ";
+  for (std::size_t i = 0; i < chord->tones.size(); ++i)
+    std::cout << (i ? ", " : "") << chord->tones[i].note << " (" << chord->tones[i].role << ")";
+  std::cout << '\n' << "quality: " << chord->quality << '\n';
+  return 0;
+}
+
+int parseCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {}, {"--json"});
+  if (line.positional().size() != 1)
+    throw UsageError(line.positional().empty() ? "missing chord name" : "parse takes one chord name");
+  const std::string& name = line.positional().front();
+  const auto parsed = ChordEngine::parse(name);
+  if (!parsed) throw UsageError("cannot read the chord name '" + name + "' (try C, F#m7 or Bb/D)");
+  if (line.has("--json")) {
+    printJson(TheoryJson::parsedChordName<OrderedJson>(*parsed));
+    return 0;
+  }
+  const ChordPattern* pattern = ChordEngine::pattern(parsed->suffix);
+  std::cout << "root:    " << parsed->rootName << " (pitch class " << parsed->root << ")\n";
+  std::cout << "suffix:  " << (parsed->suffix.empty() ? "(none)" : parsed->suffix);
+  if (pattern)
+    std::cout << " (" << pattern->quality << ")";
+  else
+    std::cout << " (not a known suffix)";
+  std::cout << '\n' << "bass:    ";
+  if (parsed->bass)
+    std::cout << NoteNaming::spell(*parsed->bass, parsed->rootName) << " (pitch class " << *parsed->bass << ")\n";
+  else
+    std::cout << "(none)\n";
+  const auto pitchClasses = ChordEngine::pitchClasses(name);
+  if (!pitchClasses.empty()) {
+    std::cout << "tones:   ";
+    for (std::size_t i = 0; i < pitchClasses.size(); ++i)
+      std::cout << (i ? " " : "") << NoteNaming::spell(pitchClasses[i], parsed->rootName);
+    std::cout << '\n';
+  }
+  return 0;
+}
+
+int keyCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {}, {"--first", "--json"});
+  const std::vector<std::string> names = readChordNames(line);
+  const KeyState key =
+      line.has("--first") ? KeyEngine::infer(std::string_view(names.front())) : KeyEngine::bestKey(names);
+  if (line.has("--json"))
+    printJson(OrderedJson{{"tonic", key.tonic}, {"mode", toString(key.mode)}, {"locked", key.locked}});
+  else
+    std::cout << keyText(key) << '\n';
+  return 0;
+}
+
+int romanCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--key", "--mode"}, {"--json"});
+  const KeyState key = readKey(line);
+  const std::vector<std::string> names = readChordNames(line);
+  if (line.has("--json")) {
+    OrderedJson result = OrderedJson::array();
+    for (const auto& name : names) {
+      const auto roman = SuggestionEngine::romanNumeral(name, key);
+      result.push_back({{"name", name}, {"roman", roman ? OrderedJson(*roman) : OrderedJson(nullptr)}});
+    }
+    printJson(result);
+    return 0;
+  }
+  const std::size_t width = widest(names) + 2;
+  for (const auto& name : names)
+    std::cout << padded(name, width) << SuggestionEngine::romanNumeral(name, key).value_or("- (outside the key)")
+              << '\n';
+  return 0;
+}
+
+int suggestCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--key", "--mode", "--limit"}, {"--json"});
+  const KeyState key = readKey(line);
+  const int limit = line.intValue("--limit", 6);
+  if (limit < 0) throw UsageError("--limit must not be negative");
+  const std::vector<std::string> names = readChordNames(line);
+  const auto suggestions = SuggestionEngine::suggestions(names, key, limit);
+  if (line.has("--json")) {
+    OrderedJson result = OrderedJson::array();
+    for (const auto& suggestion : suggestions) result.push_back(TheoryJson::suggestion<OrderedJson>(suggestion));
+    printJson(result);
+    return 0;
+  }
+  std::vector<std::string> suggested;
+  for (const auto& suggestion : suggestions) suggested.push_back(suggestion.name);
+  const std::size_t width = widest(suggested) + 2;
+  for (std::size_t i = 0; i < suggestions.size(); ++i)
+    std::cout << i + 1 << ". " << padded(suggestions[i].name, width) << suggestions[i].roman << '\n';
+  return 0;
+}
+
+int fingeringCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {}, {"--json"});
+  const std::vector<std::string> names = readChordNames(line);
+  if (line.has("--json")) {
+    OrderedJson result = OrderedJson::array();
+    for (const auto& name : names)
+      result.push_back({{"name", name},
+                        {"frets", TheoryJson::frets<OrderedJson>(Ukulele::fingering(name))},
+                        {"midis", Ukulele::fingeringMIDIs(name)}});
+    printJson(result);
+    return 0;
+  }
+  static constexpr const char* stringNames[] = {"A", "E", "C", "G"};
+  const std::size_t width = widest(names) + 2;
+  for (const auto& name : names) {
+    const Ukulele::Frets frets = Ukulele::fingering(name);
+    std::cout << padded(name, width);
+    if (!frets[0]) {
+      std::cout << "no fingering\n";
+      continue;
+    }
+    for (std::size_t s = 0; s < 4; ++s) std::cout << stringNames[s] << ' ' << padded(std::to_string(*frets[s]), 4);
+    std::cout << "notes";
+    const std::string spellingKey = ChordEngine::parse(name)->rootName;
+    for (int midi : Ukulele::fingeringMIDIs(name)) std::cout << ' ' << noteName(midi, spellingKey);
+    std::cout << '\n';
+  }
+  return 0;
+}
+
+int transposeCommand(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--by"}, {"--flats", "--sharps", "--json"});
+  const int semitones = parseInt(line.required("--by"), "--by");
+  if (line.has("--flats") && line.has("--sharps")) throw UsageError("choose one of --flats and --sharps");
+  std::optional<bool> preferFlats;
+  if (line.has("--flats")) preferFlats = true;
+  if (line.has("--sharps")) preferFlats = false;
+  std::vector<std::string> result;
+  for (const auto& name : readChordNames(line)) result.push_back(ChordEngine::transpose(name, semitones, preferFlats));
+  if (line.has("--json")) {
+    printJson(OrderedJson(result));
+    return 0;
+  }
+  for (std::size_t i = 0; i < result.size(); ++i) std::cout << (i ? " " : "") << result[i];
+  std::cout << '\n';
+  return 0;
+}
+
+} // namespace
+
+void addTheoryCommands(CommandTable& commands) {
+  commands["chord"] = {"chord [--key TONIC] [--ignore-bass] [--json] NOTE...", chordCommand};
+  commands["parse"] = {"parse [--json] CHORD", parseCommand};
+  commands["key"] = {"key [--first] [--json] CHORD...", keyCommand};
+  commands["roman"] = {"roman --key TONIC --mode major|minor [--json] CHORD...", romanCommand};
+  commands["suggest"] = {"suggest --key TONIC --mode major|minor [--limit N] [--json] CHORD...", suggestCommand};
+  commands["fingering"] = {"fingering [--json] CHORD...", fingeringCommand};
+  commands["transpose"] = {"transpose --by N [--flats|--sharps] [--json] CHORD...", transposeCommand};
+}

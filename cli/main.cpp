@@ -15,6 +15,10 @@ CommandTable allCommands() {
   CommandTable commands;
   addTheoryCommands(commands);
   addProgressionCommands(commands);
+  addLoopCommands(commands);
+  addMidiCommands(commands);
+  addSoundCommands(commands);
+  addStoreCommands(commands);
   return commands;
 }
 
@@ -22,6 +26,9 @@ BatchOpTable allOps() {
   BatchOpTable ops;
   addTheoryOps(ops);
   addProgressionOps(ops);
+  addLoopOps(ops);
+  addMidiOps(ops);
+  addSoundOps(ops);
   return ops;
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 
-// Host time in seconds on the monotonic clock; the virtual clock of the tests implements the same interface.
+#include <cstdint>
+
+// "Now" on the host clock. The program reads it through HostClock; tests pass a VirtualClock instead.
 class Clock {
 public:
   virtual ~Clock() = default;
-  virtual double nowSeconds() const = 0;
+
+  // Host ticks: nanoseconds on the monotonic clock. Any thread.
+  virtual std::uint64_t nowHostTime() const noexcept = 0;
+  // The same instant in seconds. Any thread.
+  double nowSeconds() const noexcept;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+
 // An instant, as seconds since 2001-01-01 00:00:00 UTC (the stored "referenceSeconds").
 struct Date {
   double referenceSeconds = 0;

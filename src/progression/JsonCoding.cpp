@@ -22,6 +22,12 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
+int daysInMonth(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
 bool digitsAt(const std::string& text, std::size_t start, std::size_t count, int& out) {
   if (start + count > text.size()) return false;
   out = 0;
@@ -39,20 +45,28 @@ std::optional<double> parseIso8601(const std::string& text, bool withFraction) {
       text[7] != '-' || !digitsAt(text, 8, 2, day) || text[10] != 'T' || !digitsAt(text, 11, 2, hour) ||
       text[13] != ':' || !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second))
     return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 60)
+    return std::nullopt;
   std::size_t position = 19;
   double fraction = 0;
   if (withFraction) {
     if (position >= text.size() || text[position] != '.') return std::nullopt;
     ++position;
-    double scale = 0.1;
+    // One correctly rounded division (digits / 10^n) instead of a sum of rounded digit values; digits beyond the
+    // fifteenth are below a double's resolution here and are read but not counted.
+    std::int64_t digits = 0;
+    double scale = 1;
     const std::size_t digitsStart = position;
     while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-      fraction += (text[position] - '0') * scale;
-      scale /= 10;
+      if (position - digitsStart < 15) {
+        digits = digits * 10 + (text[position] - '0');
+        scale *= 10;
+      }
       ++position;
     }
     if (position == digitsStart) return std::nullopt;
+    fraction = static_cast<double>(digits) / scale;
   }
   int offsetSeconds = 0;
   if (position < text.size() && text[position] == 'Z' && position + 1 == text.size()) {

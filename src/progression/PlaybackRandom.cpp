@@ -7,3 +7,8 @@ std::uint64_t PlaybackRandom::next() {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
 }
+
+double PlaybackRandom::nextUnit() {
+  // 0x1.0p-53: both factors are exact, so the product is too.
+  return static_cast<double>(next() >> 11) * 0x1.0p-53;
+}

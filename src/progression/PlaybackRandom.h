@@ -8,6 +8,10 @@ public:
   explicit PlaybackRandom(std::uint64_t seed) : state_(seed) {}
 
   std::uint64_t next();
+  // A unit value in [0, 1): (next() >> 11) x 2^-53, exact on every machine.
+  double nextUnit();
+
+  std::uint64_t state() const { return state_; }
 
 private:
   std::uint64_t state_;

@@ -24,7 +24,13 @@ bool isHyphenPosition(std::size_t i) {
 
 Uuid Uuid::random() {
   static std::mutex mutex;
-  static std::mt19937_64 engine{std::random_device{}()};
+  // Seeded from 256 bits of the system's entropy: one 32-bit seed would allow only 2^32 identifier sequences, so
+  // two runs of the program would collide after some tens of thousands of starts.
+  static std::mt19937_64 engine = [] {
+    std::random_device device;
+    std::seed_seq seeds{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seeds);
+  }();
   std::array<std::uint8_t, 16> bytes{};
   {
     std::lock_guard lock(mutex);

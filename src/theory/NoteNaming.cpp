@@ -10,13 +10,13 @@ const std::array<std::string_view, 12> flatNames = {"C", "Db", "D", "Eb", "E", "
 
 namespace {
 
-constexpr std::array<std::string_view, 13> flatKeys = {"F",  "Bb", "Eb", "Ab", "Db", "Gb", "Cb",
+constexpr std::array<std::string_view, 13> flatKeys = {"F",  "Bb", "Eb", "Ab", "Db",  "Gb", "Cb",
                                                        "Dm", "Gm", "Cm", "Fm", "Bbm", "Ebm"};
 
 constexpr std::array<std::pair<std::string_view, int>, 21> noteNames = {{
-    {"C", 0}, {"B#", 0}, {"C#", 1}, {"Db", 1}, {"D", 2}, {"D#", 3}, {"Eb", 3},
-    {"E", 4}, {"Fb", 4}, {"E#", 5}, {"F", 5},  {"F#", 6}, {"Gb", 6}, {"G", 7},
-    {"G#", 8}, {"Ab", 8}, {"A", 9}, {"A#", 10}, {"Bb", 10}, {"B", 11}, {"Cb", 11},
+    {"C", 0},  {"B#", 0}, {"C#", 1}, {"Db", 1},  {"D", 2},   {"D#", 3}, {"Eb", 3},
+    {"E", 4},  {"Fb", 4}, {"E#", 5}, {"F", 5},   {"F#", 6},  {"Gb", 6}, {"G", 7},
+    {"G#", 8}, {"Ab", 8}, {"A", 9},  {"A#", 10}, {"Bb", 10}, {"B", 11}, {"Cb", 11},
 }};
 
 } // namespace
@@ -41,8 +41,14 @@ std::optional<int> pitchClass(std::string_view noteName) {
 
 bool isBlackKey(int midi) {
   switch (pitchClassOf(midi)) {
-  case 1: case 3: case 6: case 8: case 10: return true;
-  default: return false;
+  case 1:
+  case 3:
+  case 6:
+  case 8:
+  case 10:
+    return true;
+  default:
+    return false;
   }
 }
 

@@ -1,3 +1,12 @@
 #include "platform/Clock.h"
 
+#include "platform/VirtualClock.h"
+
 #include <gtest/gtest.h>
+
+TEST(Clock, NowSecondsIsNowHostTimeInSeconds) {
+  const VirtualClock clock(2.5);
+  const Clock& any = clock;
+  EXPECT_EQ(any.nowHostTime(), 2'500'000'000U);
+  EXPECT_DOUBLE_EQ(any.nowSeconds(), 2.5);
+}

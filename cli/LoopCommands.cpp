@@ -1,0 +1,346 @@
+// People commands of the looper and MIDI files: analyze (the chords and key of a MIDI file) and export-midi
+// (a progression as it plays, written as a Standard MIDI File).
+
+#include "CommandLine.h"
+#include "Groups.h"
+#include "UsageError.h"
+
+#include "looper/LoopAnalyzer.h"
+#include "looper/LoopJson.h"
+#include "looper/MIDIFileError.h"
+#include "looper/MIDIFileReader.h"
+#include "midi/MIDITrackWriter.h"
+#include "midi/StandardMIDIFile.h"
+#include "progression/KeyStateJson.h"
+#include "progression/ProgressionSequence.h"
+#include "theory/ChordEngine.h"
+#include "theory/KeyEngine.h"
+#include "theory/NoteNaming.h"
+#include "theory/SuggestionEngine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+double parseTempo(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || !(value > 0) || value > 1000)
+    throw UsageError("--bpm must be a tempo between 0 and 1000, not '" + text + "'");
+  return value;
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot open " + path);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw UsageError("cannot read " + path);
+  return bytes;
+}
+
+// Files from this size on (some twenty minutes of dense playing) show their progress.
+constexpr std::size_t longFileBytes = 64 * 1024;
+
+// Progress goes to stderr, and only for a person watching a terminal.
+bool showsProgress(std::size_t fileBytes) { return fileBytes >= longFileBytes && isatty(STDERR_FILENO); }
+
+void showProgress(bool shown, int percent, const char* stage) {
+  if (!shown) return;
+  const int filled = percent / 5;
+  std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+            << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << percent << "% " << stage << "\033[K"
+            << std::flush;
+}
+
+void clearProgress(bool shown) {
+  if (shown) std::cerr << "\r\033[K" << std::flush;
+}
+
+std::string seconds(double value, int width = 8) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%*.3f", width, value);
+  return text;
+}
+
+void printAnalysis(const LoopAnalysis& analysis, double bpm, double duration) {
+  std::cout << "tempo " << bpm << " bpm, length " << seconds(duration, 0) << " s\n";
+  if (!analysis.key) {
+    std::cout << "no chords\n";
+    return;
+  }
+  std::cout << "key " << analysis.key->tonic << ' ' << toString(analysis.key->mode) << '\n';
+  for (const AnalyzedChordSegment& segment : analysis.chordSegments) {
+    std::string name = segment.name;
+    name.resize(std::max<std::size_t>(name.size(), 8), ' ');
+    std::cout << seconds(segment.start) << " - " << seconds(segment.end) << "  " << name << segment.roman.value_or("")
+              << '\n';
+  }
+}
+
+// A file that is not a MIDI file the reader can use is unreadable input.
+MIDIFileContents midiFileContents(const std::string& path, const std::vector<std::uint8_t>& bytes, bool progressShown) {
+  showProgress(progressShown, 0, "reading");
+  try {
+    return MIDIFileReader::read(bytes);
+  } catch (const MIDIFileError& error) {
+    clearProgress(progressShown);
+    throw UsageError(path + ": " + error.what());
+  }
+}
+
+int analyzeFile(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--bpm"}, {"--json"});
+  if (line.positional().size() != 1) throw UsageError("name one MIDI file");
+  const auto givenTempo = line.value("--bpm");
+  const double givenBpm = givenTempo ? parseTempo(*givenTempo) : 0;
+  const std::string& path = line.positional()[0];
+  const std::vector<std::uint8_t> bytes = readFile(path);
+  const bool progressShown = showsProgress(bytes.size());
+  const MIDIFileContents contents = midiFileContents(path, bytes, progressShown);
+  // The slice grid follows the given tempo; the notes keep the times of the file's own tempo map.
+  const double bpm = givenTempo ? givenBpm : contents.bpm;
+  showProgress(progressShown, 50, "analysing");
+  const LoopAnalysis analysis = LoopAnalyzer::analyze(contents.layers, contents.duration, bpm, std::nullopt);
+  clearProgress(progressShown);
+  if (line.has("--json")) {
+    const Json result = {{"bpm", bpm},
+                         {"duration", contents.duration},
+                         {"key", analysis.key ? keyStateToJson(*analysis.key) : Json(nullptr)},
+                         {"chordSegments", LoopJson::listToJson(analysis.chordSegments)}};
+    std::cout << result.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  } else {
+    printAnalysis(analysis, bpm, contents.duration);
+  }
+  return 0;
+}
+
+// export-midi
+
+constexpr std::uint16_t ticksPerQuarterNote = 480;
+constexpr std::uint64_t ticksPerBar = 4 * ticksPerQuarterNote; // progressions play in 4/4
+constexpr int mostBars = 10'000;
+constexpr std::uint8_t trackName = 0x03;
+constexpr std::uint8_t marker = 0x06;
+constexpr std::uint8_t setTempo = 0x51;
+constexpr std::uint8_t timeSignature = 0x58;
+constexpr std::uint8_t keySignature = 0x59;
+// General MIDI programs: the ukulele samples are made from the nylon guitar.
+constexpr std::uint8_t pianoProgram = 0;
+constexpr std::uint8_t nylonGuitarProgram = 24;
+
+template <typename Enum, typename Parse>
+Enum enumValue(const CommandLine& line, const std::string& flag, Enum fallback, Parse parse) {
+  const auto text = line.value(flag);
+  if (!text) return fallback;
+  const auto value = parse(*text);
+  if (!value) throw UsageError("unknown value '" + *text + "' for " + flag);
+  return *value;
+}
+
+std::uint64_t parseSeed(const std::string& text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end) throw UsageError("--seed must be a whole number from 0, not '" + text + "'");
+  return value;
+}
+
+std::vector<std::string> chordNames(const CommandLine& line) {
+  if (line.positional().empty()) throw UsageError("missing chord names");
+  for (const std::string& name : line.positional()) {
+    const auto parsed = ChordEngine::parse(name);
+    if (!parsed || !ChordEngine::pattern(parsed->suffix)) throw UsageError("cannot read the chord name '" + name + "'");
+  }
+  return line.positional();
+}
+
+// The key as the application finds it while chords are added, unless the user names one.
+KeyState exportKey(const CommandLine& line, const std::vector<std::string>& names) {
+  const auto tonic = line.value("--key");
+  const auto mode = line.value("--mode");
+  if (tonic.has_value() != mode.has_value()) throw UsageError("--key and --mode go together");
+  if (!tonic) return names.size() == 1 ? KeyEngine::infer(names[0]) : KeyEngine::bestKey(names);
+  if (!NoteNaming::pitchClass(*tonic)) throw UsageError("cannot read the key tonic '" + *tonic + "'");
+  const auto keyMode = keyModeFromString(*mode);
+  if (!keyMode) throw UsageError("--mode must be major or minor, not '" + *mode + "'");
+  return {*tonic, *keyMode, false};
+}
+
+ProgressionPlaybackSnapshot exportSnapshot(const CommandLine& line) {
+  ProgressionPlaybackSnapshot snapshot;
+  const std::vector<std::string> names = chordNames(line);
+  snapshot.key = exportKey(line, names);
+  for (const std::string& name : names) {
+    ProgressionStep step;
+    step.name = name;
+    step.roman = SuggestionEngine::romanNumeral(name, snapshot.key);
+    snapshot.steps.push_back(step);
+  }
+  if (const auto bpm = line.value("--bpm")) snapshot.bpm = parseTempo(*bpm);
+  snapshot.style = enumValue(line, "--style", PianoPlayStyle::block, pianoPlayStyleFromString);
+  snapshot.instrument = enumValue(line, "--instrument", Instrument::piano, instrumentFromString);
+  snapshot.ukuleleStyle = enumValue(line, "--ukulele-style", UkuleleStyle::island, ukuleleStyleFromString);
+  snapshot.difficulty = enumValue(line, "--difficulty", Difficulty::intermediate, difficultyFromString);
+  snapshot.soloLoop = enumValue(line, "--solo-loop", SoloLoop::once, soloLoopFromString);
+  snapshot.melody = line.has("--melody");
+  snapshot.accompaniment = !line.has("--no-accompaniment");
+  if (!snapshot.melody && !snapshot.accompaniment) throw UsageError("--no-accompaniment needs --melody");
+  if (const auto seed = line.value("--seed")) snapshot.seed = parseSeed(*seed);
+  return snapshot;
+}
+
+// Collects the bars the sequencer prepares.
+class BarCollector : public ProgressionNoteSink {
+public:
+  struct Bar {
+    double start = 0;
+    std::vector<ProgressionPlaybackNotePlan> plans;
+  };
+
+  void schedule(const std::vector<ProgressionPlaybackNotePlan>& plans, double barStart) override {
+    bars.push_back({barStart, plans});
+  }
+
+  std::vector<Bar> bars;
+};
+
+std::vector<BarCollector::Bar> playedBars(const ProgressionPlaybackSnapshot& snapshot, int count) {
+  ProgressionSequence sequence(snapshot);
+  BarCollector collector;
+  while (collector.bars.size() < static_cast<std::size_t>(count)) sequence.prepare(sequence.nextBarStart(), collector);
+  collector.bars.resize(static_cast<std::size_t>(count));
+  return collector.bars;
+}
+
+// Sharps (positive) or flats (negative) of the key signature; the tonic's own accidental picks the side.
+std::int8_t keySignatureAccidentals(const KeyState& key) {
+  const int majorTonic = NoteNaming::pitchClass(key.tonic).value_or(0) + (key.mode == KeyMode::minor ? 3 : 0);
+  int fifths = majorTonic * 7 % 12;
+  if (fifths > 6) fifths -= 12;
+  const bool sharpTonic = key.tonic.find('#') != std::string::npos;
+  const bool flatTonic = key.tonic.find('b') != std::string::npos;
+  if (sharpTonic && fifths < 0 && fifths + 12 <= 7) fifths += 12;
+  if (flatTonic && fifths > 0 && fifths - 12 >= -7) fifths -= 12;
+  return static_cast<std::int8_t>(fifths);
+}
+
+std::vector<std::uint8_t> conductorTrack(const ProgressionPlaybackSnapshot& snapshot,
+                                         const std::vector<BarCollector::Bar>& bars, double bpm) {
+  MIDITrackWriter track;
+  std::string title;
+  for (const ProgressionStep& step : snapshot.steps) title += (title.empty() ? "" : " ") + step.name;
+  track.text(0, trackName, title);
+  const auto tempo = static_cast<std::uint32_t>(std::lround(60'000'000 / bpm));
+  track.meta(0, setTempo,
+             std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(tempo >> 16), static_cast<std::uint8_t>(tempo >> 8),
+                                         static_cast<std::uint8_t>(tempo)});
+  track.meta(0, timeSignature, std::array<std::uint8_t, 4>{4, 2, 24, 8});
+  const auto accidentals = static_cast<std::uint8_t>(keySignatureAccidentals(snapshot.key));
+  track.meta(0, keySignature, std::array<std::uint8_t, 2>{accidentals, snapshot.key.mode == KeyMode::minor});
+  for (std::size_t bar = 0; bar < bars.size(); ++bar)
+    track.text(bar * ticksPerBar, marker, snapshot.steps[bar % snapshot.steps.size()].name);
+  return track.finish(bars.size() * ticksPerBar);
+}
+
+struct TrackNote {
+  std::uint64_t tick = 0;
+  bool isOn = false;
+  std::uint8_t note = 0;
+  std::uint8_t velocity = 0;
+};
+
+std::uint64_t ticksAt(double seconds, double bpm) {
+  return static_cast<std::uint64_t>(std::lround(std::max(seconds, 0.0) * bpm / 60 * ticksPerQuarterNote));
+}
+
+// One instrument part: the plans of one layer as notes on one channel, note-offs first at equal ticks.
+std::vector<std::uint8_t> partTrack(const std::vector<BarCollector::Bar>& bars,
+                                    ProgressionPlaybackNotePlan::Layer layer, const char* name, std::uint8_t channel,
+                                    std::uint8_t program, double bpm) {
+  std::vector<TrackNote> notes;
+  for (const BarCollector::Bar& bar : bars) {
+    for (const ProgressionPlaybackNotePlan& plan : bar.plans) {
+      if (plan.layer != layer || plan.endOffset <= plan.offset || plan.midi < 0 || plan.midi > 127) continue;
+      const auto note = static_cast<std::uint8_t>(plan.midi);
+      const auto velocity = static_cast<std::uint8_t>(std::clamp<int>(plan.velocity, 1, 127));
+      notes.push_back({ticksAt(bar.start + plan.offset, bpm), true, note, velocity});
+      notes.push_back({ticksAt(bar.start + plan.endOffset, bpm), false, note, 0});
+    }
+  }
+  std::stable_sort(notes.begin(), notes.end(), [](const TrackNote& a, const TrackNote& b) {
+    return std::tie(a.tick, a.isOn) < std::tie(b.tick, b.isOn);
+  });
+  MIDITrackWriter track;
+  track.text(0, trackName, name);
+  track.message(0, static_cast<std::uint8_t>(0xC0 | channel), program, 0);
+  for (const TrackNote& note : notes)
+    track.message(note.tick, static_cast<std::uint8_t>((note.isOn ? 0x90 : 0x80) | channel), note.note, note.velocity);
+  return track.finish(bars.size() * ticksPerBar);
+}
+
+// Written whole under a temporary name and then moved into place, so a reader never sees half a file.
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string staged = path + ".partial";
+  std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  std::error_code error;
+  if (out) std::filesystem::rename(staged, path, error);
+  if (!out || error) {
+    std::filesystem::remove(staged, error);
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+int exportMidi(const std::vector<std::string>& args) {
+  const CommandLine line(args,
+                         {"--bpm", "--bars", "--style", "--instrument", "--ukulele-style", "--difficulty",
+                          "--solo-loop", "--seed", "--key", "--mode", "--out"},
+                         {"--melody", "--no-accompaniment"});
+  const std::string out = line.required("--out");
+  const ProgressionPlaybackSnapshot snapshot = exportSnapshot(line);
+  const int barCount = line.intValue("--bars", static_cast<int>(snapshot.steps.size()));
+  if (barCount < 1 || barCount > mostBars) throw UsageError("--bars must be between 1 and 10000");
+  // The sequencer keeps the tempo within its range; the file's tempo is the one that plays.
+  const double bpm = 240 / ProgressionSequence::barDuration(snapshot.bpm);
+  const auto bars = playedBars(snapshot, barCount);
+
+  std::vector<std::vector<std::uint8_t>> tracks = {conductorTrack(snapshot, bars, bpm)};
+  const bool ukulele = snapshot.instrument == Instrument::ukulele;
+  if (snapshot.accompaniment)
+    tracks.push_back(partTrack(bars, ProgressionPlaybackNotePlan::Layer::accompaniment, ukulele ? "Ukulele" : "Piano",
+                               0, ukulele ? nylonGuitarProgram : pianoProgram, bpm));
+  if (snapshot.melody)
+    tracks.push_back(partTrack(bars, ProgressionPlaybackNotePlan::Layer::melody, "Melody", 1, pianoProgram, bpm));
+  writeFile(out, standardMIDIFile(1, ticksPerQuarterNote, tracks));
+  std::cout << "wrote " << out << ": " << barCount << " bars at " << bpm << " bpm, key " << snapshot.key.tonic << ' '
+            << toString(snapshot.key.mode) << '\n';
+  return 0;
+}
+
+} // namespace
+
+void addLoopCommands(CommandTable& commands) {
+  commands["analyze"] = {"analyze FILE.mid [--bpm N] [--json]", analyzeFile};
+  commands["export-midi"] = {"export-midi [--bpm N] [--bars N] [--style S] [--instrument piano|ukulele] "
+                             "[--ukulele-style S] [--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] "
+                             "[--seed N] [--key T --mode M] --out FILE.mid CHORD...",
+                             exportMidi};
+}

@@ -1,0 +1,3 @@
+#include "Groups.h"
+
+void addSoundOps(BatchOpTable& /*ops*/) {}

@@ -1,0 +1,39 @@
+// Any text as a loops file: decoding answers with loops or DecodingError, never a crash. Decoded loops write
+// back to an equal list, and the exporter, the analysis and the playback planner take them without failing.
+
+#include "looper/ExportError.h"
+#include "looper/LoopAnalyzer.h"
+#include "looper/LoopJson.h"
+#include "looper/LoopPlaybackPlanner.h"
+#include "looper/MIDIFileExporter.h"
+#include "looper/MIDIFileReader.h"
+#include "progression/DecodingError.h"
+
+#include <cstdlib>
+
+namespace {
+
+void useLoop(const SavedLoop& loop) {
+  LoopAnalyzer::analyze(loop.layers, loop.duration, loop.bpm, loop.key);
+  LoopPlaybackPlanner::events(loop.layers, loop.duration, -0.000001, loop.duration);
+  try {
+    MIDIFileReader::read(MIDIFileExporter::data(loop));
+  } catch (const ExportError&) {
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto json = nlohmann::json::parse(data, data + size, nullptr, false);
+  if (json.is_discarded()) return 0;
+  std::vector<SavedLoop> loops;
+  try {
+    loops = LoopJson::loopsFromEnvelope(json);
+  } catch (const DecodingError&) {
+    return 0;
+  }
+  if (LoopJson::loopsFromEnvelope(LoopJson::envelopeToJson(loops)) != loops) std::abort();
+  for (const SavedLoop& loop : loops) useLoop(loop);
+  return 0;
+}

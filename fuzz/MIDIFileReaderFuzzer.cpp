@@ -1,0 +1,47 @@
+// Any bytes: the reader answers with contents or MIDIFileError, never a crash or a hang. What it reads, the
+// analysis takes without hanging, and the exporter writes it back in a form the reader reads again whole.
+
+#include "looper/ExportError.h"
+#include "looper/LoopAnalyzer.h"
+#include "looper/MIDIFileError.h"
+#include "looper/MIDIFileExporter.h"
+#include "looper/MIDIFileReader.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::size_t eventCount(const MIDIFileContents& contents) {
+  std::size_t count = 0;
+  for (const LoopLayer& layer : contents.layers) count += layer.events.size();
+  return count;
+}
+
+void exportAndReadBack(const MIDIFileContents& contents) {
+  SavedLoop loop;
+  loop.bpm = contents.bpm;
+  loop.duration = contents.duration;
+  loop.layers = contents.layers;
+  std::vector<std::uint8_t> file;
+  try {
+    file = MIDIFileExporter::data(loop);
+  } catch (const ExportError&) {
+    return; // times beyond what a file can hold
+  }
+  const MIDIFileContents again = MIDIFileReader::read(file);
+  if (again.layers.size() != contents.layers.size() || eventCount(again) != eventCount(contents)) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  MIDIFileContents contents;
+  try {
+    contents = MIDIFileReader::read({data, size});
+  } catch (const MIDIFileError&) {
+    return 0;
+  }
+  LoopAnalyzer::analyze(contents.layers, contents.duration, contents.bpm, std::nullopt);
+  if (!contents.layers.empty()) exportAndReadBack(contents);
+  return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "progression/Uuid.h"
+
+#include <optional>
+#include <string>
+
+// A chord heard from start to end (loop seconds); roman is absent for a chord outside the key's scale.
+struct AnalyzedChordSegment {
+  Uuid id;
+  double start = 0;
+  double end = 0;
+  std::string name;
+  std::optional<std::string> roman;
+
+  bool operator==(const AnalyzedChordSegment&) const = default;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "looper/AnalyzedChordSegment.h"
+#include "theory/KeyState.h"
+
+#include <optional>
+#include <vector>
+
+// What the analysis finds in a loop: its key and its chords in ascending start.
+struct LoopAnalysis {
+  std::optional<KeyState> key;
+  std::vector<AnalyzedChordSegment> chordSegments;
+
+  bool operator==(const LoopAnalysis&) const = default;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "looper/TimedMIDIEvent.h"
+#include "progression/Uuid.h"
+
+#include <string>
+#include <vector>
+
+// One recorded pass: "Base", or "Overdub n". Events are in ascending time.
+struct LoopLayer {
+  Uuid id;
+  std::string name;
+  std::vector<TimedMIDIEvent> events;
+  bool muted = false;
+  bool isBase = false;
+
+  bool operator==(const LoopLayer&) const = default;
+};

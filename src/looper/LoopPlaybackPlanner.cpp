@@ -1,0 +1,50 @@
+#include "looper/LoopPlaybackPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace LoopPlaybackPlanner {
+
+namespace {
+
+constexpr double sameTime = 0.000001;
+
+bool comesBefore(const ScheduledLoopEvent& x, const ScheduledLoopEvent& y) {
+  if (std::abs(x.absoluteTime - y.absoluteTime) > sameTime) return x.absoluteTime < y.absoluteTime;
+  const bool xIsOff = x.event.kind() == MIDIMessageKind::noteOff;
+  const bool yIsOff = y.event.kind() == MIDIMessageKind::noteOff;
+  if (xIsOff != yIsOff) return xIsOff;
+  // Byte order of the identifiers is the order of their upper-case hexadecimal texts.
+  return x.event.id < y.event.id;
+}
+
+bool anythingAudible(const std::vector<LoopLayer>& layers) {
+  return std::any_of(layers.begin(), layers.end(),
+                     [](const LoopLayer& layer) { return !layer.muted && !layer.events.empty(); });
+}
+
+} // namespace
+
+std::vector<ScheduledLoopEvent> events(const std::vector<LoopLayer>& layers, double loopDuration, double after,
+                                       double through) {
+  std::vector<ScheduledLoopEvent> result;
+  if (!(loopDuration > 0) || after > through || !anythingAudible(layers)) return result;
+  const double firstPass = std::max(std::floor(after / loopDuration), 0.0);
+  const double lastPass = std::max(std::floor(through / loopDuration), firstPass);
+  // Past 2^53 passes the pass index no longer counts exactly; no playback run comes near it.
+  if (!(lastPass < 9007199254740992.0)) return result;
+  for (double pass = firstPass; pass <= lastPass; ++pass) {
+    const double passStart = loopDuration * pass;
+    for (const LoopLayer& layer : layers) {
+      if (layer.muted) continue;
+      for (const TimedMIDIEvent& event : layer.events) {
+        const double time = passStart + event.time;
+        if (after < time && time <= through) result.push_back({time, event});
+      }
+    }
+  }
+  std::stable_sort(result.begin(), result.end(), comesBefore);
+  return result;
+}
+
+} // namespace LoopPlaybackPlanner

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "looper/LoopLayer.h"
+#include "looper/TimeSignature.h"
+
+#include <optional>
+#include <vector>
+
+// A Standard MIDI File read as loop material: times in seconds through the file's tempo map.
+struct MIDIFileContents {
+  // The first tempo of the file, in quarter notes per minute; 120 when it sets none.
+  double bpm = 120;
+  std::optional<TimeSignature> timeSignature;
+  // Seconds to the end of the longest track.
+  double duration = 0;
+  // One layer per track that holds channel messages, named after the track; the first is the base.
+  std::vector<LoopLayer> layers;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "looper/MIDIFileContents.h"
+
+#include <cstdint>
+#include <span>
+
+// Reads Standard MIDI Files of format 0 and 1 with ticks-per-quarter-note timing. Meta events other than
+// tempo, time signature and track name, and system-exclusive events, are skipped.
+namespace MIDIFileReader {
+
+// Throws MIDIFileError for anything malformed or unsupported (format 2, SMPTE timing). Memory stays in
+// proportion to the file's size, whatever lengths the file declares.
+MIDIFileContents read(std::span<const std::uint8_t> bytes);
+
+} // namespace MIDIFileReader

@@ -1,0 +1,6 @@
+#include "looper/SavedLoop.h"
+
+LoopPlaybackSource SavedLoop::effectivePlaybackSource() const {
+  if (!audioStems || audioStems->empty()) return LoopPlaybackSource::midi;
+  return playbackSource.value_or(LoopPlaybackSource::audio);
+}

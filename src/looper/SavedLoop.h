@@ -1,0 +1,37 @@
+#pragma once
+
+#include "looper/AnalyzedChordSegment.h"
+#include "looper/AudioStemReference.h"
+#include "looper/LoopLayer.h"
+#include "looper/LoopPlaybackSource.h"
+#include "looper/MusicalMeter.h"
+#include "progression/Date.h"
+#include "progression/Uuid.h"
+#include "theory/KeyState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A recorded loop: the base layer first, then the overdubs; times in seconds from the loop start.
+struct SavedLoop {
+  int schemaVersion = 2;
+  Uuid id;
+  std::string name;
+  Date createdAt;
+  Date updatedAt;
+  double bpm = 120;
+  MusicalMeter meter = MusicalMeter::fourFour;
+  double duration = 0;
+  std::vector<LoopLayer> layers;
+  std::optional<KeyState> key;
+  std::vector<AnalyzedChordSegment> chordSegments;
+  std::optional<Uuid> associatedProgressionID;
+  std::optional<std::vector<AudioStemReference>> audioStems;
+  std::optional<LoopPlaybackSource> playbackSource;
+
+  // MIDI without stems; otherwise the user's choice, audio by default.
+  LoopPlaybackSource effectivePlaybackSource() const;
+
+  bool operator==(const SavedLoop&) const = default;
+};

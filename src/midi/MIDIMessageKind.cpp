@@ -1,0 +1,39 @@
+#include "midi/MIDIMessageKind.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<std::string_view, 8> names = {"noteOn",        "noteOff",         "polyPressure", "controlChange",
+                                                   "programChange", "channelPressure", "pitchBend",    "other"};
+
+} // namespace
+
+std::string_view toString(MIDIMessageKind kind) { return names[static_cast<std::size_t>(kind)]; }
+
+std::optional<MIDIMessageKind> midiMessageKindFromString(std::string_view text) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == text) return static_cast<MIDIMessageKind>(i);
+  return std::nullopt;
+}
+
+MIDIMessageKind classifyMIDIMessage(std::uint8_t status, std::uint8_t data2) noexcept {
+  switch (status & 0xF0) {
+  case 0x80:
+    return MIDIMessageKind::noteOff;
+  case 0x90:
+    return data2 > 0 ? MIDIMessageKind::noteOn : MIDIMessageKind::noteOff;
+  case 0xA0:
+    return MIDIMessageKind::polyPressure;
+  case 0xB0:
+    return MIDIMessageKind::controlChange;
+  case 0xC0:
+    return MIDIMessageKind::programChange;
+  case 0xD0:
+    return MIDIMessageKind::channelPressure;
+  case 0xE0:
+    return MIDIMessageKind::pitchBend;
+  default:
+    return MIDIMessageKind::other;
+  }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Serial queue labels: the application's reverse-domain identifier followed by the queue's own suffix.
+namespace QueueLabel {
+
+inline const std::string applicationIdentifier = "app.zemtrio";
+
+inline const std::string progression = applicationIdentifier + ".progression";
+inline const std::string progressionMIDI = applicationIdentifier + ".progression-midi";
+inline const std::string midiState = applicationIdentifier + ".midi-state";
+inline const std::string ukulelePreview = applicationIdentifier + ".ukulele-preview";
+
+} // namespace QueueLabel

@@ -1,0 +1,15 @@
+#include "progression/StepVoicing.h"
+
+#include "progression/StepNotes.h"
+
+#include "theory/ChordEngine.h"
+
+namespace ChordEngine {
+
+std::vector<int> midiVoicing(const ProgressionStep& step, int around) {
+  std::vector<int> own = StepNotes::ownVoicing(step);
+  if (!own.empty()) return own;
+  return midiVoicing(step.name, around);
+}
+
+} // namespace ChordEngine

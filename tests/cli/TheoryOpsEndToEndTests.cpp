@@ -1,0 +1,95 @@
+// A few runs of the built zemtrio-cli: the theory commands and a batch, with their exit codes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+  std::string out;
+  int exitCode = -1;
+};
+
+// Runs the binary through the shell (arguments are fixed test texts); stderr is discarded.
+CliRun run(const std::string& arguments, const std::string& input = "") {
+  std::string command = std::string("'") + ZEMTRIO_CLI_PATH + "' " + arguments + " 2>/dev/null";
+  if (!input.empty()) command = "printf '%s' '" + input + "' | " + command;
+  CliRun result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  std::size_t count = 0;
+  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), count);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+} // namespace
+
+TEST(TheoryCommandsEndToEnd, ChordNamesC6OnItsFirstLine) {
+  const CliRun result = run("chord C4 E4 G4 A4");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(firstLine(result.out), "C6");
+  EXPECT_NE(result.out.find("maj 3rd"), std::string::npos);
+  EXPECT_NE(result.out.find("Major"), std::string::npos);
+}
+
+TEST(TheoryCommandsEndToEnd, ChordJsonIsTheDetectedChord) {
+  const CliRun result = run("chord 52 55 60 --json");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "{\"name\":\"C/E\",\"tonic\":\"C\",\"quality\":\"Major\",\"pitchClasses\":[0,4,7],"
+                        "\"tones\":[{\"note\":\"C\",\"role\":\"Root\"},{\"note\":\"E\",\"role\":\"maj 3rd\"},"
+                        "{\"note\":\"G\",\"role\":\"5th\"}]}\n");
+}
+
+TEST(TheoryCommandsEndToEnd, NoChordIsASuccess) {
+  EXPECT_EQ(run("chord 60 64").out, "no chord\n");
+  EXPECT_EQ(run("chord 60 64").exitCode, 0);
+  EXPECT_EQ(run("chord --json 60 64").out, "null\n");
+}
+
+TEST(TheoryCommandsEndToEnd, BadInputExitsWithTwo) {
+  for (const char* arguments :
+       {"chord H4 E4 G4", "chord", "chord --bogus 60 64 67", "parse", "parse Hm", "key", "roman --mode major C",
+        "roman --key C --mode dorian C", "suggest --key C --mode major --limit -1 C", "fingering Cfoo", "transpose C",
+        "transpose --by 1 --flats --sharps C", "transpose --by 1 C/X"})
+    EXPECT_EQ(run(arguments).exitCode, 2) << arguments;
+}
+
+TEST(TheoryCommandsEndToEnd, PeopleCommands) {
+  EXPECT_EQ(run("key Am F C G").out, "A minor\n");
+  EXPECT_EQ(run("key --first Ebm").out, "D# minor\n");
+  EXPECT_EQ(run("key --json F#m D A E").out, "{\"tonic\":\"Gb\",\"mode\":\"minor\",\"locked\":false}\n");
+  EXPECT_EQ(run("transpose --by 2 Bb/D C").out, "C/E D\n");
+  EXPECT_EQ(run("transpose C --by 1 --flats --json").out, "[\"Db\"]\n");
+  EXPECT_EQ(run("roman --key A --mode minor D E --json").out,
+            "[{\"name\":\"D\",\"roman\":\"iv\"},{\"name\":\"E\",\"roman\":\"v\"}]\n");
+  EXPECT_EQ(run("suggest --key C --mode major --limit 2 --json C").out,
+            "[{\"name\":\"G\",\"roman\":\"V\"},{\"name\":\"F\",\"roman\":\"IV\"}]\n");
+  EXPECT_EQ(run("fingering --json G7").out, "[{\"name\":\"G7\",\"frets\":[2,1,2,0],\"midis\":[71,65,62,55]}]\n");
+  EXPECT_EQ(run("parse --json F#m7/C#").out, "{\"root\":6,\"rootName\":\"F#\",\"suffix\":\"m7\",\"bass\":1}\n");
+}
+
+TEST(TheoryCommandsEndToEnd, BatchAnswersEveryLine) {
+  const CliRun result =
+      run("batch", "{\"op\":\"detect\",\"midis\":[57,60,64,67],\"keyTonic\":\"C\",\"ignoreBass\":false}\n"
+                   "{\"op\":\"romanName\",\"mode\":\"major\",\"degree\":7}\n"
+                   "{\"op\":\"fingering\",\"name\":\"C\"}\n");
+  EXPECT_EQ(result.exitCode, 0);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(result.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("\"name\":\"Am7\""), std::string::npos);
+  EXPECT_NE(lines[1].find("\"ok\":false"), std::string::npos);
+  EXPECT_EQ(lines[2], "{\"ok\":true,\"result\":[3,0,0,0]}");
+}
