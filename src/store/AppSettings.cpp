@@ -1,0 +1,73 @@
+#include "store/AppSettings.h"
+
+#include "progression/JsonCoding.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using JsonCoding::Json;
+
+template <typename Enum, typename Parse> Enum readRawValue(const Json& object, const std::string& key, Parse parse) {
+  const std::string text = JsonCoding::readString(JsonCoding::require(object, key), key);
+  auto found = parse(text);
+  if (!found) throw DecodingError("\"" + key + "\" names no case: " + text);
+  return *found;
+}
+
+bool boolMember(const Json& object, const std::string& key) {
+  return JsonCoding::readBool(JsonCoding::require(object, key), key);
+}
+
+} // namespace
+
+UkuleleStyle AppSettings::effectiveUkuleleStyle() const { return ukuleleStyleSetting.value_or(UkuleleStyle::island); }
+
+double AppSettings::effectiveAudioLatencyFineAdjustmentMilliseconds() const {
+  return std::clamp(audioLatencyFineAdjustmentMilliseconds.value_or(0), -latencyFineAdjustmentLimitMilliseconds,
+                    latencyFineAdjustmentLimitMilliseconds);
+}
+
+nlohmann::json appSettingsToJson(const AppSettings& settings) {
+  Json result = {{"showScaleDegrees", settings.showScaleDegrees},
+                 {"accidental", std::string(toString(settings.accidental))},
+                 {"soundEnabled", settings.soundEnabled},
+                 {"playStyle", std::string(toString(settings.playStyle))},
+                 {"difficulty", std::string(toString(settings.difficulty))},
+                 {"soloLoop", std::string(toString(settings.soloLoop))},
+                 {"listenEnabled", settings.listenEnabled},
+                 {"countInEnabled", settings.countInEnabled},
+                 {"quantizationStrength", settings.quantizationStrength}};
+  if (settings.preferredMIDIDeviceID) result["preferredMIDIDeviceID"] = *settings.preferredMIDIDeviceID;
+  if (settings.audioLatencyFineAdjustmentMilliseconds)
+    result["audioLatencyFineAdjustmentMilliseconds"] = *settings.audioLatencyFineAdjustmentMilliseconds;
+  if (settings.ukuleleStyleSetting)
+    result["ukuleleStyleSetting"] = std::string(toString(*settings.ukuleleStyleSetting));
+  return result;
+}
+
+AppSettings appSettingsFromJson(const nlohmann::json& value) {
+  using namespace JsonCoding;
+  requireObject(value, "settings");
+  AppSettings settings;
+  settings.showScaleDegrees = boolMember(value, "showScaleDegrees");
+  settings.accidental = readRawValue<AccidentalPreference>(value, "accidental", accidentalPreferenceFromString);
+  settings.soundEnabled = boolMember(value, "soundEnabled");
+  settings.playStyle = readRawValue<PianoPlayStyle>(value, "playStyle", pianoPlayStyleFromString);
+  settings.difficulty = readRawValue<Difficulty>(value, "difficulty", difficultyFromString);
+  settings.soloLoop = readRawValue<SoloLoop>(value, "soloLoop", soloLoopFromString);
+  settings.listenEnabled = boolMember(value, "listenEnabled");
+  if (const Json* device = optionalMember(value, "preferredMIDIDeviceID"))
+    settings.preferredMIDIDeviceID = readInt<std::int32_t>(*device, "preferredMIDIDeviceID");
+  settings.countInEnabled = boolMember(value, "countInEnabled");
+  settings.quantizationStrength = readDouble(require(value, "quantizationStrength"), "quantizationStrength");
+  if (const Json* latency = optionalMember(value, "audioLatencyFineAdjustmentMilliseconds"))
+    settings.audioLatencyFineAdjustmentMilliseconds = readDouble(*latency, "audioLatencyFineAdjustmentMilliseconds");
+  if (const Json* style = optionalMember(value, "ukuleleStyleSetting")) {
+    auto found = ukuleleStyleFromString(readString(*style, "ukuleleStyleSetting"));
+    if (!found) throw DecodingError("\"ukuleleStyleSetting\" names no case");
+    settings.ukuleleStyleSetting = *found;
+  }
+  return settings;
+}

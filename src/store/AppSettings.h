@@ -1,0 +1,45 @@
+#pragma once
+
+#include "progression/Difficulty.h"
+#include "progression/PianoPlayStyle.h"
+#include "progression/SoloLoop.h"
+#include "progression/UkuleleStyle.h"
+#include "store/AccidentalPreference.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+
+// The user's preferences, stored as settings.json; default construction gives the defaults.
+struct AppSettings {
+  bool showScaleDegrees = false;
+  AccidentalPreference accidental = AccidentalPreference::automatic;
+  bool soundEnabled = true;
+  PianoPlayStyle playStyle = PianoPlayStyle::block;
+  Difficulty difficulty = Difficulty::intermediate;
+  SoloLoop soloLoop = SoloLoop::once;
+  bool listenEnabled = false;
+  // Absent: the MIDI service picks the device.
+  std::optional<std::int32_t> preferredMIDIDeviceID;
+  bool countInEnabled = true;
+  double quantizationStrength = 0;
+  std::optional<double> audioLatencyFineAdjustmentMilliseconds;
+  std::optional<UkuleleStyle> ukuleleStyleSetting;
+
+  // The limit of the fine adjustment handed to the audio engine, either way.
+  static constexpr double latencyFineAdjustmentLimitMilliseconds = 100;
+
+  // The stored style, else island; also what the settings picker shows.
+  UkuleleStyle effectiveUkuleleStyle() const;
+  // The stored adjustment (else 0) within the limit; the record itself keeps what the user set.
+  double effectiveAudioLatencyFineAdjustmentMilliseconds() const;
+
+  bool operator==(const AppSettings&) const = default;
+};
+
+// Every field under its own name; absent optionals are left out.
+nlohmann::json appSettingsToJson(const AppSettings& settings);
+// All-or-nothing: a missing required field, a wrong type or an unknown raw value throws DecodingError, so the
+// caller falls back to the complete defaults. The three optional fields may be missing or null.
+AppSettings appSettingsFromJson(const nlohmann::json& value);

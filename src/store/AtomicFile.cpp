@@ -1,0 +1,96 @@
+#include "store/AtomicFile.h"
+
+#include "progression/Uuid.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace AtomicFile {
+
+namespace {
+
+constexpr const char* leftoverSuffix = ".tmp";
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
+  throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// Closes the descriptor however the write ends.
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  // close() reports late write errors of some file systems, so its result counts.
+  int release() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+private:
+  int fd_;
+};
+
+std::filesystem::path temporaryPath(const std::filesystem::path& path) {
+  const std::string random = Uuid::random().text().substr(0, 8);
+  return path.parent_path() / ("." + path.filename().string() + "." + random + leftoverSuffix);
+}
+
+// A new file that no one else has opened; the mode lets the umask decide, as for any other new file.
+int createExclusively(const std::filesystem::path& path, std::filesystem::path& created) {
+  for (int attempt = 0;; ++attempt) {
+    created = temporaryPath(path);
+    const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || attempt == 8) return fd;
+  }
+}
+
+void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) fail("cannot write", path, errno);
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+}
+
+// The rename is only durable once the folder's entry is on the disk.
+void syncFolder(const std::filesystem::path& folder) {
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) fail("cannot open the folder", folder, errno);
+  if (::fsync(fd.get()) != 0) fail("cannot flush the folder", folder, errno);
+}
+
+} // namespace
+
+void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::filesystem::path staged;
+  FileDescriptor fd(createExclusively(path, staged));
+  if (fd.get() < 0) fail("cannot create a file beside", path, errno);
+  try {
+    writeAll(fd.get(), bytes, staged);
+    if (::fsync(fd.get()) != 0) fail("cannot flush", staged, errno);
+    if (fd.release() != 0) fail("cannot close", staged, errno);
+    if (::rename(staged.c_str(), path.c_str()) != 0) fail("cannot replace", path, errno);
+  } catch (...) {
+    ::unlink(staged.c_str());
+    throw;
+  }
+  syncFolder(path.has_parent_path() ? path.parent_path() : ".");
+}
+
+bool isLeftover(const std::string& name) {
+  return name.size() > 1 && name.front() == '.' && name.ends_with(leftoverSuffix);
+}
+
+} // namespace AtomicFile

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+// Whole-file writes that a reader, or a crash at any moment, sees either before or after, never half done.
+namespace AtomicFile {
+
+// Writes the bytes to a new uniquely named hidden file beside `path` ("." + name + "." + random + ".tmp"),
+// flushes it to the disk, renames it over `path` and flushes the folder. On failure the temporary file is
+// removed and std::filesystem::filesystem_error is thrown; `path` keeps its old content.
+void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Whether a name in a folder is a temporary file that write() left behind when its process died.
+bool isLeftover(const std::string& name);
+
+} // namespace AtomicFile

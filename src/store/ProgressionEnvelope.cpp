@@ -1,0 +1,25 @@
+#include "store/ProgressionEnvelope.h"
+
+#include "progression/JsonCoding.h"
+
+namespace ProgressionEnvelope {
+
+nlohmann::json toJson(const std::vector<SavedProgression>& progressions) {
+  nlohmann::json values = nlohmann::json::array();
+  for (const SavedProgression& progression : progressions) values.push_back(savedProgressionToJson(progression));
+  return {{"schemaVersion", schemaVersion}, {"values", std::move(values)}};
+}
+
+std::vector<SavedProgression> fromJson(const nlohmann::json& value) {
+  using namespace JsonCoding;
+  requireObject(value, "progressions file");
+  readInt<int>(require(value, "schemaVersion"), "schemaVersion");
+  const Json& values = require(value, "values");
+  if (!values.is_array()) throw DecodingError("\"values\" is not a list");
+  std::vector<SavedProgression> progressions;
+  progressions.reserve(values.size());
+  for (const Json& element : values) progressions.push_back(savedProgressionFromJson(element));
+  return progressions;
+}
+
+} // namespace ProgressionEnvelope

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "progression/SavedProgression.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+// The progressions file: {"schemaVersion": 2, "values": [...]}, newest first.
+namespace ProgressionEnvelope {
+
+inline constexpr int schemaVersion = 2;
+
+nlohmann::json toJson(const std::vector<SavedProgression>& progressions);
+// Both keys are required; the version is read but not acted on. One unreadable progression fails the whole
+// file with DecodingError.
+std::vector<SavedProgression> fromJson(const nlohmann::json& value);
+
+} // namespace ProgressionEnvelope

@@ -1,0 +1,38 @@
+#include "store/StoreError.h"
+
+#include "looper/ExportError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace StoreError {
+
+PlatformError invalidStemPath() {
+  return PlatformError(PlatformError::storageDomain, invalidStemPathCode, "Invalid audio stem path.");
+}
+
+PlatformError encodingFailed(const char* what) { return PlatformError(encodingDomain, 0, what); }
+
+PlatformError fromCurrentException() {
+  try {
+    throw;
+  } catch (const PlatformError& error) {
+    return error;
+  } catch (const std::filesystem::filesystem_error& error) {
+    const std::string path = error.path1().empty() ? "" : ": " + error.path1().string();
+    return PlatformError(fileDomain, error.code().value(), error.code().message() + path);
+  } catch (const std::system_error& error) {
+    return PlatformError(fileDomain, error.code().value(), error.what());
+  } catch (const ExportError& error) {
+    return PlatformError(exportDomain, error.code(), error.what());
+  } catch (const nlohmann::json::exception& error) {
+    return encodingFailed(error.what());
+  } catch (const std::exception& error) {
+    return encodingFailed(error.what());
+  }
+}
+
+} // namespace StoreError

@@ -1,0 +1,158 @@
+#include "store/AppSettings.h"
+
+#include "progression/DecodingError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+const std::vector<std::string> requiredKeys = {"showScaleDegrees", "accidental",     "soundEnabled",
+                                               "playStyle",        "difficulty",     "soloLoop",
+                                               "listenEnabled",    "countInEnabled", "quantizationStrength"};
+const std::vector<std::string> optionalKeys = {"preferredMIDIDeviceID", "audioLatencyFineAdjustmentMilliseconds",
+                                               "ukuleleStyleSetting"};
+
+AppSettings changedSettings() {
+  AppSettings settings;
+  settings.showScaleDegrees = true;
+  settings.accidental = AccidentalPreference::flat;
+  settings.soundEnabled = false;
+  settings.playStyle = PianoPlayStyle::blockArpeggioThree;
+  settings.difficulty = Difficulty::advanced;
+  settings.soloLoop = SoloLoop::infinite;
+  settings.listenEnabled = true;
+  settings.preferredMIDIDeviceID = -1234567;
+  settings.countInEnabled = false;
+  settings.quantizationStrength = 0.75;
+  settings.audioLatencyFineAdjustmentMilliseconds = -12.5;
+  settings.ukuleleStyleSetting = UkuleleStyle::fingerpick;
+  return settings;
+}
+
+} // namespace
+
+TEST(AppSettings, DefaultsAreTheDocumentedOnes) {
+  const AppSettings settings;
+  EXPECT_FALSE(settings.showScaleDegrees);
+  EXPECT_EQ(settings.accidental, AccidentalPreference::automatic);
+  EXPECT_TRUE(settings.soundEnabled);
+  EXPECT_EQ(settings.playStyle, PianoPlayStyle::block);
+  EXPECT_EQ(settings.difficulty, Difficulty::intermediate);
+  EXPECT_EQ(settings.soloLoop, SoloLoop::once);
+  EXPECT_FALSE(settings.listenEnabled);
+  EXPECT_FALSE(settings.preferredMIDIDeviceID);
+  EXPECT_TRUE(settings.countInEnabled);
+  EXPECT_EQ(settings.quantizationStrength, 0);
+  EXPECT_FALSE(settings.audioLatencyFineAdjustmentMilliseconds);
+  EXPECT_FALSE(settings.ukuleleStyleSetting);
+}
+
+TEST(AppSettings, EffectiveUkuleleStyleIsIslandUnlessSet) {
+  AppSettings settings;
+  EXPECT_EQ(settings.effectiveUkuleleStyle(), UkuleleStyle::island);
+  settings.ukuleleStyleSetting = UkuleleStyle::strum;
+  EXPECT_EQ(settings.effectiveUkuleleStyle(), UkuleleStyle::strum);
+}
+
+TEST(AppSettings, LatencyAdjustmentIsClampedWhenAppliedButKeptInTheRecord) {
+  struct Case {
+    std::optional<double> stored;
+    double applied;
+  };
+  for (const Case& c :
+       std::vector<Case>{{std::nullopt, 0}, {250, 100}, {-250, -100}, {100, 100}, {-100.0001, -100}, {42.5, 42.5}}) {
+    AppSettings settings;
+    settings.audioLatencyFineAdjustmentMilliseconds = c.stored;
+    EXPECT_EQ(settings.effectiveAudioLatencyFineAdjustmentMilliseconds(), c.applied);
+    EXPECT_EQ(appSettingsFromJson(appSettingsToJson(settings)).audioLatencyFineAdjustmentMilliseconds, c.stored);
+  }
+}
+
+TEST(AppSettingsJson, DefaultsAreWrittenWithoutTheOptionalKeys) {
+  const Json json = appSettingsToJson(AppSettings{});
+  EXPECT_EQ(json.size(), requiredKeys.size());
+  for (const std::string& key : requiredKeys) EXPECT_TRUE(json.contains(key)) << key;
+  for (const std::string& key : optionalKeys) EXPECT_FALSE(json.contains(key)) << key;
+  EXPECT_EQ(json["accidental"], "automatic");
+  EXPECT_EQ(json["playStyle"], "block");
+  EXPECT_EQ(json["soloLoop"], "once");
+}
+
+TEST(AppSettingsJson, EveryFieldRoundTrips) {
+  const AppSettings settings = changedSettings();
+  const Json json = appSettingsToJson(settings);
+  EXPECT_EQ(json["preferredMIDIDeviceID"], -1234567);
+  EXPECT_EQ(json["ukuleleStyleSetting"], "fingerpick");
+  EXPECT_EQ(appSettingsFromJson(json), settings);
+  EXPECT_EQ(appSettingsFromJson(appSettingsToJson(AppSettings{})), AppSettings{});
+}
+
+TEST(AppSettingsJson, AnyMissingRequiredKeyMakesTheWholeRecordUnreadable) {
+  for (const std::string& key : requiredKeys) {
+    Json json = appSettingsToJson(changedSettings());
+    json.erase(key);
+    EXPECT_THROW(appSettingsFromJson(json), DecodingError) << key;
+  }
+}
+
+TEST(AppSettingsJson, OptionalKeysMayBeMissingOrNull) {
+  Json json = appSettingsToJson(changedSettings());
+  for (const std::string& key : optionalKeys) json[key] = nullptr;
+  const AppSettings read = appSettingsFromJson(json);
+  EXPECT_FALSE(read.preferredMIDIDeviceID);
+  EXPECT_FALSE(read.audioLatencyFineAdjustmentMilliseconds);
+  EXPECT_FALSE(read.ukuleleStyleSetting);
+  EXPECT_EQ(read.playStyle, PianoPlayStyle::blockArpeggioThree);
+}
+
+TEST(AppSettingsJson, BlockArpeggioTwoWithoutUkuleleStylePlaysIsland) {
+  Json json = appSettingsToJson(AppSettings{});
+  json["playStyle"] = "blockArpeggioTwo";
+  const AppSettings read = appSettingsFromJson(json);
+  EXPECT_EQ(read.playStyle, PianoPlayStyle::blockArpeggioTwo);
+  EXPECT_FALSE(read.ukuleleStyleSetting);
+  EXPECT_EQ(read.effectiveUkuleleStyle(), UkuleleStyle::island);
+}
+
+TEST(AppSettingsJson, WrongTypesAndUnknownRawValuesAreUnreadable) {
+  const std::vector<std::pair<std::string, Json>> cases = {
+      {"playStyle", "blockArpeggioFour"},
+      {"playStyle", "Block"},
+      {"accidental", "sharps"},
+      {"difficulty", "expert"},
+      {"soloLoop", "thrice"},
+      {"ukuleleStyleSetting", "reggae"},
+      {"ukuleleStyleSetting", 1},
+      {"soundEnabled", "true"},
+      {"soundEnabled", 1},
+      {"showScaleDegrees", nullptr},
+      {"quantizationStrength", "0.5"},
+      {"countInEnabled", nullptr},
+      {"preferredMIDIDeviceID", 1.5},
+      {"preferredMIDIDeviceID", 4294967296LL},
+      {"preferredMIDIDeviceID", "7"},
+      {"audioLatencyFineAdjustmentMilliseconds", "12"},
+  };
+  for (const auto& [key, value] : cases) {
+    Json json = appSettingsToJson(AppSettings{});
+    json[key] = value;
+    EXPECT_THROW(appSettingsFromJson(json), DecodingError) << key << " = " << value.dump();
+  }
+  EXPECT_THROW(appSettingsFromJson(Json::array()), DecodingError);
+}
+
+TEST(AppSettingsJson, WholeNumbersReadAsDoublesAndUnknownKeysAreIgnored) {
+  Json json = appSettingsToJson(AppSettings{});
+  json["quantizationStrength"] = 1;
+  json["audioLatencyFineAdjustmentMilliseconds"] = 250;
+  json["somethingNew"] = true;
+  const AppSettings read = appSettingsFromJson(json);
+  EXPECT_EQ(read.quantizationStrength, 1.0);
+  EXPECT_EQ(read.audioLatencyFineAdjustmentMilliseconds, 250.0);
+  EXPECT_EQ(read.effectiveAudioLatencyFineAdjustmentMilliseconds(), 100.0);
+}

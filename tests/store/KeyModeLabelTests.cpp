@@ -1,0 +1,12 @@
+#include "store/KeyModeLabel.h"
+
+#include <gtest/gtest.h>
+
+TEST(KeyModeLabel, MajorThenMinorWithTheirLabels) {
+  ASSERT_EQ(allKeyModes.size(), 2u);
+  EXPECT_EQ(allKeyModes[0], KeyMode::major);
+  EXPECT_EQ(allKeyModes[1], KeyMode::minor);
+  EXPECT_EQ(label(KeyMode::major), "Major");
+  EXPECT_EQ(label(KeyMode::minor), "Minor");
+  EXPECT_EQ(toString(KeyMode::minor), "minor");
+}

@@ -1,0 +1,186 @@
+#include "store/LocalStore.h"
+
+#include "StoreTestSupport.h"
+#include "platform/ManualExecutor.h"
+#include "platform/TemporaryDirectory.h"
+#include "platform/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace StoreTestSupport;
+
+namespace {
+
+// The store's queue and the caller's main thread, both on one virtual clock.
+class LocalStoreTest : public ::testing::Test {
+protected:
+  fs::path root() const { return folder.path() / "Zemtrio"; }
+
+  // Records on which executor each completion ran.
+  template <typename Result> LocalStore::Completion<Result> keep(std::optional<Result>& into) {
+    return [this, &into](Result result) {
+      EXPECT_TRUE(onMain);
+      into = std::move(result);
+    };
+  }
+
+  void settle() {
+    onMain = false;
+    clock.advance(0);
+  }
+
+  TemporaryDirectory folder;
+  VirtualClock clock;
+  ManualExecutor storeQueue{clock};
+  ManualExecutor main{clock};
+  bool onMain = false;
+  LocalStore store{storeQueue, root()};
+};
+
+// The main executor marks the tasks it runs.
+class MarkingExecutor final : public Executor {
+public:
+  MarkingExecutor(Executor& inner, bool& flag) : inner_(inner), flag_(flag) {}
+  void post(Task task) override {
+    inner_.post([this, task = std::move(task)] {
+      flag_ = true;
+      task();
+      flag_ = false;
+    });
+  }
+  TaskHandle postAfter(double seconds, Task task) override { return inner_.postAfter(seconds, std::move(task)); }
+  TaskHandle postRepeating(const TimerSchedule& schedule, Task task) override {
+    return inner_.postRepeating(schedule, std::move(task));
+  }
+
+private:
+  Executor& inner_;
+  bool& flag_;
+};
+
+} // namespace
+
+TEST_F(LocalStoreTest, NothingHappensUntilTheQueueRunsAndResultsArriveOnTheCallersExecutor) {
+  MarkingExecutor caller(main, onMain);
+  std::optional<StoreOutcome> saved;
+  std::optional<AppSettings> loaded;
+  AppSettings settings;
+  settings.listenEnabled = true;
+  store.saveSettings(settings, caller, keep(saved));
+  store.loadSettings(caller, keep(loaded));
+  EXPECT_FALSE(fs::exists(root()));
+  EXPECT_EQ(clock.pendingCount(), 2u);
+  settle();
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(*saved);
+  EXPECT_EQ(loaded, settings);
+}
+
+TEST_F(LocalStoreTest, OperationsRunOneAtATimeInCallOrder) {
+  MarkingExecutor caller(main, onMain);
+  std::vector<std::string> order;
+  const std::vector<SavedProgression> first = {progression("First", {"C"})};
+  const std::vector<SavedProgression> second = {progression("Second", {"D"}), progression("Third", {"E"})};
+  store.saveProgressions(first, caller, [&](StoreOutcome) { order.push_back("save first"); });
+  store.loadProgressions(caller, [&](std::vector<SavedProgression> loaded) {
+    EXPECT_EQ(loaded, first);
+    order.push_back("load");
+  });
+  store.saveProgressions(second, caller, [&](StoreOutcome) { order.push_back("save second"); });
+  std::optional<std::vector<SavedProgression>> last;
+  store.loadProgressions(caller, keep(last));
+  settle();
+  EXPECT_EQ(order, (std::vector<std::string>{"save first", "load", "save second"}));
+  EXPECT_EQ(last, second);
+}
+
+TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
+  MarkingExecutor caller(main, onMain);
+  SavedLoop groove = loop("Groove");
+  AudioStemReference reference = stem(groove, groove.layers[0]);
+  writeText(root() / reference.relativeFilename, "audio");
+  groove.audioStems = {{reference}};
+
+  std::optional<StoreResult<SavedLoop>> copy;
+  store.duplicateLoop(groove, caller, keep(copy));
+  settle();
+  ASSERT_TRUE(copy);
+  ASSERT_TRUE(std::holds_alternative<SavedLoop>(*copy));
+  const SavedLoop duplicate = std::get<SavedLoop>(*copy);
+  EXPECT_EQ(duplicate.name, "Groove copy");
+
+  std::optional<StoreOutcome> saved, pruned, cleaned, deleted;
+  std::optional<std::vector<SavedLoop>> loaded;
+  store.saveLoops({duplicate, groove}, caller, keep(saved));
+  store.pruneAudio(groove, caller, keep(pruned));
+  store.cleanupOrphanedAudio({groove.id}, caller, keep(cleaned));
+  store.loadLoops(caller, keep(loaded));
+  store.deleteAudio(groove.id, caller, keep(deleted));
+  settle();
+  EXPECT_FALSE(*saved);
+  EXPECT_FALSE(*pruned);
+  EXPECT_FALSE(*cleaned);
+  EXPECT_FALSE(*deleted);
+  ASSERT_EQ(loaded->size(), 2u);
+  // The clean-up removed the copy's audio: the copy was not in the valid set.
+  EXPECT_FALSE((*loaded)[0].audioStems);
+  EXPECT_EQ((*loaded)[1].audioStems, groove.audioStems);
+  EXPECT_FALSE(fs::exists(root() / "Loops" / groove.id.text()));
+
+  groove.audioStems = {{reference}};
+  (*groove.audioStems)[0].relativeFilename = "Loops/../../escape.m4a";
+  std::optional<StoreResult<SavedLoop>> refused;
+  store.duplicateLoop(groove, caller, keep(refused));
+  groove.layers.clear();
+  std::optional<StoreResult<fs::path>> exported;
+  store.exportURL(groove, caller, keep(exported));
+  settle();
+  ASSERT_TRUE(std::holds_alternative<PlatformError>(*refused));
+  EXPECT_EQ(std::get<PlatformError>(*refused).code(), 1);
+  EXPECT_EQ(std::get<PlatformError>(*refused).domain(), "ZemtrioStorage");
+  ASSERT_TRUE(std::holds_alternative<PlatformError>(*exported));
+  EXPECT_STREQ(std::get<PlatformError>(*exported).what(), "noLayers");
+}
+
+TEST_F(LocalStoreTest, SaveFailuresComeBackAsErrors) {
+  MarkingExecutor caller(main, onMain);
+  writeText(folder.path() / "file", "in the way");
+  LocalStore blocked(storeQueue, folder.path() / "file" / "Zemtrio");
+  std::optional<StoreOutcome> outcome;
+  std::optional<AppSettings> settings;
+  blocked.saveSettings(AppSettings{}, caller, keep(outcome));
+  blocked.loadSettings(caller, keep(settings));
+  settle();
+  ASSERT_TRUE(outcome && *outcome);
+  EXPECT_EQ((*outcome)->domain(), "POSIX");
+  EXPECT_EQ(settings, AppSettings{});
+}
+
+TEST_F(LocalStoreTest, ADestroyedStoreStillFinishesWhatWasPosted) {
+  MarkingExecutor caller(main, onMain);
+  std::optional<StoreOutcome> saved;
+  {
+    LocalStore shortLived(storeQueue, root());
+    shortLived.saveLoops({loop("Groove")}, caller, keep(saved));
+  }
+  settle();
+  EXPECT_TRUE(saved && !*saved);
+  EXPECT_EQ(StoreFiles(root()).loadLoops().size(), 1u);
+}
+
+TEST(LocalStoreOwnQueue, RunsOnItsOwnSerialQueue) {
+  const TemporaryDirectory folder;
+  LocalStore store(folder.path());
+  SerialQueue caller("app.zemtrio.test-caller");
+  std::promise<std::vector<SavedLoop>> loaded;
+  store.saveLoops({loop("Groove")}, caller, [](StoreOutcome outcome) { EXPECT_FALSE(outcome); });
+  store.loadLoops(caller, [&](std::vector<SavedLoop> loops) { loaded.set_value(std::move(loops)); });
+  auto future = loaded.get_future();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(future.get().size(), 1u);
+}

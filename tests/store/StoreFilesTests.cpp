@@ -1,0 +1,428 @@
+#include "store/StoreFiles.h"
+
+#include "StoreTestSupport.h"
+#include "looper/LoopJson.h"
+#include "looper/MIDIFileExporter.h"
+#include "platform/PlatformError.h"
+#include "platform/TemporaryDirectory.h"
+#include "store/ProgressionEnvelope.h"
+#include "store/StoreError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace StoreTestSupport;
+
+namespace {
+
+class StoreFilesTest : public ::testing::Test {
+protected:
+  fs::path root() const { return folder.path() / "Zemtrio"; }
+  fs::path file(const std::string& name) const { return root() / name; }
+
+  // A stem file for the loop's layer, where the audio capture puts it.
+  AudioStemReference recordStem(const SavedLoop& loop, const LoopLayer& layer, const std::string& content) const {
+    AudioStemReference reference = stem(loop, layer);
+    writeText(root() / reference.relativeFilename, content);
+    return reference;
+  }
+
+  std::set<std::string> names(const fs::path& path) const {
+    std::set<std::string> result;
+    for (const auto& entry : fs::directory_iterator(path)) result.insert(entry.path().filename().string());
+    return result;
+  }
+
+  TemporaryDirectory folder;
+  StoreFiles store{root()};
+};
+
+// The error as LocalStore hands it to its caller.
+PlatformError errorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (...) {
+    return StoreError::fromCurrentException();
+  }
+  ADD_FAILURE() << "no error";
+  return PlatformError("", 0, "");
+}
+
+// Contents that no reader accepts, for any of the three files.
+const std::vector<std::pair<const char*, std::string>> unreadableContents = {
+    {"empty", ""},
+    {"not JSON", "settings, please"},
+    {"truncated", "{\"schemaVersion\": 2, \"values\": ["},
+    {"bare list", "[]"},
+    {"null", "null"},
+    {"wrong type", "{\"schemaVersion\": 2, \"values\": 5, \"showScaleDegrees\": 1}"},
+    {"binary", std::string("\x00\xff\xfe\x01", 4)},
+    {"older format", "{\"version\": 1, \"items\": []}"},
+};
+
+} // namespace
+
+TEST_F(StoreFilesTest, NothingStoredLoadsDefaultsAndEmptyListsWithoutCreatingTheFolder) {
+  EXPECT_EQ(store.loadSettings(), AppSettings{});
+  EXPECT_TRUE(store.loadProgressions().empty());
+  EXPECT_TRUE(store.loadLoops().empty());
+  EXPECT_FALSE(fs::exists(root()));
+}
+
+TEST_F(StoreFilesTest, DirectoryIsCreatedWithItsParentsAndAgainWhenRemoved) {
+  const StoreFiles deep(folder.path() / "a" / "b" / "Zemtrio");
+  EXPECT_EQ(deep.directory(), folder.path() / "a/b/Zemtrio");
+  EXPECT_TRUE(fs::is_directory(folder.path() / "a/b/Zemtrio"));
+  store.saveSettings(AppSettings{});
+  fs::remove_all(root());
+  store.saveSettings(AppSettings{});
+  EXPECT_TRUE(fs::exists(file("settings.json")));
+}
+
+TEST_F(StoreFilesTest, SavedRecordsLoadBackEqual) {
+  AppSettings settings;
+  settings.playStyle = PianoPlayStyle::bass;
+  settings.audioLatencyFineAdjustmentMilliseconds = 250;
+  const std::vector<SavedProgression> progressions = {progression("Verse", {"G", "Em", "C", "D"}),
+                                                      progression("Bridge", {"Am7", "D7/F#"})};
+  const std::vector<SavedLoop> loops = {loop("Groove"), loop("Second")};
+  store.saveSettings(settings);
+  store.saveProgressions(progressions);
+  store.saveLoops(loops);
+  EXPECT_EQ(store.loadSettings(), settings);
+  EXPECT_EQ(store.loadProgressions(), progressions);
+  EXPECT_EQ(store.loadLoops(), loops);
+  EXPECT_EQ(names(root()), (std::set<std::string>{"loops.json", "progressions.json", "settings.json"}));
+}
+
+TEST_F(StoreFilesTest, FilesArePrettyPrintedWithSortedKeysAndReferenceDates) {
+  store.saveSettings(AppSettings{});
+  store.saveProgressions({progression("Verse", {"G"})});
+  store.saveLoops({loop("Groove")});
+  const std::string settings = readText(file("settings.json"));
+  EXPECT_EQ(settings.substr(0, 25), "{\n  \"accidental\": \"automa");
+  EXPECT_LT(settings.find("\"countInEnabled\""), settings.find("\"difficulty\""));
+  EXPECT_EQ(settings.find("schemaVersion"), std::string::npos);
+  EXPECT_EQ(settings.find("ukuleleStyleSetting"), std::string::npos);
+
+  const nlohmann::json progressions = nlohmann::json::parse(readText(file("progressions.json")));
+  EXPECT_EQ(progressions["schemaVersion"], 2);
+  EXPECT_EQ(progressions["values"][0]["updatedAt"], nlohmann::json({{"referenceSeconds", 736000000.5}}));
+  const std::string loops = readText(file("loops.json"));
+  EXPECT_NE(loops.find("\"createdAt\": {\n        \"referenceSeconds\": 735000000.25\n"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(loops)["schemaVersion"], 2);
+  EXPECT_EQ(nlohmann::json::parse(loops).dump(2), loops);
+}
+
+TEST_F(StoreFilesTest, UnreadableFilesLoadAsDefaultsAndTheNextSaveReplacesThem) {
+  AppSettings settings;
+  settings.soundEnabled = false;
+  for (const auto& [what, content] : unreadableContents) {
+    SCOPED_TRACE(what);
+    for (const char* name : {"settings.json", "progressions.json", "loops.json"}) writeText(file(name), content);
+    EXPECT_EQ(store.loadSettings(), AppSettings{});
+    EXPECT_TRUE(store.loadProgressions().empty());
+    EXPECT_TRUE(store.loadLoops().empty());
+    store.saveSettings(settings);
+    store.saveProgressions({progression("Verse", {"G"})});
+    store.saveLoops({loop("Groove")});
+    EXPECT_EQ(store.loadSettings(), settings);
+    EXPECT_EQ(store.loadProgressions().size(), 1u);
+    EXPECT_EQ(store.loadLoops().size(), 1u);
+  }
+}
+
+TEST_F(StoreFilesTest, HalfAWrittenFileLoadsAsNothing) {
+  store.saveSettings(AppSettings{});
+  store.saveProgressions({progression("Verse", {"G"}), progression("Chorus", {"C"})});
+  store.saveLoops({loop("Groove")});
+  for (const char* name : {"settings.json", "progressions.json", "loops.json"}) {
+    const std::string whole = readText(file(name));
+    writeText(file(name), whole.substr(0, whole.size() / 2));
+  }
+  EXPECT_EQ(store.loadSettings(), AppSettings{});
+  EXPECT_TRUE(store.loadProgressions().empty());
+  EXPECT_TRUE(store.loadLoops().empty());
+}
+
+TEST_F(StoreFilesTest, SettingsWithoutCountInLoadAsTheFullDefaults) {
+  nlohmann::json json = appSettingsToJson(AppSettings{});
+  json["soundEnabled"] = false;
+  json["playStyle"] = "arpeggio";
+  json.erase("countInEnabled");
+  writeText(file("settings.json"), json.dump());
+  EXPECT_EQ(store.loadSettings(), AppSettings{});
+}
+
+TEST_F(StoreFilesTest, ASettingsFolderInPlaceOfTheFileLoadsDefaults) {
+  fs::create_directories(file("settings.json"));
+  EXPECT_EQ(store.loadSettings(), AppSettings{});
+  const PlatformError error = errorOf([&] { store.saveSettings(AppSettings{}); });
+  EXPECT_EQ(error.domain(), "POSIX");
+}
+
+TEST_F(StoreFilesTest, EnvelopesOfAnyVersionLoadTheirValues) {
+  nlohmann::json progressions = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+  progressions["schemaVersion"] = 7;
+  nlohmann::json loops = LoopJson::envelopeToJson({loop("Groove")});
+  loops["schemaVersion"] = 7;
+  writeText(file("progressions.json"), progressions.dump());
+  writeText(file("loops.json"), loops.dump());
+  EXPECT_EQ(store.loadProgressions().size(), 1u);
+  EXPECT_EQ(store.loadLoops().size(), 1u);
+}
+
+TEST_F(StoreFilesTest, DatesLoadFromAllThreeForms) {
+  struct Case {
+    nlohmann::json stored;
+    double unixSeconds;
+  };
+  const std::vector<Case> cases = {{nlohmann::json({{"referenceSeconds", 12.5}}), 978307212.5},
+                                   {0, 0},
+                                   {"2024-05-01T12:30:00Z", 1714566600},
+                                   {"2024-05-01T12:30:00.250Z", 1714566600.25}};
+  for (const Case& c : cases) {
+    nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+    json["values"][0]["updatedAt"] = c.stored;
+    writeText(file("progressions.json"), json.dump());
+    const auto loaded = store.loadProgressions();
+    ASSERT_EQ(loaded.size(), 1u) << c.stored.dump();
+    EXPECT_EQ(loaded[0].updatedAt.unixSeconds(), c.unixSeconds) << c.stored.dump();
+  }
+  nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+  json["values"][0]["updatedAt"] = "May 1";
+  writeText(file("progressions.json"), json.dump());
+  EXPECT_TRUE(store.loadProgressions().empty());
+}
+
+TEST_F(StoreFilesTest, StoredDatesKeepEveryDigit) {
+  SavedProgression precise = progression("Verse", {"G"});
+  precise.updatedAt = Date{736123456.123456789};
+  SavedLoop loop = StoreTestSupport::loop("Groove");
+  loop.createdAt = Date{-1.0e-9};
+  loop.updatedAt = Date::now();
+  store.saveProgressions({precise});
+  store.saveLoops({loop});
+  EXPECT_EQ(store.loadProgressions()[0].updatedAt, precise.updatedAt);
+  EXPECT_EQ(store.loadLoops()[0].createdAt, loop.createdAt);
+  EXPECT_EQ(store.loadLoops()[0].updatedAt, loop.updatedAt);
+}
+
+TEST_F(StoreFilesTest, NumbersThatJsonCannotHoldAreRefusedAndTheOldFileStays) {
+  store.saveLoops({loop("Groove")});
+  SavedLoop broken = loop("Broken");
+  broken.bpm = std::nan("");
+  const PlatformError error = errorOf([&] { store.saveLoops({broken}); });
+  EXPECT_EQ(error.domain(), "ZemtrioEncoding");
+  ASSERT_EQ(store.loadLoops().size(), 1u);
+  EXPECT_EQ(store.loadLoops()[0].name, "Groove");
+  AppSettings settings;
+  settings.audioLatencyFineAdjustmentMilliseconds = INFINITY;
+  EXPECT_EQ(errorOf([&] { store.saveSettings(settings); }).domain(), "ZemtrioEncoding");
+  EXPECT_FALSE(fs::exists(file("settings.json")));
+}
+
+TEST_F(StoreFilesTest, LoadingNormalisesEveryLoop) {
+  SavedLoop kept = loop("Kept");
+  kept.schemaVersion = 1;
+  const AudioStemReference present = recordStem(kept, kept.layers[0], "audio");
+  AudioStemReference missing = stem(kept, kept.layers[1]);
+  AudioStemReference climbing = stem(kept, kept.layers[1]);
+  climbing.relativeFilename = "Loops/../../outside.m4a";
+  writeText(folder.path() / "outside.m4a", "not ours");
+  kept.audioStems = {{missing, present, climbing}};
+  kept.playbackSource = LoopPlaybackSource::audio;
+
+  SavedLoop lost = loop("Lost");
+  lost.audioStems = {{stem(lost, lost.layers[0])}};
+  lost.playbackSource = LoopPlaybackSource::audio;
+  SavedLoop emptyList = loop("Empty");
+  emptyList.audioStems = std::vector<AudioStemReference>{};
+  SavedLoop midiOnly = loop("MIDI");
+
+  store.saveLoops({kept, lost, emptyList, midiOnly});
+  const std::vector<SavedLoop> loaded = store.loadLoops();
+  ASSERT_EQ(loaded.size(), 4u);
+  EXPECT_EQ(loaded[0].schemaVersion, 2);
+  EXPECT_EQ(loaded[0].audioStems, std::vector<AudioStemReference>{present});
+  EXPECT_EQ(loaded[0].playbackSource, LoopPlaybackSource::audio);
+  EXPECT_FALSE(loaded[1].audioStems);
+  EXPECT_EQ(loaded[1].playbackSource, LoopPlaybackSource::midi);
+  EXPECT_FALSE(loaded[2].audioStems);
+  EXPECT_EQ(loaded[2].playbackSource, LoopPlaybackSource::midi);
+  EXPECT_EQ(loaded[3], midiOnly);
+}
+
+TEST_F(StoreFilesTest, StemsLeadingOutThroughLinksOrAbsolutePathsAreDropped) {
+  SavedLoop loop = StoreTestSupport::loop("Linked");
+  writeText(folder.path() / "outside" / "x.m4a", "not ours");
+  fs::create_directories(root() / "Loops");
+  fs::create_directory_symlink(folder.path() / "outside", root() / "Loops" / loop.id.text());
+  AudioStemReference linked = stem(loop, loop.layers[0]);
+  linked.relativeFilename = "Loops/" + loop.id.text() + "/x.m4a";
+  AudioStemReference absolute = stem(loop, loop.layers[1]);
+  absolute.relativeFilename = (folder.path() / "outside" / "x.m4a").string();
+  loop.audioStems = {{linked, absolute}};
+  store.saveLoops({loop});
+  EXPECT_FALSE(store.loadLoops()[0].audioStems);
+  for (const std::string& name : {linked.relativeFilename, absolute.relativeFilename})
+    EXPECT_EQ(errorOf([&] { store.audioURL(name); }).code(), 1) << name;
+}
+
+TEST_F(StoreFilesTest, DuplicatingGivesFreshIdentitiesAndCopiedAudio) {
+  SavedLoop groove = loop("Groove");
+  groove.associatedProgressionID = Uuid::random();
+  groove.playbackSource = LoopPlaybackSource::midi;
+  groove.audioStems = {{recordStem(groove, groove.layers[0], "base audio")}};
+  const Date before = Date::now();
+  const SavedLoop copy = store.duplicateLoop(groove);
+
+  EXPECT_EQ(copy.name, "Groove copy");
+  EXPECT_NE(copy.id, groove.id);
+  EXPECT_GE(copy.createdAt, before);
+  EXPECT_EQ(copy.createdAt, copy.updatedAt);
+  ASSERT_EQ(copy.layers.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(copy.layers[i].id, groove.layers[i].id);
+    EXPECT_EQ(copy.layers[i].name, groove.layers[i].name);
+    ASSERT_EQ(copy.layers[i].events.size(), groove.layers[i].events.size());
+    for (std::size_t j = 0; j < copy.layers[i].events.size(); ++j) {
+      const TimedMIDIEvent& a = copy.layers[i].events[j];
+      const TimedMIDIEvent& b = groove.layers[i].events[j];
+      EXPECT_NE(a.id, b.id);
+      EXPECT_EQ(std::tie(a.time, a.status, a.data1, a.data2), std::tie(b.time, b.status, b.data1, b.data2));
+    }
+  }
+  ASSERT_TRUE(copy.audioStems);
+  ASSERT_EQ(copy.audioStems->size(), 1u);
+  const AudioStemReference& stem = copy.audioStems->front();
+  EXPECT_NE(stem.id, groove.audioStems->front().id);
+  EXPECT_EQ(stem.layerID, copy.layers[0].id);
+  EXPECT_EQ(stem.relativeFilename, "Loops/" + copy.id.text() + "/" + copy.layers[0].id.text() + ".m4a");
+  EXPECT_EQ(stem.frameCount, groove.audioStems->front().frameCount);
+  EXPECT_EQ(readText(root() / stem.relativeFilename), "base audio");
+  EXPECT_EQ(copy.associatedProgressionID, groove.associatedProgressionID);
+  EXPECT_EQ(copy.playbackSource, LoopPlaybackSource::midi);
+  EXPECT_EQ(std::tie(copy.bpm, copy.meter, copy.duration, copy.key, copy.chordSegments),
+            std::tie(groove.bpm, groove.meter, groove.duration, groove.key, groove.chordSegments));
+  EXPECT_FALSE(fs::exists(file("loops.json")));
+}
+
+TEST_F(StoreFilesTest, DuplicatingDropsStemsOfGoneLayersAndKeepsAbsentOrEmptyLists) {
+  SavedLoop groove = loop("Groove");
+  AudioStemReference orphan = recordStem(groove, groove.layers[1], "overdub");
+  orphan.layerID = Uuid::random();
+  groove.audioStems = {{orphan}};
+  const SavedLoop copy = store.duplicateLoop(groove);
+  ASSERT_TRUE(copy.audioStems);
+  EXPECT_TRUE(copy.audioStems->empty());
+
+  groove.audioStems.reset();
+  EXPECT_FALSE(store.duplicateLoop(groove).audioStems);
+  groove.audioStems = std::vector<AudioStemReference>{};
+  EXPECT_EQ(store.duplicateLoop(groove).audioStems, std::vector<AudioStemReference>{});
+}
+
+TEST_F(StoreFilesTest, DuplicatingFailsOnAMissingOrInvalidStem) {
+  SavedLoop groove = loop("Groove");
+  groove.audioStems = {{stem(groove, groove.layers[0])}};
+  EXPECT_EQ(errorOf([&] { store.duplicateLoop(groove); }).domain(), "POSIX");
+  (*groove.audioStems)[0].relativeFilename = "../elsewhere.m4a";
+  const PlatformError error = errorOf([&] { store.duplicateLoop(groove); });
+  EXPECT_EQ(error.domain(), "ZemtrioStorage");
+  EXPECT_EQ(error.code(), 1);
+  EXPECT_STREQ(error.what(), "Invalid audio stem path.");
+}
+
+TEST_F(StoreFilesTest, PruningRemovesWhatNoStemNames) {
+  SavedLoop groove = loop("Groove");
+  groove.audioStems = {{recordStem(groove, groove.layers[0], "kept")}};
+  const fs::path audio = root() / "Loops" / groove.id.text();
+  writeText(audio / "old-take.m4a", "x");
+  writeText(audio / ".staged-take.m4a", "x");
+  writeText(audio / "sub" / "file", "x");
+  store.pruneAudio(groove);
+  EXPECT_EQ(names(audio), std::set<std::string>{groove.layers[0].id.text() + ".m4a"});
+
+  groove.audioStems.reset();
+  store.pruneAudio(groove);
+  EXPECT_TRUE(names(audio).empty());
+  EXPECT_NO_THROW(store.pruneAudio(loop("No folder")));
+}
+
+TEST_F(StoreFilesTest, PruningNeverFollowsALinkedFolder) {
+  SavedLoop groove = loop("Groove");
+  writeText(folder.path() / "elsewhere" / "precious", "x");
+  fs::create_directories(root() / "Loops");
+  fs::create_directory_symlink(folder.path() / "elsewhere", root() / "Loops" / groove.id.text());
+  store.pruneAudio(groove);
+  EXPECT_TRUE(fs::exists(folder.path() / "elsewhere" / "precious"));
+}
+
+TEST_F(StoreFilesTest, DeletingAudioRemovesTheLoopsFolderOnly) {
+  const SavedLoop groove = loop("Groove");
+  const SavedLoop other = loop("Other");
+  writeText(root() / "Loops" / groove.id.text() / "a.m4a", "x");
+  writeText(root() / "Loops" / other.id.text() / "b.m4a", "x");
+  store.deleteAudio(groove.id);
+  EXPECT_EQ(names(root() / "Loops"), std::set<std::string>{other.id.text()});
+  EXPECT_NO_THROW(store.deleteAudio(Uuid::random()));
+}
+
+TEST_F(StoreFilesTest, CleanupKeepsValidFoldersWithoutTheirHiddenFiles) {
+  const Uuid a = Uuid::random();
+  const Uuid b = Uuid::random();
+  const fs::path loops = root() / "Loops";
+  writeText(loops / a.text() / "layer.m4a", "keep");
+  writeText(loops / a.text() / ".layer-staged.m4a", "work file");
+  writeText(loops / b.text() / "layer.m4a", "orphan");
+  writeText(loops / "x", "stray");
+  writeText(folder.path() / "outside" / ".hidden", "not ours");
+  fs::create_directory_symlink(folder.path() / "outside", loops / "link");
+  store.cleanupOrphanedAudio({a});
+  EXPECT_EQ(names(loops), std::set<std::string>{a.text()});
+  EXPECT_EQ(names(loops / a.text()), std::set<std::string>{"layer.m4a"});
+  EXPECT_TRUE(fs::exists(folder.path() / "outside" / ".hidden"));
+}
+
+TEST_F(StoreFilesTest, CleanupLeavesALinkedValidFolderAloneAndRemovesInterruptedWrites) {
+  const Uuid a = Uuid::random();
+  writeText(folder.path() / "outside" / ".hidden", "not ours");
+  fs::create_directories(root() / "Loops");
+  fs::create_directory_symlink(folder.path() / "outside", root() / "Loops" / a.text());
+  store.saveLoops({});
+  writeText(file(".loops.json.0A1B2C3D.tmp"), "half");
+  writeText(file(".settings.json.FFFFFFFF.tmp"), "half");
+  writeText(file(".mine"), "user file");
+  store.cleanupOrphanedAudio({a});
+  EXPECT_TRUE(fs::exists(folder.path() / "outside" / ".hidden"));
+  EXPECT_EQ(names(root()), (std::set<std::string>{".mine", "Loops", "loops.json"}));
+  EXPECT_NO_THROW(StoreFiles(folder.path() / "fresh").cleanupOrphanedAudio({}));
+}
+
+TEST_F(StoreFilesTest, ExportWritesTheMIDIFileUnderTheLoopsNameInTheTemporaryFolder) {
+  const fs::path temporary = folder.path() / "tmp";
+  fs::create_directories(temporary);
+  const std::string oldTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  SavedLoop groove = loop("My loop #2!");
+  writeText(temporary / "My-loop-2.mid", "an older export");
+  const fs::path written = store.exportURL(groove);
+  EXPECT_EQ(written, temporary / "My-loop-2.mid");
+  const std::vector<std::uint8_t> expected = MIDIFileExporter::data(groove);
+  EXPECT_EQ(readText(written), std::string(expected.begin(), expected.end()));
+  groove.name = "?!";
+  EXPECT_EQ(store.exportURL(groove), temporary / "Zemtrio-Loop.mid");
+  groove.layers.clear();
+  const PlatformError error = errorOf([&] { store.exportURL(groove); });
+  EXPECT_EQ(error.domain(), "ZemtrioMIDIExport");
+  EXPECT_STREQ(error.what(), "noLayers");
+  EXPECT_EQ(names(temporary), (std::set<std::string>{"My-loop-2.mid", "Zemtrio-Loop.mid"}));
+  if (oldTemporary.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", oldTemporary.c_str(), 1);
+}
