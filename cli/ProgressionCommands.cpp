@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "Groups.h"
+#include "KeyArguments.h"
 #include "UsageError.h"
 
 #include "progression/MelodyGenerator.h"
@@ -42,17 +43,6 @@ std::string number(double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
-}
-
-std::string readTonic(const std::string& text) {
-  if (!NoteNaming::pitchClass(text)) throw UsageError("cannot read the key tonic '" + text + "' (try C, F# or Bb)");
-  return text;
-}
-
-KeyMode readMode(const std::string& text) {
-  const auto mode = keyModeFromString(text);
-  if (!mode) throw UsageError("--mode must be major or minor, not '" + text + "'");
-  return *mode;
 }
 
 Difficulty readDifficulty(const std::string& text) {

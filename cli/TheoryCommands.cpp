@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "Groups.h"
+#include "KeyArguments.h"
 #include "NoteArgument.h"
 #include "TheoryJson.h"
 #include "UsageError.h"
@@ -47,18 +48,6 @@ std::vector<std::string> readChordNames(const CommandLine& line) {
   std::vector<std::string> names;
   for (const std::string& text : line.positional()) names.push_back(readChordName(text));
   return names;
-}
-
-// A key tonic must be one of the readable note names (C, F#, Bb, ...).
-std::string readTonic(const std::string& text) {
-  if (!NoteNaming::pitchClass(text)) throw UsageError("cannot read the key tonic '" + text + "' (try C, F# or Bb)");
-  return text;
-}
-
-KeyMode readMode(const std::string& text) {
-  const auto mode = keyModeFromString(text);
-  if (!mode) throw UsageError("--mode must be major or minor, not '" + text + "'");
-  return *mode;
 }
 
 KeyState readKey(const CommandLine& line) {
