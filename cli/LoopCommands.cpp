@@ -1,6 +1,7 @@
 // People commands of the looper and MIDI files: analyze (the chords and key of a MIDI file) and export-midi
 // (a progression as it plays, written as a Standard MIDI File).
 
+#include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
 #include "UsageError.h"
@@ -13,16 +14,12 @@
 #include "midi/StandardMIDIFile.h"
 #include "progression/KeyStateJson.h"
 #include "progression/ProgressionSequence.h"
-#include "theory/ChordEngine.h"
-#include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"
-#include "theory/SuggestionEngine.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -37,15 +34,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-double parseTempo(const std::string& text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end || !(value > 0) || value > 1000)
-    throw UsageError("--bpm must be a tempo between 0 and 1000, not '" + text + "'");
-  return value;
-}
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -109,7 +97,7 @@ int analyzeFile(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--bpm"}, {"--json"});
   if (line.positional().size() != 1) throw UsageError("name one MIDI file");
   const auto givenTempo = line.value("--bpm");
-  const double givenBpm = givenTempo ? parseTempo(*givenTempo) : 0;
+  const double givenBpm = givenTempo ? readTempo(*givenTempo) : 0;
   const std::string& path = line.positional()[0];
   const std::vector<std::uint8_t> bytes = readFile(path);
   const bool progressShown = showsProgress(bytes.size());
@@ -144,67 +132,6 @@ constexpr std::uint8_t keySignature = 0x59;
 // General MIDI programs: the ukulele samples are made from the nylon guitar.
 constexpr std::uint8_t pianoProgram = 0;
 constexpr std::uint8_t nylonGuitarProgram = 24;
-
-template <typename Enum, typename Parse>
-Enum enumValue(const CommandLine& line, const std::string& flag, Enum fallback, Parse parse) {
-  const auto text = line.value(flag);
-  if (!text) return fallback;
-  const auto value = parse(*text);
-  if (!value) throw UsageError("unknown value '" + *text + "' for " + flag);
-  return *value;
-}
-
-std::uint64_t parseSeed(const std::string& text) {
-  std::uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end) throw UsageError("--seed must be a whole number from 0, not '" + text + "'");
-  return value;
-}
-
-std::vector<std::string> chordNames(const CommandLine& line) {
-  if (line.positional().empty()) throw UsageError("missing chord names");
-  for (const std::string& name : line.positional()) {
-    const auto parsed = ChordEngine::parse(name);
-    if (!parsed || !ChordEngine::pattern(parsed->suffix)) throw UsageError("cannot read the chord name '" + name + "'");
-  }
-  return line.positional();
-}
-
-// The key as the application finds it while chords are added, unless the user names one.
-KeyState exportKey(const CommandLine& line, const std::vector<std::string>& names) {
-  const auto tonic = line.value("--key");
-  const auto mode = line.value("--mode");
-  if (tonic.has_value() != mode.has_value()) throw UsageError("--key and --mode go together");
-  if (!tonic) return names.size() == 1 ? KeyEngine::infer(names[0]) : KeyEngine::bestKey(names);
-  if (!NoteNaming::pitchClass(*tonic)) throw UsageError("cannot read the key tonic '" + *tonic + "'");
-  const auto keyMode = keyModeFromString(*mode);
-  if (!keyMode) throw UsageError("--mode must be major or minor, not '" + *mode + "'");
-  return {*tonic, *keyMode, false};
-}
-
-ProgressionPlaybackSnapshot exportSnapshot(const CommandLine& line) {
-  ProgressionPlaybackSnapshot snapshot;
-  const std::vector<std::string> names = chordNames(line);
-  snapshot.key = exportKey(line, names);
-  for (const std::string& name : names) {
-    ProgressionStep step;
-    step.name = name;
-    step.roman = SuggestionEngine::romanNumeral(name, snapshot.key);
-    snapshot.steps.push_back(step);
-  }
-  if (const auto bpm = line.value("--bpm")) snapshot.bpm = parseTempo(*bpm);
-  snapshot.style = enumValue(line, "--style", PianoPlayStyle::block, pianoPlayStyleFromString);
-  snapshot.instrument = enumValue(line, "--instrument", Instrument::piano, instrumentFromString);
-  snapshot.ukuleleStyle = enumValue(line, "--ukulele-style", UkuleleStyle::island, ukuleleStyleFromString);
-  snapshot.difficulty = enumValue(line, "--difficulty", Difficulty::intermediate, difficultyFromString);
-  snapshot.soloLoop = enumValue(line, "--solo-loop", SoloLoop::once, soloLoopFromString);
-  snapshot.melody = line.has("--melody");
-  snapshot.accompaniment = !line.has("--no-accompaniment");
-  if (!snapshot.melody && !snapshot.accompaniment) throw UsageError("--no-accompaniment needs --melody");
-  if (const auto seed = line.value("--seed")) snapshot.seed = parseSeed(*seed);
-  return snapshot;
-}
 
 // Collects the bars the sequencer prepares.
 class BarCollector : public ProgressionNoteSink {
@@ -315,7 +242,7 @@ int exportMidi(const std::vector<std::string>& args) {
                           "--solo-loop", "--seed", "--key", "--mode", "--out"},
                          {"--melody", "--no-accompaniment"});
   const std::string out = line.required("--out");
-  const ProgressionPlaybackSnapshot snapshot = exportSnapshot(line);
+  const ProgressionPlaybackSnapshot snapshot = readPlaybackSnapshot(line);
   const int barCount = line.intValue("--bars", static_cast<int>(snapshot.steps.size()));
   if (barCount < 1 || barCount > mostBars) throw UsageError("--bars must be between 1 and 10000");
   // The sequencer keeps the tempo within its range; the file's tempo is the one that plays.

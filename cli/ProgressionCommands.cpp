@@ -3,14 +3,13 @@
 
 #include "CommandLine.h"
 #include "Groups.h"
-#include "KeyArguments.h"
+#include "Arguments.h"
 #include "UsageError.h"
 
 #include "progression/MelodyGenerator.h"
 #include "progression/ProgressionLibrary.h"
 #include "progression/TemplateRealization.h"
 
-#include "theory/ChordEngine.h"
 #include "theory/NoteNaming.h"
 
 #include <algorithm>
@@ -49,23 +48,6 @@ Difficulty readDifficulty(const std::string& text) {
   const auto difficulty = difficultyFromString(text);
   if (!difficulty) throw UsageError("--difficulty must be beginner, intermediate or advanced, not '" + text + "'");
   return *difficulty;
-}
-
-std::uint64_t readSeed(const std::string& text) {
-  std::uint64_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || ptr != end)
-    throw UsageError("--seed must be a whole number 0-18446744073709551615, not '" + text + "'");
-  return seed;
-}
-
-// Chord names follow the system's grammar; anything else is unreadable input rather than a silent bar.
-std::string readChordName(const std::string& text) {
-  const auto parsed = ChordEngine::parse(text);
-  if (!parsed || !ChordEngine::pattern(parsed->suffix))
-    throw UsageError("cannot read the chord name '" + text + "' (try C, F#m7 or Bb/D)");
-  return text;
 }
 
 std::string keyText(const std::string& tonic, KeyMode mode) { return tonic + " " + std::string(toString(mode)); }
@@ -131,14 +113,14 @@ int templateCommand(const std::vector<std::string>& args) {
 
 int melodyCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--key", "--mode", "--difficulty", "--seed"}, {"--json"});
-  if (line.positional().empty()) throw UsageError("missing chord names");
+  const std::vector<std::string> names = readChordNames(line);
   const KeyState key{readTonic(line.required("--key")), readMode(line.required("--mode")), false};
   const Difficulty difficulty = readDifficulty(line.required("--difficulty"));
   const std::uint64_t seed = readSeed(line.required("--seed"));
   std::vector<ProgressionStep> steps;
-  for (const std::string& text : line.positional()) {
+  for (const std::string& name : names) {
     ProgressionStep step;
-    step.name = readChordName(text);
+    step.name = name;
     steps.push_back(std::move(step));
   }
   const auto bars = MelodyGenerator::generate(steps, key, difficulty, seed);

@@ -1,3 +1,190 @@
-#include "Groups.h"
+// Batch operation of the "Sound" table of CLI.md: a PCM renderer over a bank given in the request, driven by a
+// list of actions.
 
-void addSoundOps(BatchOpTable& /*ops*/) {}
+#include "Groups.h"
+#include "JsonArgs.h"
+#include "UsageError.h"
+
+#include "sound/BufferedProgressionSample.h"
+#include "sound/ProgressionPCMRenderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Guards against requests whose answer or bank would not fit in memory: samples (frames × channels) rendered
+// by one request, and sample values in its bank.
+constexpr std::int64_t maximumRenderedSamples = 10'000'000;
+constexpr std::size_t maximumBankValues = 10'000'000;
+constexpr int maximumChannels = 32;
+constexpr double maximumSampleRate = 768'000;
+
+UsageError invalid(const std::string& what, const std::string& expected) {
+  return UsageError("\"" + what + "\" must be " + expected);
+}
+
+const Json& member(const Json& object, const std::string& key, const std::string& where) {
+  if (!object.is_object()) throw invalid(where, "an object");
+  const auto found = object.find(key);
+  if (found == object.end()) throw UsageError("missing \"" + key + "\" in " + where);
+  return *found;
+}
+
+double finiteNumber(const Json& value, const std::string& what) {
+  if (!value.is_number() || !std::isfinite(value.get<double>())) throw invalid(what, "a number");
+  return value.get<double>();
+}
+
+std::int64_t wholeNumber(const Json& value, const std::string& what) {
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<std::int64_t>::max()})
+    throw invalid(what, "a whole number");
+  if (!value.is_number_integer()) throw invalid(what, "a whole number");
+  return value.get<std::int64_t>();
+}
+
+int integerIn(const Json& value, const std::string& what, int low, int high) {
+  const std::int64_t number = wholeNumber(value, what);
+  if (number < low || number > high)
+    throw invalid(what, "a whole number " + std::to_string(low) + "-" + std::to_string(high));
+  return static_cast<int>(number);
+}
+
+// A whole number of frames per second, also when written as 44100.0.
+double sampleRateArgument(const Json& request) {
+  const double rate = JsonArgs::number(request, "sampleRate");
+  if (!(rate >= 1 && rate <= maximumSampleRate && rate == std::floor(rate)))
+    throw invalid("sampleRate", "a whole number 1-768000");
+  return rate;
+}
+
+// {rate, data}: one list of float values per channel of the recording, all of one length.
+std::shared_ptr<const ProgressionSample> sampleValue(const Json& value, const std::string& where,
+                                                     std::size_t& bankValues) {
+  const double rate = finiteNumber(member(value, "rate", where), where + ".rate");
+  if (!(rate > 0)) throw invalid(where + ".rate", "a positive number");
+  const Json& data = member(value, "data", where);
+  if (!data.is_array() || data.empty() || data.size() > std::size_t{maximumChannels})
+    throw invalid(where + ".data", "a list of 1-32 channels");
+  const std::size_t frames = data.front().is_array() ? data.front().size() : 0;
+  bankValues += frames * data.size();
+  if (bankValues > maximumBankValues)
+    throw UsageError("the bank holds more than " + std::to_string(maximumBankValues) + " values");
+  auto buffer = std::make_shared<PCMBuffer>(AudioFormat{rate, data.size()}, frames);
+  buffer->setFrameLength(frames);
+  for (std::size_t c = 0; c < data.size(); ++c) {
+    if (!data[c].is_array() || data[c].size() != frames)
+      throw invalid(where + ".data", "lists of numbers of one length");
+    for (std::size_t i = 0; i < frames; ++i)
+      buffer->channel(c)[i] = static_cast<float>(finiteNumber(data[c][i], where + ".data"));
+  }
+  auto sample = BufferedProgressionSample::make(std::move(buffer));
+  if (!sample) throw invalid(where, "a sample shorter than 2^31 frames");
+  return sample;
+}
+
+ProgressionSampleBank bankArgument(const Json& request) {
+  const Json& bank = JsonArgs::required(request, "bank");
+  ProgressionSampleBank result;
+  const Json& envelope = member(bank, "envelope", "bank");
+  if (envelope == "piano")
+    result.envelope = ProgressionEnvelope::piano();
+  else if (envelope == "ukulele")
+    result.envelope = ProgressionEnvelope::ukulele();
+  else
+    throw invalid("bank.envelope", "\"piano\" or \"ukulele\"");
+  result.gain = static_cast<float>(finiteNumber(member(bank, "gain", "bank"), "bank.gain"));
+  const Json& samples = member(bank, "samples", "bank");
+  if (!samples.is_object()) throw invalid("bank.samples", "an object of samples by MIDI note");
+  std::size_t bankValues = 0;
+  for (const auto& [key, value] : samples.items()) {
+    const std::string where = "bank.samples." + key;
+    int midi = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), midi);
+    if (key.empty() || error != std::errc() || end != key.data() + key.size())
+      throw invalid(where, "keyed by a MIDI note number");
+    result.samples[midi] = sampleValue(value, where, bankValues);
+  }
+  return result;
+}
+
+ProgressionPlaybackNotePlan planValue(const Json& value) {
+  const std::string where = "plan";
+  ProgressionPlaybackNotePlan plan;
+  plan.midi = integerIn(member(value, "midi", where), "plan.midi", std::numeric_limits<int>::min(),
+                        std::numeric_limits<int>::max());
+  plan.offset = finiteNumber(member(value, "offset", where), "plan.offset");
+  plan.endOffset = finiteNumber(member(value, "endOffset", where), "plan.endOffset");
+  plan.velocity = static_cast<std::uint8_t>(integerIn(member(value, "velocity", where), "plan.velocity", 0, 255));
+  const auto gain = value.find("gain");
+  if (gain != value.end() && !gain->is_null()) plan.gain = finiteNumber(*gain, "plan.gain");
+  const Json& layer = member(value, "layer", where);
+  const auto parsed = layer.is_string() ? noteLayerFromString(layer.get<std::string>()) : std::nullopt;
+  if (!parsed) throw invalid("plan.layer", "\"accompaniment\" or \"melody\"");
+  plan.layer = *parsed;
+  return plan;
+}
+
+Json notesJson(const std::set<int>& notes) { return Json(std::vector<int>(notes.begin(), notes.end())); }
+
+std::int64_t frameCount(const Json& action) {
+  const std::int64_t count = wholeNumber(action["render"], "render");
+  if (count < 0) throw invalid("render", "a count of 0 or more frames");
+  return count;
+}
+
+// Refuses the request before any work when its renders would add up to more than the limit.
+void checkRenderedSize(const Json& actions, int channels) {
+  std::int64_t frames = 0;
+  for (const Json& action : actions)
+    if (action.is_object() && action.contains("render"))
+      frames += std::min(frameCount(action), maximumRenderedSamples + 1);
+  if (frames * channels > maximumRenderedSamples)
+    throw UsageError("a request renders at most " + std::to_string(maximumRenderedSamples) +
+                     " samples (frames × channels)");
+}
+
+Json perform(ProgressionPCMRenderer& renderer, const Json& action) {
+  if (!action.is_object() || action.size() != (action.contains("schedule") ? 2u : 1u))
+    throw UsageError("an action is {\"schedule\": plans, \"at\": T}, {\"render\": count}, {\"sounding\": frame} "
+                     "or {\"soundingMelody\": frame}");
+  if (action.contains("schedule")) {
+    const Json& plans = action["schedule"];
+    if (!plans.is_array()) throw invalid("schedule", "a list of plans");
+    std::vector<ProgressionPlaybackNotePlan> bar;
+    for (const Json& plan : plans) bar.push_back(planValue(plan));
+    renderer.schedule(bar, finiteNumber(member(action, "at", "a schedule action"), "at"));
+    return nullptr;
+  }
+  if (action.contains("render")) return renderer.render(static_cast<std::size_t>(frameCount(action)));
+  if (action.contains("sounding")) return notesJson(renderer.sounding(wholeNumber(action["sounding"], "sounding")));
+  if (action.contains("soundingMelody"))
+    return notesJson(renderer.soundingMelody(wholeNumber(action["soundingMelody"], "soundingMelody")));
+  throw UsageError("unknown action " + action.dump());
+}
+
+Json render(const Json& request) {
+  const double sampleRate = sampleRateArgument(request);
+  const int channels = integerIn(JsonArgs::required(request, "channels"), "channels", 1, maximumChannels);
+  ProgressionPCMRenderer renderer(sampleRate, static_cast<std::size_t>(channels), bankArgument(request));
+  const Json& actions = JsonArgs::required(request, "actions");
+  if (!actions.is_array()) throw invalid("actions", "a list");
+  checkRenderedSize(actions, channels);
+  Json results = Json::array();
+  for (const Json& action : actions) results.push_back(perform(renderer, action));
+  return results;
+}
+
+} // namespace
+
+void addSoundOps(BatchOpTable& ops) { ops["render"] = render; }

@@ -3,7 +3,7 @@
 
 #include "CommandLine.h"
 #include "Groups.h"
-#include "KeyArguments.h"
+#include "Arguments.h"
 #include "NoteArgument.h"
 #include "TheoryJson.h"
 #include "UsageError.h"
@@ -29,25 +29,6 @@ constexpr const char* noChord = "no chord";
 
 void printJson(const OrderedJson& value) {
   std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-}
-
-// People write chord names in the system's grammar: a note name, one of the 18 suffixes, optionally "/" and a
-// bass note name. Anything else is unreadable input (exit 2), not a question without an answer.
-std::string readChordName(const std::string& text) {
-  const auto parsed = ChordEngine::parse(text);
-  if (!parsed) throw UsageError("cannot read the chord name '" + text + "' (try C, F#m7 or Bb/D)");
-  if (!ChordEngine::pattern(parsed->suffix))
-    throw UsageError("unknown chord suffix '" + parsed->suffix + "' in '" + text + "'");
-  if (text.find('/') != std::string::npos && !parsed->bass)
-    throw UsageError("cannot read the bass note of '" + text + "'");
-  return text;
-}
-
-std::vector<std::string> readChordNames(const CommandLine& line) {
-  if (line.positional().empty()) throw UsageError("missing chord names");
-  std::vector<std::string> names;
-  for (const std::string& text : line.positional()) names.push_back(readChordName(text));
-  return names;
 }
 
 KeyState readKey(const CommandLine& line) {

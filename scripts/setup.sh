@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
-  libfluidsynth-dev fluid-soundfont-gm fluidsynth
+  libfluidsynth-dev fluid-soundfont-gm fluidsynth time
   libjack-jackd2-dev jackd2
   python3 python3-mido
 )

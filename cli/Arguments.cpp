@@ -1,0 +1,110 @@
+#include "Arguments.h"
+
+#include "UsageError.h"
+
+#include "theory/ChordEngine.h"
+#include "theory/KeyEngine.h"
+#include "theory/NoteNaming.h"
+#include "theory/SuggestionEngine.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+template <typename Enum>
+Enum choice(const CommandLine& line, const std::string& flag, Enum fallback,
+            std::optional<Enum> (*fromString)(std::string_view), const std::string& choices) {
+  const auto text = line.value(flag);
+  if (!text) return fallback;
+  const auto value = fromString(*text);
+  if (!value) throw UsageError(flag + " must be " + choices + ", not '" + *text + "'");
+  return *value;
+}
+
+// The key named on the line, or the one the app finds while the chords are added.
+KeyState readPlaybackKey(const CommandLine& line, const std::vector<std::string>& names) {
+  const auto tonic = line.value("--key");
+  const auto mode = line.value("--mode");
+  if (tonic.has_value() != mode.has_value()) throw UsageError("--key and --mode go together");
+  if (!tonic) return names.size() == 1 ? KeyEngine::infer(names[0]) : KeyEngine::bestKey(names);
+  return {readTonic(*tonic), readMode(*mode), false};
+}
+
+} // namespace
+
+std::string readTonic(const std::string& text) {
+  if (!NoteNaming::pitchClass(text)) throw UsageError("cannot read the key tonic '" + text + "' (try C, F# or Bb)");
+  return text;
+}
+
+KeyMode readMode(const std::string& text) {
+  const auto mode = keyModeFromString(text);
+  if (!mode) throw UsageError("--mode must be major or minor, not '" + text + "'");
+  return *mode;
+}
+
+// Anything outside the grammar is unreadable input (exit 2), not a question without an answer.
+std::string readChordName(const std::string& text) {
+  const auto parsed = ChordEngine::parse(text);
+  if (!parsed) throw UsageError("cannot read the chord name '" + text + "' (try C, F#m7 or Bb/D)");
+  if (!ChordEngine::pattern(parsed->suffix))
+    throw UsageError("unknown chord suffix '" + parsed->suffix + "' in '" + text + "'");
+  if (text.find('/') != std::string::npos && !parsed->bass)
+    throw UsageError("cannot read the bass note of '" + text + "'");
+  return text;
+}
+
+std::vector<std::string> readChordNames(const CommandLine& line) {
+  if (line.positional().empty()) throw UsageError("missing chord names");
+  std::vector<std::string> names;
+  for (const std::string& text : line.positional()) names.push_back(readChordName(text));
+  return names;
+}
+
+std::uint64_t readSeed(const std::string& text) {
+  std::uint64_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || ptr != end)
+    throw UsageError("--seed must be a whole number 0-18446744073709551615, not '" + text + "'");
+  return seed;
+}
+
+double readTempo(const std::string& text) {
+  double bpm = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, bpm);
+  if (error != std::errc() || ptr != end || !(bpm > 0) || bpm > 1000)
+    throw UsageError("--bpm must be a tempo above 0 and at most 1000, not '" + text + "'");
+  return bpm;
+}
+
+// Accompaniment without melody is the app's "chords" mode, melody with accompaniment its "solo over chords".
+ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line) {
+  ProgressionPlaybackSnapshot snapshot;
+  const std::vector<std::string> names = readChordNames(line);
+  snapshot.key = readPlaybackKey(line, names);
+  for (const std::string& name : names) {
+    ProgressionStep step;
+    step.name = name;
+    step.roman = SuggestionEngine::romanNumeral(name, snapshot.key);
+    snapshot.steps.push_back(std::move(step));
+  }
+  if (const auto bpm = line.value("--bpm")) snapshot.bpm = readTempo(*bpm);
+  snapshot.instrument = choice(line, "--instrument", Instrument::piano, instrumentFromString, "piano or ukulele");
+  snapshot.style = choice(line, "--style", PianoPlayStyle::block, pianoPlayStyleFromString,
+                          "block, arpeggio, leftHand, bass, blockArpeggio, blockArpeggioTwo or blockArpeggioThree");
+  snapshot.ukuleleStyle =
+      choice(line, "--ukulele-style", UkuleleStyle::island, ukuleleStyleFromString, "strum, island or fingerpick");
+  snapshot.difficulty = choice(line, "--difficulty", Difficulty::intermediate, difficultyFromString,
+                               "beginner, intermediate or advanced");
+  snapshot.soloLoop =
+      choice(line, "--solo-loop", SoloLoop::once, soloLoopFromString, "once, twice, fourTimes or infinite");
+  snapshot.melody = line.has("--melody");
+  snapshot.accompaniment = !line.has("--no-accompaniment");
+  if (!snapshot.melody && !snapshot.accompaniment) throw UsageError("--no-accompaniment needs --melody");
+  if (const auto seed = line.value("--seed")) snapshot.seed = readSeed(*seed);
+  return snapshot;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include "progression/ProgressionPlaybackSnapshot.h"
+#include "theory/KeyMode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Readers of the arguments several people commands share; each throws UsageError naming what was expected.
+
+// A key tonic: one of the readable note names (C, F#, Bb, ...).
+std::string readTonic(const std::string& text);
+// "major" or "minor".
+KeyMode readMode(const std::string& text);
+// A chord name in the system's grammar: a note name, one of the 18 suffixes, optionally "/" and a bass note name.
+std::string readChordName(const std::string& text);
+// The positional arguments as chord names; at least one.
+std::vector<std::string> readChordNames(const CommandLine& line);
+// A random seed, 0 to 2^64-1.
+std::uint64_t readSeed(const std::string& text);
+// A tempo in beats per minute, above 0 and at most 1000.
+double readTempo(const std::string& text);
+// The playback of a progression as the app configures it, with the settings' defaults: the positional chord
+// names, --key/--mode (or the key the app finds while the chords are added), --bpm, --instrument, --style,
+// --ukulele-style, --difficulty, --solo-loop, --melody, --no-accompaniment and --seed.
+ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line);

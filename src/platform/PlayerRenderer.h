@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/AudioCycle.h"
+#include "platform/AudioFormat.h"
+#include "platform/AudioTime.h"
+#include "platform/MixerNode.h"
+#include "platform/RetiredObject.h"
+#include "platform/ScheduledBuffer.h"
+#include "platform/SeqLock.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// The audio-thread half of a player node: its queue of buffers and its timeline. The queue methods and
+// render() run on the audio thread and are noexcept; the read-backs may be called from any thread.
+class PlayerRenderer {
+public:
+  PlayerRenderer(const AudioFormat& format, const MixerNode& output, double outputSampleRate);
+  // Deletes what is still queued (the graph is being torn down).
+  ~PlayerRenderer();
+  PlayerRenderer(const PlayerRenderer&) = delete;
+  PlayerRenderer& operator=(const PlayerRenderer&) = delete;
+
+  // Audio thread.
+  void schedule(ScheduledBuffer* buffer, RetiredQueue& retired) noexcept;
+  void play(std::uint64_t hostTime, const AudioCycle& cycle) noexcept;
+  void pause(const AudioCycle& cycle) noexcept;
+  void stop(RetiredQueue& retired) noexcept;
+  // Adds this cycle's sound into `outputs` and hands back the buffers that finished.
+  void render(const AudioCycle& cycle, std::span<float* const> outputs, RetiredQueue& retired) noexcept;
+
+  // Any thread.
+  void setVolume(float volume) noexcept { volume_.store(volume, std::memory_order_relaxed); }
+  float volume() const noexcept { return volume_.load(std::memory_order_relaxed); }
+  // The player's own sample time at a node time; none before play or after stop.
+  std::optional<AudioTime> playerTime(const AudioTime& nodeTime) const noexcept;
+
+private:
+  struct Timeline {
+    bool started = false;
+    bool paused = false;
+    std::int64_t anchor = 0;   // node sample time of the player's sample 0
+    std::int64_t pausedAt = 0; // the player's sample time while paused
+  };
+
+  std::size_t renderBuffer(ScheduledBuffer& scheduled, std::span<float* const> outputs, std::size_t offset,
+                           std::size_t frames, float gain) const noexcept;
+  void mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t count,
+                  float gain) const noexcept;
+  void dropQueued(RetiredQueue& retired) noexcept;
+  void setTimeline(const Timeline& timeline) noexcept;
+  void settleStart(const AudioCycle& cycle) noexcept;
+
+  AudioFormat format_;
+  const MixerNode& output_;
+  double outputSampleRate_;
+  double step_; // the player's frames per output frame
+  std::atomic<float> volume_{1};
+  ScheduledBuffer* head_ = nullptr;
+  ScheduledBuffer* tail_ = nullptr;
+  Timeline timeline_;
+  SeqLock<Timeline> publishedTimeline_;
+  // A start at a host time not reached yet, and the player time it starts from.
+  std::uint64_t pendingStart_ = 0;
+  std::int64_t pendingFrom_ = 0;
+};

@@ -1,0 +1,253 @@
+#include "platform/jack/JackBackend.h"
+
+#include "platform/QueueLabel.h"
+#include "platform/Weakly.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr double receivePollInterval = 0.001;
+// Clocks slewed by NTP part by at most half a millisecond a second: a tenth of a second keeps us within 50 us.
+constexpr double clockMeasurementInterval = 0.1;
+
+bool isMIDI(const jack_port_t* port) { return std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0; }
+
+// Takes over a list of port names that JACK allocated.
+std::vector<std::string> names(const char** list) {
+  std::vector<std::string> result;
+  if (list == nullptr) return result;
+  for (const char** name = list; *name != nullptr; ++name) result.emplace_back(*name);
+  jack_free(static_cast<void*>(list));
+  return result;
+}
+
+void addOnce(const std::string& name, std::vector<std::string>& into) {
+  if (std::find(into.begin(), into.end(), name) == into.end()) into.push_back(name);
+}
+
+// The program writes no log, and a missing server is an expected answer, not an error to print.
+void silenceJackMessages() {
+  jack_set_error_function([](const char*) {});
+  jack_set_info_function([](const char*) {});
+}
+
+} // namespace
+
+std::shared_ptr<JackBackend> JackBackend::open(Executor& events, const std::string& serverName) {
+  silenceJackMessages();
+  const auto options = static_cast<jack_options_t>(JackNoStartServer | (serverName.empty() ? 0 : JackServerName));
+  jack_status_t status{};
+  jack_client_t* client = serverName.empty() ? jack_client_open(clientName, options, &status)
+                                             : jack_client_open(clientName, options, &status, serverName.c_str());
+  if (client == nullptr) return nullptr;
+  try {
+    std::shared_ptr<JackBackend> backend(new JackBackend(events, client));
+    backend->start();
+    return backend;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+JackBackend::JackBackend(Executor& events, jack_client_t* client)
+    : events_(events), client_(client),
+      graph_(AudioGraph::make(events, {static_cast<double>(jack_get_sample_rate(client)), 2},
+                              {static_cast<double>(jack_get_sample_rate(client)), 2})),
+      midi_(std::make_shared<JackMIDIPlatform>(client, events)),
+      receiveThread_(QueueLabel::applicationIdentifier + ".midi-receive") {}
+
+JackBackend::~JackBackend() {
+  receivePoll_.cancel();
+  clockMeasurement_.cancel();
+  midi_->serverGone();
+  graph_->setRunning(false);
+  if (active_ && !serverGone_) jack_deactivate(client_.get());
+  // Closing ends JACK's callback threads, which read client_ until then: it is cleared only afterwards.
+  jack_client_close(client_.get());
+  client_.release();
+}
+
+std::string JackBackend::jackClientName() const { return jack_get_client_name(client_.get()); }
+
+void JackBackend::start() {
+  clock_.measure();
+  registerAudioPorts();
+  installCallbacks();
+  if (jack_activate(client_.get()) != 0) throw std::runtime_error("could not activate the JACK client");
+  active_ = true;
+  graph_->setRunning(true);
+  connectPhysicalPorts();
+  readRoute();
+  // The backend outlives the timer: its destructor cancels it and the queue waits for a running poll.
+  receivePoll_ =
+      receiveThread_.postRepeating({.firstDelay = receivePollInterval, .interval = receivePollInterval}, [this] {
+        midi_->deliverReceived();
+        watchServer();
+      });
+  clockMeasurement_ = receiveThread_.postRepeating(
+      {.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval}, [this] { clock_.measure(); });
+}
+
+void JackBackend::registerAudioPorts() {
+  const auto audio = JACK_DEFAULT_AUDIO_TYPE;
+  outputs_ = {jack_port_register(client_.get(), "out_1", audio, JackPortIsOutput, 0),
+              jack_port_register(client_.get(), "out_2", audio, JackPortIsOutput, 0)};
+  inputs_ = {jack_port_register(client_.get(), "in_1", audio, JackPortIsInput, 0),
+             jack_port_register(client_.get(), "in_2", audio, JackPortIsInput, 0)};
+  const auto missing = [](jack_port_t* port) { return port == nullptr; };
+  if (std::any_of(outputs_.begin(), outputs_.end(), missing) || std::any_of(inputs_.begin(), inputs_.end(), missing))
+    throw std::runtime_error("could not register the JACK audio ports");
+}
+
+void JackBackend::installCallbacks() {
+  jack_client_t* client = client_.get();
+  jack_set_process_callback(client, process, this);
+  jack_on_info_shutdown(client, shutdown, this);
+  jack_set_port_registration_callback(client, portRegistered, this);
+  jack_set_port_connect_callback(client, portsConnected, this);
+  jack_set_port_rename_callback(client, portRenamed, this);
+}
+
+// Like a sound card's default device: our outputs play on the first physical outputs, our inputs record the
+// first physical inputs.
+void JackBackend::connectPhysicalPorts() {
+  jack_client_t* client = client_.get();
+  const auto playback =
+      names(jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput));
+  for (std::size_t i = 0; i < std::min(playback.size(), outputs_.size()); ++i)
+    jack_connect(client, jack_port_name(outputs_[i]), playback[i].c_str());
+  const auto capture =
+      names(jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput));
+  for (std::size_t i = 0; i < std::min(capture.size(), inputs_.size()); ++i)
+    jack_connect(client, capture[i].c_str(), jack_port_name(inputs_[i]));
+}
+
+// start(): the connections so far; the callbacks bring the rest.
+void JackBackend::readRoute() {
+  std::lock_guard lock(routeMutex_);
+  for (std::size_t i = 0; i < outputs_.size(); ++i)
+    for (const std::string& name : names(jack_port_get_connections(outputs_[i]))) addOnce(name, outputConnections_[i]);
+  for (std::size_t i = 0; i < inputs_.size(); ++i)
+    for (const std::string& name : names(jack_port_get_connections(inputs_[i]))) addOnce(name, inputConnections_[i]);
+  publishRoute();
+}
+
+// The events executor.
+void JackBackend::applyConnection(const jack_port_t* ours, const std::string& other, bool connected) {
+  std::lock_guard lock(routeMutex_);
+  std::vector<std::string>* connections = connectionsOf(ours);
+  if (serverGone_ || connections == nullptr) return;
+  if (connected)
+    addOnce(other, *connections);
+  else
+    std::erase(*connections, other);
+  publishRoute();
+}
+
+// Holds routeMutex_. The route names each port once, in the order of our ports and their connections.
+void JackBackend::publishRoute() {
+  AudioRoute route;
+  for (const auto& connections : outputConnections_)
+    for (const std::string& name : connections) addOnce(name, route.outputs);
+  for (const auto& connections : inputConnections_)
+    for (const std::string& name : connections) addOnce(name, route.inputs);
+  graph_->updateRoute(route);
+}
+
+std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
+  for (std::size_t i = 0; i < outputs_.size(); ++i)
+    if (outputs_[i] == ours) return &outputConnections_[i];
+  for (std::size_t i = 0; i < inputs_.size(); ++i)
+    if (inputs_[i] == ours) return &inputConnections_[i];
+  return nullptr;
+}
+
+// The receive thread: a server that went away is an interruption; nothing of it can be used any more.
+void JackBackend::watchServer() {
+  if (!serverGone_ || interruptionRaised_) return;
+  interruptionRaised_ = true;
+  midi_->serverGone();
+  graph_->setRunning(false);
+  graph_->updateRoute({});
+  graph_->notify(AudioNotification::interruptionBegan);
+  midi_->portsChanged(nullptr);
+}
+
+// Audio thread.
+int JackBackend::process(jack_nframes_t frames, void* self) noexcept {
+  auto& backend = *static_cast<JackBackend*>(self);
+  const AudioCycle cycle = backend.cycle(frames);
+  std::array<float*, 2> outputs{};
+  std::array<const float*, 2> inputs{};
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    outputs[i] = static_cast<float*>(jack_port_get_buffer(backend.outputs_[i], frames));
+    inputs[i] = static_cast<const float*>(jack_port_get_buffer(backend.inputs_[i], frames));
+  }
+  backend.graph_->render(cycle, outputs, inputs);
+  backend.midi_->process(cycle);
+  return 0;
+}
+
+// Any JACK thread, like a signal handler: only sets a flag, which the receive thread acts on.
+void JackBackend::shutdown(jack_status_t /*code*/, const char* /*reason*/, void* self) noexcept {
+  static_cast<JackBackend*>(self)->serverGone_ = true;
+}
+
+// JACK's notification thread (as the other port callbacks): no calls into the server, only posts.
+void JackBackend::portRegistered(jack_port_id_t port, int registered, void* self) noexcept {
+  auto& backend = *static_cast<JackBackend*>(self);
+  const jack_port_t* found = jack_port_by_id(backend.client_.get(), port);
+  backend.portChanged(port, registered == 0 && found != nullptr ? jack_port_name(found) : nullptr);
+}
+
+void JackBackend::portsConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* self) noexcept {
+  auto& backend = *static_cast<JackBackend*>(self);
+  const jack_port_t* first = jack_port_by_id(backend.client_.get(), a);
+  const jack_port_t* second = jack_port_by_id(backend.client_.get(), b);
+  if (first == nullptr || second == nullptr) return;
+  if (isMIDI(first) || isMIDI(second)) {
+    backend.midi_->portsChanged(nullptr);
+    return;
+  }
+  for (const auto& ends : {std::pair{first, second}, std::pair{second, first}})
+    if (jack_port_is_mine(backend.client_.get(), ends.first) != 0)
+      backend.events_.post(weakly(backend.weak_from_this(),
+                                  [ours = ends.first, name = std::string(jack_port_name(ends.second)),
+                                   on = connected != 0](JackBackend& alive) { alive.applyConnection(ours, name, on); }));
+}
+
+void JackBackend::portRenamed(jack_port_id_t port, const char* oldName, const char* /*newName*/, void* self) noexcept {
+  static_cast<JackBackend*>(self)->portChanged(port, oldName);
+}
+
+// JACK's notification thread. A MIDI port changes the endpoints (audio ports change the route through their
+// connections).
+void JackBackend::portChanged(jack_port_id_t id, const char* goneName) noexcept {
+  const jack_port_t* port = jack_port_by_id(client_.get(), id);
+  if (port == nullptr || isMIDI(port)) midi_->portsChanged(goneName);
+}
+
+// Audio thread. The period's frames run from the frame time at its start; their host times follow JACK's
+// estimate of when this period and the next begin, moved onto the host clock.
+AudioCycle JackBackend::cycle(jack_nframes_t frames) noexcept {
+  jack_client_t* client = client_.get();
+  jack_nframes_t first = 0;
+  jack_time_t start = 0;
+  jack_time_t next = 0;
+  float periodMicroseconds = 0;
+  if (jack_get_cycle_times(client, &first, &start, &next, &periodMicroseconds) != 0) {
+    first = jack_last_frame_time(client);
+    start = jack_frames_to_time(client, first);
+    next = jack_frames_to_time(client, first + frames);
+  }
+  sampleTime_ = counting_ ? sampleTime_ + static_cast<jack_nframes_t>(first - lastFrame_) : first;
+  counting_ = true;
+  lastFrame_ = first;
+  const double ticksPerFrame =
+      next > start ? static_cast<double>(next - start) * 1000.0 / frames : 1e9 / graph_->outputFormat().sampleRate;
+  return {frames, sampleTime_, clock_.hostTime(start), ticksPerFrame};
+}

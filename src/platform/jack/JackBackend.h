@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/AudioCycle.h"
+#include "platform/AudioGraph.h"
+#include "platform/Backend.h"
+#include "platform/Executor.h"
+#include "platform/SerialQueue.h"
+#include "platform/TaskHandle.h"
+#include "platform/jack/JackClock.h"
+#include "platform/jack/JackMIDIPlatform.h"
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Our JACK client "Zemtrio": stereo audio out (connected to the first physical playback ports), stereo audio
+// in (from the first physical capture ports), one MIDI in and one MIDI out. Its process callback renders the
+// audio graph and moves MIDI; port and connection changes raise notifications on the events executor, a
+// server shutdown raises an interruption.
+class JackBackend final : public Backend, public std::enable_shared_from_this<JackBackend> {
+public:
+  static constexpr const char* clientName = "Zemtrio";
+
+  // Connects to the running server (the default one, or `serverName`) without starting one; none when no
+  // server answers or the client cannot be set up.
+  static std::shared_ptr<JackBackend> open(Executor& events, const std::string& serverName = {});
+  // Leaves the server. Never from one of the backend's callbacks.
+  ~JackBackend() override;
+
+  AudioGraph& audio() noexcept override { return *graph_; }
+  MIDIPlatform& midi() noexcept override { return *midi_; }
+  bool isSimulated() const noexcept override { return false; }
+  // The name the server gave us ("Zemtrio", or with a suffix when that was taken).
+  std::string jackClientName() const;
+
+private:
+  struct ClientCloser {
+    void operator()(jack_client_t* client) const noexcept { jack_client_close(client); }
+  };
+
+  JackBackend(Executor& events, jack_client_t* client);
+  void start();
+  void registerAudioPorts();
+  void installCallbacks();
+  void connectPhysicalPorts();
+  void readRoute();
+  void applyConnection(const jack_port_t* ours, const std::string& other, bool connected);
+  void publishRoute();
+  std::vector<std::string>* connectionsOf(const jack_port_t* ours);
+  void watchServer();
+
+  // JACK's threads.
+  static int process(jack_nframes_t frames, void* self) noexcept;
+  static void shutdown(jack_status_t code, const char* reason, void* self) noexcept;
+  static void portRegistered(jack_port_id_t port, int registered, void* self) noexcept;
+  static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* self) noexcept;
+  static void portRenamed(jack_port_id_t port, const char* oldName, const char* newName, void* self) noexcept;
+  void portChanged(jack_port_id_t port, const char* goneName) noexcept;
+  AudioCycle cycle(jack_nframes_t frames) noexcept;
+
+  Executor& events_;
+  std::unique_ptr<jack_client_t, ClientCloser> client_;
+  std::array<jack_port_t*, 2> outputs_{};
+  std::array<jack_port_t*, 2> inputs_{};
+  std::shared_ptr<AudioGraph> graph_;
+  std::shared_ptr<JackMIDIPlatform> midi_;
+  JackClock clock_;
+  // What each of our audio ports is connected to, kept up to date from JACK's connection callbacks: reading
+  // the connections anew could miss one that the server has announced but not switched to yet.
+  std::mutex routeMutex_;
+  std::array<std::vector<std::string>, 2> outputConnections_;
+  std::array<std::vector<std::string>, 2> inputConnections_;
+  std::atomic<bool> serverGone_{false}; // set by the shutdown callback
+  bool active_ = false;
+  bool interruptionRaised_ = false; // the receive thread's
+
+  // Audio thread only: JACK's 32-bit frame counter, widened.
+  bool counting_ = false;
+  jack_nframes_t lastFrame_ = 0;
+  std::int64_t sampleTime_ = 0;
+
+  // The MIDI receive thread; last, so that it stops before the rest goes.
+  SerialQueue receiveThread_;
+  TaskHandle receivePoll_;
+  TaskHandle clockMeasurement_;
+};

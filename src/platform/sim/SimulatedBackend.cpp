@@ -1,0 +1,12 @@
+#include "platform/sim/SimulatedBackend.h"
+
+namespace {
+
+constexpr AudioFormat format{48000, 2};
+constexpr std::size_t periodFrames = 256;
+
+} // namespace
+
+SimulatedBackend::SimulatedBackend(Executor& events)
+    : device_(clock_, events, format, AudioRoute{{routeName}, {}}),
+      midi_(std::make_shared<SimulatedMIDIPlatform>(clock_, events, events)), output_(device_, periodFrames) {}

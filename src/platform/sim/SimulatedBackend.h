@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/HostClock.h"
+#include "platform/sim/SimulatedAudioDevice.h"
+#include "platform/sim/SimulatedMIDIPlatform.h"
+#include "platform/sim/SimulatedOutputThread.h"
+
+#include <memory>
+
+// What runs when no audio server does: a simulated 48 kHz stereo output that advances in real time on a
+// thread of its own and discards the sound, and a MIDI platform without devices. The route says so.
+class SimulatedBackend final : public Backend {
+public:
+  static constexpr const char* routeName = "No JACK server running (sound is discarded)";
+
+  explicit SimulatedBackend(Executor& events);
+
+  AudioGraph& audio() noexcept override { return device_.graph(); }
+  MIDIPlatform& midi() noexcept override { return *midi_; }
+  bool isSimulated() const noexcept override { return true; }
+
+private:
+  HostClock clock_;
+  SimulatedAudioDevice device_;
+  std::shared_ptr<SimulatedMIDIPlatform> midi_;
+  SimulatedOutputThread output_; // last, so that it stops first
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+// One recorded note as the PCM renderer reads it: non-interleaved 32-bit float channels at the recording's own
+// rate. Shared between banks and voices through std::shared_ptr; reading is noexcept and never copies.
+class ProgressionSample {
+public:
+  virtual ~ProgressionSample() = default;
+
+  virtual std::size_t frameCount() const noexcept = 0;
+  // Frames per second of the recording.
+  virtual double sampleRate() const noexcept = 0;
+  // At least 1.
+  virtual std::size_t channelCount() const noexcept = 0;
+  // The frameCount() samples of channel `index` (< channelCount()).
+  virtual std::span<const float> channel(std::size_t index) const noexcept = 0;
+
+protected:
+  ProgressionSample() = default;
+  ProgressionSample(const ProgressionSample&) = default;
+  ProgressionSample& operator=(const ProgressionSample&) = default;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sound/ProgressionEnvelope.h"
+#include "sound/ProgressionSample.h"
+
+#include "platform/PianoBank.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+// What one PCM renderer plays with: samples by the MIDI note they were recorded at, the envelope and the
+// overall level.
+struct ProgressionSampleBank {
+  static constexpr float pianoGain = 1.0F;
+  static constexpr float ukuleleGain = 0.31F;
+
+  std::map<int, std::shared_ptr<const ProgressionSample>> samples;
+  ProgressionEnvelope envelope = ProgressionEnvelope::piano();
+  float gain = pianoGain;
+
+  // The entry recorded at `midi`, else the nearest one (at equal distance the higher); nullptr when empty.
+  const std::pair<const int, std::shared_ptr<const ProgressionSample>>* nearest(int midi) const;
+
+  // The decoded piano notes with the piano envelope and gain; buffers no sample can read are left out.
+  static ProgressionSampleBank piano(const PianoBank& bank);
+  // The ukulele recordings of UkuleleSampleMap in the samples folder, each in its file's own format, with the
+  // ukulele envelope and gain. Throws PlatformError when any of them cannot be read.
+  static ProgressionSampleBank ukulele(const std::filesystem::path& samplesFolder);
+};

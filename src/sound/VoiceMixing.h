@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The inner loops of ProgressionPCMRenderer: one voice's frames, already scaled by gain × envelope in `levels`,
+// added into the output channels. sources[c] is the sample channel that feeds outputs[c]. Both run on the
+// rendering thread, allocate nothing and never throw.
+namespace VoiceMixing {
+
+// outputs[c][t] += levels[t] × sources[c][first + t] for t < count: a sample played at its own rate.
+void addStraight(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t first,
+                 const float* levels, std::size_t count) noexcept;
+
+// outputs[c][t] += levels[t] × (s[i] + (s[i2] − s[i]) × (p − i)) for t < count, where s = sources[c], the
+// position p = rate × (first + t) is taken in double, i = ⌊p⌋ and i2 = min(i + 1, frames − 1). Every p must
+// lie below `frames`.
+void addResampled(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t frames,
+                  double rate, std::int64_t first, const float* levels, std::size_t count) noexcept;
+
+} // namespace VoiceMixing

@@ -1,0 +1,120 @@
+// Runs of the built zemtrio-cli's render command over the generated samples: what it writes and its exit codes.
+
+#include "platform/AudioFileReader.h"
+
+#include "platform/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr double rate = 44100;
+
+// Runs the binary through the shell (arguments are fixed test texts) with stdout and stderr discarded.
+int run(const std::string& arguments) {
+  const int status = std::system((std::string("'") + ZEMTRIO_CLI_PATH + "' " + arguments + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double rms(const PCMBuffer& buffer, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t c = 0; c < buffer.format().channelCount; ++c)
+    for (std::size_t i = from; i < to; ++i) sum += buffer.channel(c)[i] * buffer.channel(c)[i];
+  return std::sqrt(sum / static_cast<double>((to - from) * buffer.format().channelCount));
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class RenderCommand : public testing::Test {
+protected:
+  std::filesystem::path file(const std::string& name) const { return folder_.path() / name; }
+
+private:
+  TemporaryDirectory folder_;
+};
+
+} // namespace
+
+// 8 bars at 120 bpm are 16 s; the last block chord is released at 15.916 s and fades for 0.5 s.
+TEST_F(RenderCommand, EightBarsWithMelodyAreSixteenSecondsAndTheLastRelease) {
+  ASSERT_EQ(run("render --bars 8 --melody --out '" + file("x.wav").string() + "' C G Am F"), 0);
+  AudioFileReader reader(file("x.wav"));
+  EXPECT_EQ(reader.processingFormat(), (AudioFormat{rate, 2}));
+  EXPECT_EQ(reader.length(), std::llround(16.416 * rate));
+  const PCMBuffer audio = reader.readAll();
+  const auto second = static_cast<std::size_t>(rate);
+  EXPECT_GT(rms(audio, 0, 16 * second), 0.01);
+  EXPECT_LT(rms(audio, audio.frameLength() - second / 20, audio.frameLength()), 0.001); // the fade's end
+}
+
+TEST_F(RenderCommand, SixteenBitWaveAndM4aHoldTheSameBounce) {
+  ASSERT_EQ(run("render --format 16 --out '" + file("x.wav").string() + "' C G"), 0);
+  ASSERT_EQ(run("render --out '" + file("x.m4a").string() + "' C G"), 0);
+  AudioFileReader wave(file("x.wav"));
+  AudioFileReader aac(file("x.m4a"));
+  // Two bars by default (one per chord) and the release.
+  EXPECT_EQ(wave.length(), std::llround(4.416 * rate));
+  EXPECT_EQ(aac.length(), wave.length());
+  EXPECT_EQ(std::filesystem::file_size(file("x.wav")), 44u + static_cast<std::uintmax_t>(wave.length()) * 4u);
+  EXPECT_GT(rms(aac.readAll(), 0, 4 * 44100), 0.01);
+}
+
+TEST_F(RenderCommand, SameOptionsGiveTheSameFileAndAnotherSeedAnotherMelody) {
+  const auto bounce = [&](const std::string& name, const std::string& seed) {
+    return run("render --bars 4 --melody --no-accompaniment --difficulty advanced --format 16 --seed " + seed +
+               " --out '" + file(name).string() + "' Am F C G");
+  };
+  ASSERT_EQ(bounce("a.wav", "7"), 0);
+  ASSERT_EQ(bounce("b.wav", "7"), 0);
+  ASSERT_EQ(bounce("c.wav", "8"), 0);
+  EXPECT_EQ(contents(file("a.wav")), contents(file("b.wav")));
+  EXPECT_NE(contents(file("a.wav")), contents(file("c.wav")));
+}
+
+TEST_F(RenderCommand, UkuleleStylesSound) {
+  for (const char* style : {"strum", "island", "fingerpick"}) {
+    ASSERT_EQ(run(std::string("render --instrument ukulele --ukulele-style ") + style + " --bpm 90 --out '" +
+                  file("u.wav").string() + "' C G"),
+              0)
+        << style;
+    const PCMBuffer audio = AudioFileReader(file("u.wav")).readAll();
+    EXPECT_GT(rms(audio, 0, audio.frameLength()), 0.003) << style;
+  }
+}
+
+TEST_F(RenderCommand, BadUsageExitsWithTwoAndAnUnwritableFileWithOne) {
+  const std::string out = " --out '" + file("x.wav").string() + "'";
+  const std::string badUsage[] = {
+      "render" + out,
+      "render C",
+      "render --out '" + file("x.mp3").string() + "' C",
+      "render" + out + " C Hm7",
+      "render" + out + " --style waltz C",
+      "render" + out + " --bars 0 C",
+      "render" + out + " --bars many C",
+      "render" + out + " --bpm fast C",
+      "render" + out + " --format 24 C",
+      "render --format 16 --out '" + file("x.m4a").string() + "' C",
+      "render" + out + " --key D C",
+      "render" + out + " --key D --mode dorian C",
+      "render" + out + " --no-accompaniment C",
+      "render" + out + " --seed -1 C",
+      "render" + out + " --loud C",
+  };
+  for (const std::string& arguments : badUsage) EXPECT_EQ(run(arguments), 2) << arguments;
+  EXPECT_FALSE(std::filesystem::exists(file("x.wav")));
+  EXPECT_EQ(run("render --out /nonexistent/folder/x.wav C"), 1);
+  EXPECT_EQ(run("render --format 16 --out /nonexistent/folder/x.wav C"), 1);
+}

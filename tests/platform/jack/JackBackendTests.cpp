@@ -1,0 +1,258 @@
+#include "platform/Backend.h"
+#include "platform/HostClock.h"
+#include "platform/SerialQueue.h"
+#include "platform/jack/JackBackend.h"
+#include "platform/jack/JackClock.h"
+
+#include "../WaitUntil.h"
+#include "JackProbeClient.h"
+#include "JackTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double nanosecondsPerFrame = 1e9 / JackTestServer::sampleRate;
+// Frames are "the right frame" when their host times lie within half a frame, plus JACK's microsecond rounding.
+constexpr double sameFrame = nanosecondsPerFrame / 2 + 1000;
+// Long enough for a request to reach the server's next cycles even on a busy machine.
+constexpr std::uint64_t lead = 500'000'000;
+
+std::uint64_t now() { return HostClock().nowHostTime(); }
+
+std::shared_ptr<const PCMBuffer> constant(const AudioFormat& format, std::size_t frames, float value) {
+  auto buffer = std::make_shared<PCMBuffer>(format, frames);
+  buffer->setFrameLength(frames);
+  for (std::size_t c = 0; c < format.channelCount; ++c) std::fill_n(buffer->channel(c).data(), frames, value);
+  return buffer;
+}
+
+// What callbacks on the backend's threads record. Tests hand it to them as a shared pointer, so that a
+// callback still running after the test body finds it alive.
+template <typename T> class Recorded {
+public:
+  template <typename Change> void change(Change change) {
+    std::lock_guard lock(mutex_);
+    change(value_);
+  }
+  T get() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+
+private:
+  mutable std::mutex mutex_;
+  T value_{};
+};
+
+std::optional<MIDIEndpoint> endpointOf(const std::vector<MIDIEndpoint>& endpoints, const std::string& owner) {
+  for (const MIDIEndpoint& endpoint : endpoints)
+    if (endpoint.ownerName == owner) return endpoint;
+  return std::nullopt;
+}
+
+// On a busy machine a young server now and then answers a client too late; the backend is given a few tries.
+std::shared_ptr<JackBackend> openWithRetries(Executor& events, const std::string& serverName) {
+  std::shared_ptr<JackBackend> backend;
+  waitUntil([&] { return (backend = JackBackend::open(events, serverName)) != nullptr; });
+  return backend;
+}
+
+struct JackBackendTest : testing::Test {
+  JackTestServer server;
+  SerialQueue events{"app.zemtrio.test-events"};
+  std::shared_ptr<JackBackend> backend = openWithRetries(events, server.name());
+
+  void SetUp() override { ASSERT_TRUE(backend) << "could not join " << server.name(); }
+
+  std::string ours(const std::string& port) const { return backend->jackClientName() + ":" + port; }
+
+  // The synth's destination once a first message has reached it: the first send connects our output port to
+  // it, a round trip to the server that can take longer than any lead on a busy machine. The synth then
+  // listens afresh.
+  MIDIEndpointRef warmedUp(JackProbeClient& synth) {
+    const std::optional<MIDIEndpoint> destination = endpointOf(midi().destinations(), synth.name());
+    EXPECT_TRUE(destination);
+    synth.listenMIDI();
+    midi().send(destination->ref, {{0, {0xB0, 123, 0}}});
+    EXPECT_TRUE(waitUntil([&] { return synth.receivedMIDI().has_value(); }));
+    synth.listenMIDI();
+    return destination->ref;
+  }
+  AudioGraph& graph() const { return backend->audio(); }
+  MIDIPlatform& midi() const { return backend->midi(); }
+};
+
+} // namespace
+
+// JACK reads its clock only once a client is open.
+TEST_F(JackBackendTest, JacksClockIsMovedOntoTheHostClock) {
+  JackClock clock;
+  clock.measure();
+  const std::uint64_t before = now();
+  const jack_time_t jack = jack_get_time();
+  const std::uint64_t after = now();
+  // JACK's reading is truncated to the microsecond.
+  EXPECT_GE(clock.hostTime(jack) + 1500, before);
+  EXPECT_LE(clock.hostTime(jack), after + 1500);
+  EXPECT_NEAR(static_cast<double>(clock.microseconds(clock.hostTime(jack))), static_cast<double>(jack), 1);
+}
+
+TEST_F(JackBackendTest, OpensAsZemtrioPlayingOnThePhysicalPorts) {
+  EXPECT_EQ(backend->jackClientName(), JackBackend::clientName);
+  EXPECT_FALSE(backend->isSimulated());
+  EXPECT_TRUE(graph().isRunning());
+  EXPECT_EQ(graph().outputFormat(), (AudioFormat{48000, 2}));
+  const AudioRoute physical{{"system:playback_1", "system:playback_2"}, {"system:capture_1", "system:capture_2"}};
+  EXPECT_TRUE(waitUntil([&] { return graph().route() == physical; })) << graph().route().description();
+  EXPECT_TRUE(waitUntil([&] { return !openBackend(events, server.name())->isSimulated(); }));
+}
+
+TEST_F(JackBackendTest, ABufferScheduledAtAHostTimeStartsAtItsFrame) {
+  JackProbeClient listener(server.name(), "listener");
+  ASSERT_TRUE(listener.connect(ours("out_1"), listener.port("audio_in")));
+  PlayerNode& player = graph().attachPlayer({48000, 1}, graph().mainMixer());
+  player.play();
+  listener.listen();
+  const std::uint64_t at = now() + lead;
+  player.scheduleBuffer(constant({48000, 1}, 64, 0.5F), {.atHostTime = at});
+  ASSERT_TRUE(waitUntil([&] { return listener.heard().has_value(); }));
+  EXPECT_NEAR(static_cast<double>(listener.heard()->hostTime), static_cast<double>(at), sameFrame);
+}
+
+TEST_F(JackBackendTest, PlayerTimeReadBackMatchesTheFramesHeard) {
+  JackProbeClient listener(server.name(), "listener");
+  ASSERT_TRUE(listener.connect(ours("out_2"), listener.port("audio_in")));
+  PlayerNode& player = graph().attachPlayer({48000, 2}, graph().mainMixer());
+  player.scheduleBuffer(constant({48000, 2}, 48000, 0.5F));
+  listener.listen();
+  const std::uint64_t at = now() + lead;
+  player.play(at);
+  ASSERT_TRUE(waitUntil([&] { return listener.heard().has_value(); }));
+  const JackProbeClient::Mark heard = *listener.heard();
+  EXPECT_NEAR(static_cast<double>(heard.hostTime), static_cast<double>(at), sameFrame);
+  const std::optional<AudioTime> rendered = player.lastRenderTime();
+  ASSERT_TRUE(rendered);
+  const std::optional<AudioTime> playerTime = player.playerTime(*rendered);
+  ASSERT_TRUE(playerTime);
+  EXPECT_EQ(rendered->sampleTime - playerTime->sampleTime, heard.frame);
+}
+
+TEST_F(JackBackendTest, TheInputTapReceivesWhatAClientPlaysWithItsHostTime) {
+  JackProbeClient player(server.name(), "player");
+  ASSERT_TRUE(player.connect(player.port("audio_out"), ours("in_1")));
+  struct Heard {
+    std::size_t index;
+    std::uint64_t bufferHostTime;
+  };
+  auto heard = std::make_shared<Recorded<std::optional<Heard>>>();
+  // Buffers of one period start where the cycles start, so the click's buffer is the click's cycle.
+  graph().installInputTap(JackTestServer::periodFrames, [heard](PCMBuffer buffer, std::uint64_t hostTime) {
+    const auto samples = buffer.channel(0);
+    const auto loud = std::find_if(samples.begin(), samples.end(), [](float sample) { return sample > 0.5F; });
+    if (loud != samples.end())
+      heard->change([&](auto& value) { value = Heard{static_cast<std::size_t>(loud - samples.begin()), hostTime}; });
+  });
+  player.click(now() + lead);
+  ASSERT_TRUE(waitUntil([&] { return heard->get().has_value(); }));
+  const JackProbeClient::Mark clicked = *player.clicked();
+  EXPECT_EQ(heard->get()->index, clicked.offset);
+  // The two clients measured JACK's clock each on their own: a few microseconds apart.
+  EXPECT_NEAR(static_cast<double>(heard->get()->bufferHostTime), static_cast<double>(clicked.cycleHostTime), 3000);
+}
+
+TEST_F(JackBackendTest, AKeyboardsNoteOnArrivesWithTheHostTimeOfItsFrame) {
+  JackProbeClient keyboard(server.name(), "Keyboard");
+  const std::optional<MIDIEndpoint> source = endpointOf(midi().sources(), "Keyboard");
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->name, "midi_out");
+  auto received = std::make_shared<Recorded<std::vector<MIDIEventList>>>();
+  midi().setReceiveHandler(
+      [received](const MIDIEventList& list) { received->change([&](auto& lists) { lists.push_back(list); }); });
+  midi().connectSource(source->ref);
+  ASSERT_TRUE(waitUntil([&] {
+    return jack_port_connected(jack_port_by_name(keyboard.client(), keyboard.port("midi_out").c_str())) > 0;
+  }));
+  keyboard.sendMIDI({0x90, 60, 100}, now() + lead);
+  ASSERT_TRUE(waitUntil([&] { return !received->get().empty(); }));
+  const MIDIEventList first = received->get()[0];
+  ASSERT_EQ(first.packets.size(), 1U);
+  EXPECT_EQ(first.packets[0].words, (std::vector<std::uint32_t>{0x20903C64}));
+  EXPECT_NEAR(static_cast<double>(first.packets[0].timeStamp), static_cast<double>(keyboard.sentMIDI()->hostTime),
+              2000);
+}
+
+TEST_F(JackBackendTest, TimeStampedNotesArriveAtTheFrameOfTheirTimeStamp) {
+  JackProbeClient synth(server.name(), "Synth");
+  const MIDIEndpointRef destination = warmedUp(synth);
+  const std::uint64_t at = now() + lead;
+  EXPECT_TRUE(midi().send(destination, {{at, {0x90, 64, 90}}}));
+  ASSERT_TRUE(waitUntil([&] { return synth.receivedMIDI().has_value(); }));
+  EXPECT_EQ(synth.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 64, 90}));
+  EXPECT_NEAR(static_cast<double>(synth.receivedMIDI()->hostTime), static_cast<double>(at), sameFrame);
+}
+
+TEST_F(JackBackendTest, AFlushDropsNotesNotYetDelivered) {
+  JackProbeClient synth(server.name(), "Synth");
+  const MIDIEndpointRef destination = warmedUp(synth);
+  midi().send(destination, {{now() + lead, {0x90, 64, 90}}});
+  midi().flush(destination);
+  midi().send(destination, {{now() + lead, {0x80, 64, 0}}});
+  ASSERT_TRUE(waitUntil([&] { return synth.receivedMIDI().has_value(); }));
+  EXPECT_EQ(synth.receivedBytes(), (std::array<std::uint8_t, 3>{0x80, 64, 0}));
+}
+
+TEST_F(JackBackendTest, AMIDIPortComingAndGoingNotifiesAndChangesTheEndpoints) {
+  auto notifications = std::make_shared<std::atomic<int>>(0);
+  midi().setNotificationHandler([notifications] { ++*notifications; });
+  auto gadget = std::make_unique<JackProbeClient>(server.name(), "Gadget");
+  // The scan follows the notification, as the device service's does.
+  ASSERT_TRUE(waitUntil([&] { return *notifications > 0 && endpointOf(midi().sources(), "Gadget"); }));
+  const std::optional<MIDIEndpoint> source = endpointOf(midi().sources(), "Gadget");
+  EXPECT_TRUE(endpointOf(midi().destinations(), "Gadget"));
+  EXPECT_EQ(source->ownerUniqueID, endpointOf(midi().destinations(), "Gadget")->ownerUniqueID);
+
+  const int before = *notifications;
+  gadget.reset();
+  ASSERT_TRUE(waitUntil([&] { return *notifications > before && !endpointOf(midi().sources(), "Gadget"); }));
+  EXPECT_FALSE(endpointOf(midi().destinations(), "Gadget"));
+
+  JackProbeClient again(server.name(), "Gadget");
+  ASSERT_TRUE(waitUntil([&] { return endpointOf(midi().sources(), "Gadget").has_value(); }));
+  const std::optional<MIDIEndpoint> back = endpointOf(midi().sources(), "Gadget");
+  EXPECT_NE(back->ref, source->ref);
+  EXPECT_EQ(back->uniqueID, source->uniqueID);
+}
+
+TEST_F(JackBackendTest, ConnectingOurOutputElsewhereChangesTheRoute) {
+  auto routeChanges = std::make_shared<std::atomic<int>>(0);
+  graph().setNotificationHandler([routeChanges](AudioNotification notification) {
+    if (notification == AudioNotification::routeChange) ++*routeChanges;
+  });
+  JackProbeClient recorder(server.name(), "recorder");
+  ASSERT_TRUE(recorder.connect(ours("out_1"), recorder.port("audio_in")));
+  const std::string expected = "system:playback_1, recorder:audio_in, system:playback_2";
+  EXPECT_TRUE(waitUntil([&] { return *routeChanges > 0 && graph().route().description() == expected; }))
+      << graph().route().description();
+  recorder.disconnect(ours("out_1"), recorder.port("audio_in"));
+  EXPECT_TRUE(waitUntil([&] { return graph().route().description() == "system:playback_1, system:playback_2"; }));
+}
+
+TEST_F(JackBackendTest, AServerShutdownIsAnInterruption) {
+  auto interrupted = std::make_shared<std::atomic<bool>>(false);
+  graph().setNotificationHandler([interrupted](AudioNotification notification) {
+    if (notification == AudioNotification::interruptionBegan) *interrupted = true;
+  });
+  server.stop();
+  ASSERT_TRUE(waitUntil([&] { return interrupted->load(); }));
+  EXPECT_FALSE(graph().isRunning());
+  EXPECT_TRUE(midi().sources().empty());
+}

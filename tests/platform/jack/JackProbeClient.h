@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/jack/JackClock.h"
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A JACK client that tests and measurements play into Zemtrio and listen to it with, through its ports
+// audio_in, audio_out, midi_in and midi_out. Its process callback notes where each thing happened: JACK's
+// frame time and the host time of that frame, from JACK's own frame and time conversions (not the backend's
+// cycle arithmetic), moved onto the host clock. Every action is one-shot: arming it again forgets the last
+// result.
+class JackProbeClient {
+public:
+  // Where something happened: JACK's frame time, its host time, and the host time of the first frame of its
+  // cycle, `offset` frames before.
+  struct Mark {
+    std::int64_t frame = 0;
+    std::uint64_t hostTime = 0;
+    std::uint32_t offset = 0;
+    std::uint64_t cycleHostTime = 0;
+  };
+
+  JackProbeClient(const std::string& serverName, const std::string& name);
+  ~JackProbeClient();
+  JackProbeClient(const JackProbeClient&) = delete;
+  JackProbeClient& operator=(const JackProbeClient&) = delete;
+
+  std::string name() const { return jack_get_client_name(client_); }
+  // "<client>:<port>".
+  std::string port(const std::string& shortName) const { return name() + ":" + shortName; }
+  // Connects and disconnects two ports by their full names; false if JACK refuses.
+  bool connect(const std::string& source, const std::string& destination);
+  bool disconnect(const std::string& source, const std::string& destination);
+  jack_client_t* client() const noexcept { return client_; }
+  // Cycles the server reported as late (xruns) since the client opened.
+  int xruns() const noexcept { return xruns_.load(); }
+
+  // audio_in: the first frame louder than 0.25 from now on.
+  void listen();
+  std::optional<Mark> heard() const { return heard_.result(); }
+  // audio_out: one full-scale sample at the frame of `hostTime` (at once if that has passed).
+  void click(std::uint64_t hostTime);
+  std::optional<Mark> clicked() const { return clicked_.result(); }
+  // midi_in: the first message from now on.
+  void listenMIDI();
+  std::optional<Mark> receivedMIDI() const { return receivedMIDI_.result(); }
+  std::array<std::uint8_t, 3> receivedBytes() const { return receivedBytes_; }
+  // midi_out: a three-byte message at the frame of `hostTime`.
+  void sendMIDI(std::array<std::uint8_t, 3> message, std::uint64_t hostTime);
+  std::optional<Mark> sentMIDI() const { return sentMIDI_.result(); }
+
+private:
+  // One action: armed by the test thread, finished by the audio thread.
+  struct Action {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> hostTime{0};
+    Mark mark;
+
+    void arm(std::uint64_t time = 0) {
+      armed = false;
+      done = false;
+      hostTime = time;
+      armed = true;
+    }
+    void finish(const Mark& where) {
+      mark = where;
+      armed = false;
+      done = true;
+    }
+    std::optional<Mark> result() const { return done ? std::optional<Mark>(mark) : std::nullopt; }
+  };
+
+  static int process(jack_nframes_t frames, void* self);
+  static int xrun(void* self);
+  std::optional<jack_nframes_t> offsetOf(std::uint64_t hostTime, jack_nframes_t first, jack_nframes_t frames) const;
+  Mark markAt(jack_nframes_t first, jack_nframes_t offset) const;
+
+  jack_client_t* client_ = nullptr;
+  JackClock clock_;
+  jack_port_t* audioIn_ = nullptr;
+  jack_port_t* audioOut_ = nullptr;
+  jack_port_t* midiIn_ = nullptr;
+  jack_port_t* midiOut_ = nullptr;
+  Action heard_;
+  Action clicked_;
+  Action receivedMIDI_;
+  Action sentMIDI_;
+  std::array<std::uint8_t, 3> receivedBytes_{};
+  std::array<std::uint8_t, 3> sendBytes_{};
+  std::atomic<int> xruns_{0};
+};

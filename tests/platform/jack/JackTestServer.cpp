@@ -1,0 +1,75 @@
+#include "JackTestServer.h"
+
+#include <jack/jack.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool acceptsClients(const std::string& name) {
+  jack_status_t status{};
+  const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+  jack_client_t* client = jack_client_open("zemtrio-probe", options, &status, name.c_str());
+  if (client == nullptr) return false;
+  jack_client_close(client);
+  return true;
+}
+
+std::string uniqueName() {
+  static std::atomic<int> counter{0};
+  return "zemtrio-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+} // namespace
+
+JackTestServer::JackTestServer(Mode mode) : name_(uniqueName()) {
+  jack_set_error_function([](const char*) {});
+  jack_set_info_function([](const char*) {});
+  const std::string rate = std::to_string(sampleRate);
+  const std::string period = std::to_string(periodFrames);
+  std::vector<std::string> words{"jackd", "--no-realtime", "-n", name_};
+  if (mode == Mode::synchronous) words.insert(words.end(), {"--sync", "--timeout", "2000"});
+  words.insert(words.end(), {"-d", "dummy", "-r", rate, "-p", period});
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("could not start jackd");
+  if (pid_ == 0) {
+    // The server goes with the test, even when the test crashes or is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execvp("jackd", argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!acceptsClients(name_)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stop();
+      throw std::runtime_error("jackd did not come up");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+JackTestServer::~JackTestServer() { stop(); }
+
+void JackTestServer::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}

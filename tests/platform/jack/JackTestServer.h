@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// A private JACK server for one test or measurement: `jackd --no-realtime -d dummy -r 48000 -p 256` under a
+// name of its own, so that runs never meet each other or a user's server. Started by the constructor, which
+// waits (polling, at most ten seconds) until clients can connect; stopped by stop() or the destructor.
+class JackTestServer {
+public:
+  static constexpr int sampleRate = 48000;
+  static constexpr int periodFrames = 256;
+
+  // Tests run the server synchronously with a long client timeout: on a busy machine without real-time
+  // scheduling a late client then delays the cycle instead of running in the next one or being thrown out.
+  // Measurements run it as it comes.
+  enum class Mode { synchronous, asIs };
+
+  explicit JackTestServer(Mode mode = Mode::synchronous);
+  ~JackTestServer();
+  JackTestServer(const JackTestServer&) = delete;
+  JackTestServer& operator=(const JackTestServer&) = delete;
+
+  const std::string& name() const noexcept { return name_; }
+  // Terminates the server and waits for it to exit.
+  void stop();
+
+private:
+  std::string name_;
+  pid_t pid_ = -1;
+};
