@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh default zemtrio-cli >/dev/null
+# The samples are what render and playback sound with.
+bash scripts/build.sh default zemtrio-cli samples >/dev/null
 cli=build/default/cli/zemtrio-cli
 if [ $# -gt 0 ]; then
   exec "$cli" "$@"
