@@ -1,9 +1,9 @@
 // People commands of the progression engine: templates, template, melody. Readable output by default,
 // --json for machine output (the same shapes as the batch results).
 
+#include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
-#include "Arguments.h"
 #include "UsageError.h"
 
 #include "progression/MelodyGenerator.h"

@@ -14,7 +14,6 @@
 #include "platform/SampleResources.h"
 #include "progression/ProgressionSequence.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cctype>

@@ -1,9 +1,9 @@
 // People commands of the music-theory core: chord, parse, key, roman, suggest, fingering, transpose.
 // Readable output by default, --json for machine output (the same shapes as the batch results).
 
+#include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
-#include "Arguments.h"
 #include "NoteArgument.h"
 #include "TheoryJson.h"
 #include "UsageError.h"

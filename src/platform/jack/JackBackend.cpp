@@ -215,9 +215,10 @@ void JackBackend::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect
   }
   for (const auto& ends : {std::pair{first, second}, std::pair{second, first}})
     if (jack_port_is_mine(backend.client_.get(), ends.first) != 0)
-      backend.events_.post(weakly(backend.weak_from_this(),
-                                  [ours = ends.first, name = std::string(jack_port_name(ends.second)),
-                                   on = connected != 0](JackBackend& alive) { alive.applyConnection(ours, name, on); }));
+      backend.events_.post(
+          weakly(backend.weak_from_this(),
+                 [ours = ends.first, name = std::string(jack_port_name(ends.second)),
+                  on = connected != 0](JackBackend& alive) { alive.applyConnection(ours, name, on); }));
 }
 
 void JackBackend::portRenamed(jack_port_id_t port, const char* oldName, const char* /*newName*/, void* self) noexcept {
