@@ -4,6 +4,7 @@
 #include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
+#include "MelodyJson.h"
 #include "UsageError.h"
 
 #include "progression/MelodyGenerator.h"
@@ -125,17 +126,7 @@ int melodyCommand(const std::vector<std::string>& args) {
   }
   const auto bars = MelodyGenerator::generate(steps, key, difficulty, seed);
   if (line.has("--json")) {
-    Json result = Json::array();
-    for (const auto& bar : bars) {
-      Json notes = Json::array();
-      for (const MelodyNote& note : bar)
-        notes.push_back({{"midi", note.midi},
-                         {"startBeat", note.startBeat},
-                         {"durationBeats", note.durationBeats},
-                         {"velocity", note.velocity}});
-      result.push_back(std::move(notes));
-    }
-    printJson(result);
+    printJson(melodyJson(bars));
     return 0;
   }
   std::cout << "Solo over " << steps.size() << (steps.size() == 1 ? " bar" : " bars") << " in "

@@ -3,6 +3,7 @@
 
 #include "Groups.h"
 #include "JsonArgs.h"
+#include "MelodyJson.h"
 #include "UsageError.h"
 
 #include "progression/JsonCoding.h"
@@ -97,20 +98,6 @@ Json planJson(const ProgressionPlaybackNotePlan& plan) {
 Json plansJson(const std::vector<ProgressionPlaybackNotePlan>& plans) {
   Json result = Json::array();
   for (const ProgressionPlaybackNotePlan& plan : plans) result.push_back(planJson(plan));
-  return result;
-}
-
-Json melodyJson(const std::vector<std::vector<MelodyNote>>& bars) {
-  Json result = Json::array();
-  for (const auto& bar : bars) {
-    Json notes = Json::array();
-    for (const MelodyNote& note : bar)
-      notes.push_back({{"midi", note.midi},
-                       {"startBeat", note.startBeat},
-                       {"durationBeats", note.durationBeats},
-                       {"velocity", note.velocity}});
-    result.push_back(std::move(notes));
-  }
   return result;
 }
 
