@@ -4,6 +4,8 @@
 #include "platform/TemporaryDirectory.h"
 #include "store/StoreFiles.h"
 
+#include "ShellRun.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,11 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun {
-  std::string out;
-  int exitCode = -1;
-};
 
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,18 +87,10 @@ protected:
   fs::path root() const { return home.path() / "Zemtrio"; }
   fs::path temporary() const { return home.path() / "tmp"; }
 
-  CliRun run(const std::string& arguments) const {
+  ShellRun run(const std::string& arguments) const {
     const std::string command = "XDG_DATA_HOME='" + home.path().string() + "' TMPDIR='" + temporary().string() + "' '" +
                                 ZEMTRIO_CLI_PATH + "' " + arguments + " 2>/dev/null";
-    CliRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t count = 0;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), count);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runInShell(command);
   }
 
   TemporaryDirectory home;
@@ -112,7 +101,7 @@ protected:
 } // namespace
 
 TEST_F(StoreCommandsTest, SavedListsWhatTheStoreLoads) {
-  const CliRun result = run("saved --json");
+  const ShellRun result = run("saved --json");
   ASSERT_EQ(result.exitCode, 0);
   const nlohmann::json json = nlohmann::json::parse(result.out);
   ASSERT_EQ(json["progressions"].size(), 1u);
@@ -130,7 +119,7 @@ TEST_F(StoreCommandsTest, SavedListsWhatTheStoreLoads) {
   // Its stem file is missing, so the store loads it as MIDI only.
   EXPECT_EQ(json["loops"][1]["audio"], false);
 
-  const CliRun people = run("saved");
+  const ShellRun people = run("saved");
   EXPECT_EQ(people.exitCode, 0);
   EXPECT_NE(people.out.find("  Verse  G major  G Em C D  2024-05-01 12:30 UTC\n"), std::string::npos);
   EXPECT_NE(people.out.find(withAudio.id.text() + "  Groove #1  96 bpm 3/4  1 layer  Am  audio"), std::string::npos);
@@ -139,7 +128,7 @@ TEST_F(StoreCommandsTest, SavedListsWhatTheStoreLoads) {
 
 TEST_F(StoreCommandsTest, AnEmptyOrMissingStoreListsNothing) {
   fs::remove_all(root());
-  const CliRun result = run("saved --json");
+  const ShellRun result = run("saved --json");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "{\"loops\":[],\"progressions\":[]}\n");
   EXPECT_FALSE(fs::exists(root()));
@@ -149,7 +138,7 @@ TEST_F(StoreCommandsTest, ExportWritesTheLoopsMIDIFile) {
   const std::vector<std::uint8_t> bytes = MIDIFileExporter::data(withAudio);
   const std::string expected(bytes.begin(), bytes.end());
   const fs::path out = home.path() / "out.mid";
-  CliRun result = run("saved export " + withAudio.id.text() + " --out '" + out.string() + "'");
+  ShellRun result = run("saved export " + withAudio.id.text() + " --out '" + out.string() + "'");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(readText(out), expected);
 

@@ -1,5 +1,7 @@
 // A few runs of the built zemtrio-cli: the theory commands and a batch, with their exit codes.
 
+#include "ShellRun.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,24 +12,11 @@
 
 namespace {
 
-struct CliRun {
-  std::string out;
-  int exitCode = -1;
-};
-
 // Runs the binary through the shell (arguments are fixed test texts); stderr is discarded.
-CliRun run(const std::string& arguments, const std::string& input = "") {
+ShellRun run(const std::string& arguments, const std::string& input = "") {
   std::string command = std::string("'") + ZEMTRIO_CLI_PATH + "' " + arguments + " 2>/dev/null";
   if (!input.empty()) command = "printf '%s' '" + input + "' | " + command;
-  CliRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  std::size_t count = 0;
-  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), count);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return runInShell(command);
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -35,7 +24,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 } // namespace
 
 TEST(TheoryCommandsEndToEnd, ChordNamesC6OnItsFirstLine) {
-  const CliRun result = run("chord C4 E4 G4 A4");
+  const ShellRun result = run("chord C4 E4 G4 A4");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(firstLine(result.out), "C6");
   EXPECT_NE(result.out.find("maj 3rd"), std::string::npos);
@@ -43,7 +32,7 @@ TEST(TheoryCommandsEndToEnd, ChordNamesC6OnItsFirstLine) {
 }
 
 TEST(TheoryCommandsEndToEnd, ChordJsonIsTheDetectedChord) {
-  const CliRun result = run("chord 52 55 60 --json");
+  const ShellRun result = run("chord 52 55 60 --json");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "{\"name\":\"C/E\",\"tonic\":\"C\",\"quality\":\"Major\",\"pitchClasses\":[0,4,7],"
                         "\"tones\":[{\"note\":\"C\",\"role\":\"Root\"},{\"note\":\"E\",\"role\":\"maj 3rd\"},"
@@ -79,7 +68,7 @@ TEST(TheoryCommandsEndToEnd, PeopleCommands) {
 }
 
 TEST(TheoryCommandsEndToEnd, BatchAnswersEveryLine) {
-  const CliRun result =
+  const ShellRun result =
       run("batch", "{\"op\":\"detect\",\"midis\":[57,60,64,67],\"keyTonic\":\"C\",\"ignoreBass\":false}\n"
                    "{\"op\":\"romanName\",\"mode\":\"major\",\"degree\":7}\n"
                    "{\"op\":\"fingering\",\"name\":\"C\"}\n");
