@@ -4,6 +4,7 @@
 #include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
+#include "InputFile.h"
 #include "UsageError.h"
 
 #include "looper/LoopAnalyzer.h"
@@ -34,14 +35,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot open " + path);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw UsageError("cannot read " + path);
-  return bytes;
-}
 
 // Files from this size on (some twenty minutes of dense playing) show their progress.
 constexpr std::size_t longFileBytes = 64 * 1024;
@@ -99,7 +92,7 @@ int analyzeFile(const std::vector<std::string>& args) {
   const auto givenTempo = line.value("--bpm");
   const double givenBpm = givenTempo ? readTempo(*givenTempo) : 0;
   const std::string& path = line.positional()[0];
-  const std::vector<std::uint8_t> bytes = readFile(path);
+  const std::vector<std::uint8_t> bytes = readInputFile(path);
   const bool progressShown = showsProgress(bytes.size());
   const MIDIFileContents contents = midiFileContents(path, bytes, progressShown);
   // The slice grid follows the given tempo; the notes keep the times of the file's own tempo map.

@@ -1,13 +1,20 @@
 // People commands of the user's store: saved (the saved progressions and loops, as the application loads
-// them) and saved export (a saved loop as a Standard MIDI File). Both read the store and never write to it.
+// them), saved export (a saved loop as a Standard MIDI File) and saved import (a MIDI file made into a saved
+// loop). Only import writes to the store, under the store's lock.
 
+#include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
+#include "InputFile.h"
 #include "UsageError.h"
 
+#include "looper/MIDIFileError.h"
+#include "looper/MIDIFileImport.h"
+#include "looper/MIDIFileReader.h"
 #include "store/ExportFileName.h"
 #include "store/StoreError.h"
 #include "store/StoreFiles.h"
+#include "store/StoreLock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,10 +100,18 @@ void printSaved(const std::vector<SavedProgression>& progressions, const std::ve
               << dateText(loop.updatedAt, false) << '\n';
 }
 
+// What was loaded; a damaged file is reported, since the app shows only what could be read of it.
+template <typename Value> Value reported(StoreLoad<Value> loaded, const char* file) {
+  if (loaded.damage)
+    std::cerr << "zemtrio-cli: " << file << " could not be read whole (" << *loaded.damage
+              << "); it stays as it is until the next save keeps it aside\n";
+  return std::move(loaded.value);
+}
+
 SavedLoop savedLoop(const StoreFiles& store, const std::string& idText) {
   const auto id = Uuid::parse(idText);
   if (!id) throw UsageError("'" + idText + "' is not a loop id");
-  for (const SavedLoop& loop : store.loadLoops())
+  for (const SavedLoop& loop : reported(store.loadLoops(), StoreFiles::loopsFile))
     if (loop.id == *id) return loop;
   throw std::runtime_error("no saved loop with id " + id->text());
 }
@@ -126,14 +141,52 @@ int exportSaved(const CommandLine& line) {
   return 0;
 }
 
-int saved(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--out"}, {"--json"});
-  if (!line.positional().empty() && line.positional()[0] == "export") return exportSaved(line);
-  if (!line.positional().empty()) throw UsageError("unexpected '" + line.positional()[0] + "'");
-  if (line.has("--out")) throw UsageError("--out goes with saved export");
+SavedLoop importedLoop(const CommandLine& line) {
+  if (line.positional().size() != 2) throw UsageError("name one MIDI file");
+  const std::string& path = line.positional()[1];
+  MIDIFileContents contents;
+  try {
+    contents = MIDIFileReader::read(readInputFile(path));
+  } catch (const MIDIFileError& error) {
+    throw UsageError(path + ": " + error.what());
+  }
+  const std::string name = line.value("--name").value_or(std::filesystem::path(path).stem().string());
+  const auto tempo = line.value("--bpm");
+  try {
+    return MIDIFileImport::loop(contents, name, tempo ? readTempo(*tempo) : contents.bpm);
+  } catch (const MIDIFileImport::ImportError& error) {
+    throw UsageError(path + ": " + error.what() + (tempo ? "" : " (--bpm sets the tempo)"));
+  }
+}
+
+// Read, add at the front as the app adds a loop, write back: all under the store's lock.
+int importSaved(const CommandLine& line) {
+  const SavedLoop loop = importedLoop(line);
   const StoreFiles store;
-  const std::vector<SavedProgression> progressions = store.loadProgressions();
-  const std::vector<SavedLoop> loops = store.loadLoops();
+  const std::optional<StoreLock> lock = StoreLock::tryAcquire(store.directory());
+  if (!lock) throw std::runtime_error(StoreError::storeInUse().what());
+  StoreLoad<std::vector<SavedLoop>> loaded = store.loadLoops();
+  loaded.value.insert(loaded.value.begin(), loop);
+  const KeptAside keptAside = store.saveLoops(loaded.value);
+  if (keptAside)
+    std::cerr << "zemtrio-cli: " << StoreFiles::loopsFile << " could not be read whole (" << loaded.damage.value_or("")
+              << "); it is kept as " << keptAside->string() << '\n';
+  std::cout << loop.id.text() << '\n';
+  return 0;
+}
+
+int saved(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--out", "--name", "--bpm"}, {"--json"});
+  const std::string subcommand = line.positional().empty() ? "" : line.positional()[0];
+  if (subcommand == "export") return exportSaved(line);
+  if (subcommand == "import") return importSaved(line);
+  if (!subcommand.empty()) throw UsageError("unexpected '" + subcommand + "'");
+  if (line.has("--out")) throw UsageError("--out goes with saved export");
+  if (line.has("--name") || line.has("--bpm")) throw UsageError("--name and --bpm go with saved import");
+  const StoreFiles store;
+  const std::vector<SavedProgression> progressions =
+      reported(store.loadProgressions(), StoreFiles::progressionsFile);
+  const std::vector<SavedLoop> loops = reported(store.loadLoops(), StoreFiles::loopsFile);
   if (!line.has("--json")) {
     printSaved(progressions, loops);
     return 0;
@@ -149,5 +202,7 @@ int saved(const std::vector<std::string>& args) {
 } // namespace
 
 void addStoreCommands(CommandTable& commands) {
-  commands["saved"] = {"saved [--json] | saved export LOOP_ID [--out FILE.mid|FOLDER]", saved};
+  commands["saved"] = {"saved [--json] | saved export LOOP_ID [--out FILE.mid|FOLDER] | saved import FILE.mid "
+                       "[--name NAME] [--bpm N]",
+                       saved};
 }

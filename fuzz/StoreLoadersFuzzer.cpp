@@ -1,12 +1,12 @@
 // Any bytes as the store's three files: loading never throws or crashes, a loaded loop keeps only stems whose
-// files are inside the store, and loaded settings and progressions write back to equal records.
+// files are inside the store and only events an instrument can take, within the loop, and loaded records
+// write back to equal records.
 
 #include "looper/LoopJson.h"
 #include "store/ProgressionEnvelope.h"
 #include "store/StemPath.h"
 #include "store/StoreFiles.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,21 +40,16 @@ void requireRoundTrip(const Record& record, Write write, Read read) {
 
 void checkLoop(const SavedLoop& loop) {
   if (loop.schemaVersion != 2) std::abort();
+  if (!(loop.duration > 0) || !(loop.bpm > 0)) std::abort();
+  for (const LoopLayer& layer : loop.layers)
+    for (const TimedMIDIEvent& event : layer.events)
+      if (event.status < 0x80 || event.status > 0xEF || event.data1 > 127 || event.data2 > 127 || !(event.time >= 0) ||
+          !(event.time <= loop.duration + 1e-6))
+        std::abort();
   if (!loop.audioStems) return;
   if (loop.audioStems->empty()) std::abort();
   for (const AudioStemReference& stem : *loop.audioStems)
     if (!fs::is_regular_file(StemPath::resolve(storeRoot(), stem.relativeFilename))) std::abort();
-}
-
-bool finite(const AppSettings& settings) {
-  return std::isfinite(settings.quantizationStrength) &&
-         std::isfinite(settings.audioLatencyFineAdjustmentMilliseconds.value_or(0));
-}
-
-bool finite(const std::vector<SavedProgression>& progressions) {
-  for (const SavedProgression& progression : progressions)
-    if (!std::isfinite(progression.updatedAt.referenceSeconds)) return false;
-  return true;
 }
 
 } // namespace
@@ -63,11 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {StoreFiles::settingsFile, StoreFiles::progressionsFile, StoreFiles::loopsFile})
     writeFile(name, data, size);
   const StoreFiles store(storeRoot());
-  const AppSettings settings = store.loadSettings();
-  const std::vector<SavedProgression> progressions = store.loadProgressions();
-  for (const SavedLoop& loop : store.loadLoops()) checkLoop(loop);
-  // Numbers beyond a double's range read as infinite, which the store refuses to write.
-  if (finite(settings)) requireRoundTrip(settings, appSettingsToJson, appSettingsFromJson);
-  if (finite(progressions)) requireRoundTrip(progressions, ProgressionEnvelope::toJson, ProgressionEnvelope::fromJson);
+  const AppSettings settings = store.loadSettings().value;
+  const std::vector<SavedProgression> progressions = store.loadProgressions().value;
+  const std::vector<SavedLoop> loops = store.loadLoops().value;
+  for (const SavedLoop& loop : loops) checkLoop(loop);
+  // What loads can always be written back: no number out of a double's range survives loading.
+  requireRoundTrip(settings, appSettingsToJson, appSettingsFromJson);
+  requireRoundTrip(progressions, ProgressionEnvelope::toJson, ProgressionEnvelope::fromJson);
+  requireRoundTrip(loops, LoopJson::envelopeToJson, LoopJson::loopsFromEnvelope);
   return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm fluidsynth time
   libjack-jackd2-dev jackd2
   python3 python3-mido
+  planetblupi-music-midi openttd-openmsx
 )
 
 missing=()

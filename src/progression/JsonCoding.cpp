@@ -85,7 +85,28 @@ std::optional<double> parseIso8601(const std::string& text, bool withFraction) {
   return static_cast<double>(seconds) + fraction;
 }
 
+struct TooDeep {};
+
 } // namespace
+
+Json parse(std::string_view text) {
+  // nlohmann reports the depth of each event; an opening bracket at depth d opens level d + 1.
+  auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= deepestNesting)
+      throw TooDeep{};
+    return true;
+  };
+  try {
+    return Json::parse(text, limitDepth);
+  } catch (const TooDeep&) {
+    throw DecodingError("the JSON nests deeper than " + std::to_string(deepestNesting) + " levels");
+  } catch (const Json::parse_error& error) {
+    throw DecodingError("not valid JSON (at byte " + std::to_string(error.byte) + ")");
+  } catch (const Json::out_of_range&) {
+    throw DecodingError("a number is beyond the range of a double");
+  }
+}
 
 const Json& requireObject(const Json& value, const std::string& what) {
   if (!value.is_object()) throw typeMismatch(what, "an object");

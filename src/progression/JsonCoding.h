@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +18,13 @@
 namespace JsonCoding {
 
 using Json = nlohmann::json;
+
+// Deeper documents are refused: no record of ours nests near this, and depth is what costs stack elsewhere.
+inline constexpr int deepestNesting = 64;
+
+// Parses a whole JSON text; throws DecodingError for text that is not JSON (naming the byte, never quoting
+// the text), that holds a number beyond a double's range, or that nests containers deeper than deepestNesting.
+Json parse(std::string_view text);
 
 const Json& requireObject(const Json& value, const std::string& what);
 const Json& require(const Json& object, const std::string& key);

@@ -8,7 +8,25 @@ namespace {
 const std::string queueLabel = QueueLabel::applicationIdentifier + ".store";
 
 // Store queue: the operation's failure becomes the caller's value.
-template <typename Operation> StoreOutcome attempt(Operation operation) {
+template <typename Result, typename Operation> Result attempt(Operation operation) {
+  try {
+    return operation();
+  } catch (...) {
+    return StoreError::fromCurrentException();
+  }
+}
+
+template <typename Value, typename Operation> StoreLoad<Value> attemptLoad(Operation operation) {
+  try {
+    return operation();
+  } catch (...) {
+    StoreLoad<Value> failed;
+    failed.error = StoreError::fromCurrentException();
+    return failed;
+  }
+}
+
+template <typename Operation> StoreOutcome attemptOutcome(Operation operation) {
   try {
     operation();
     return std::nullopt;
@@ -17,103 +35,122 @@ template <typename Operation> StoreOutcome attempt(Operation operation) {
   }
 }
 
-template <typename Value, typename Operation> StoreResult<Value> attemptValue(Operation operation) {
-  try {
-    return operation();
-  } catch (...) {
-    return StoreError::fromCurrentException();
-  }
-}
-
 } // namespace
 
 LocalStore::LocalStore(Executor& queue, const std::optional<std::filesystem::path>& rootDirectory)
-    : queue_(queue), files_(rootDirectory) {}
+    : queue_(queue), session_(std::make_shared<Session>(Session{StoreFiles(rootDirectory), std::nullopt})) {}
 
 LocalStore::LocalStore(const std::optional<std::filesystem::path>& rootDirectory)
-    : ownQueue_(std::make_unique<SerialQueue>(queueLabel)), queue_(*ownQueue_), files_(rootDirectory) {}
+    : ownQueue_(std::make_unique<SerialQueue>(queueLabel)), queue_(*ownQueue_),
+      session_(std::make_shared<Session>(Session{StoreFiles(rootDirectory), std::nullopt})) {}
 
-// The task holds its own copy of the files' root, so it stays valid after the store is gone.
-template <typename Result, typename Work> void LocalStore::run(Executor& caller, Work work, Completion<Result> done) {
-  queue_.post([files = files_, &caller, work = std::move(work), done = std::move(done)]() mutable {
-    Result result = work(files);
+template <typename Result, typename Work> void LocalStore::read(Executor& caller, Work work, Completion<Result> done) {
+  queue_.post([session = session_, &caller, work = std::move(work), done = std::move(done)]() mutable {
+    Result result = work(session->files);
     caller.post([result = std::move(result), done = std::move(done)]() mutable { done(std::move(result)); });
   });
 }
 
-void LocalStore::loadSettings(Executor& caller, Completion<AppSettings> done) {
-  run<AppSettings>(
-      caller, [](const StoreFiles& files) { return files.loadSettings(); }, std::move(done));
-}
-
-void LocalStore::saveSettings(AppSettings settings, Executor& caller, Completion<StoreOutcome> done) {
-  run<StoreOutcome>(
-      caller, [settings](const StoreFiles& files) { return attempt([&] { files.saveSettings(settings); }); },
-      std::move(done));
-}
-
-void LocalStore::loadProgressions(Executor& caller, Completion<std::vector<SavedProgression>> done) {
-  run<std::vector<SavedProgression>>(
-      caller, [](const StoreFiles& files) { return files.loadProgressions(); }, std::move(done));
-}
-
-void LocalStore::saveProgressions(std::vector<SavedProgression> progressions, Executor& caller,
-                                  Completion<StoreOutcome> done) {
-  run<StoreOutcome>(
+// Writing needs the store's lock; once taken it is kept.
+template <typename Result, typename Work> void LocalStore::write(Executor& caller, Work work, Completion<Result> done) {
+  read<Result>(
       caller,
-      [progressions = std::move(progressions)](const StoreFiles& files) {
-        return attempt([&] { files.saveProgressions(progressions); });
+      [session = session_, work = std::move(work)](const StoreFiles& files) mutable -> Result {
+        try {
+          if (!session->lock) session->lock = StoreLock::tryAcquire(files.directory());
+          if (!session->lock) return StoreError::storeInUse();
+        } catch (...) {
+          return StoreError::fromCurrentException();
+        }
+        return work(files);
       },
       std::move(done));
 }
 
-void LocalStore::loadLoops(Executor& caller, Completion<std::vector<SavedLoop>> done) {
-  run<std::vector<SavedLoop>>(
-      caller, [](const StoreFiles& files) { return files.loadLoops(); }, std::move(done));
+void LocalStore::loadSettings(Executor& caller, Completion<StoreLoad<AppSettings>> done) {
+  read<StoreLoad<AppSettings>>(
+      caller, [](const StoreFiles& files) { return attemptLoad<AppSettings>([&] { return files.loadSettings(); }); },
+      std::move(done));
 }
 
-void LocalStore::saveLoops(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreOutcome> done) {
-  run<StoreOutcome>(
-      caller, [loops = std::move(loops)](const StoreFiles& files) { return attempt([&] { files.saveLoops(loops); }); },
+void LocalStore::loadProgressions(Executor& caller, Completion<StoreLoad<std::vector<SavedProgression>>> done) {
+  using Value = std::vector<SavedProgression>;
+  read<StoreLoad<Value>>(
+      caller, [](const StoreFiles& files) { return attemptLoad<Value>([&] { return files.loadProgressions(); }); },
+      std::move(done));
+}
+
+void LocalStore::loadLoops(Executor& caller, Completion<StoreLoad<std::vector<SavedLoop>>> done) {
+  using Value = std::vector<SavedLoop>;
+  read<StoreLoad<Value>>(
+      caller, [](const StoreFiles& files) { return attemptLoad<Value>([&] { return files.loadLoops(); }); },
+      std::move(done));
+}
+
+void LocalStore::saveSettings(AppSettings settings, Executor& caller, Completion<StoreResult<KeptAside>> done) {
+  write<StoreResult<KeptAside>>(
+      caller,
+      [settings](const StoreFiles& files) {
+        return attempt<StoreResult<KeptAside>>([&] { return files.saveSettings(settings); });
+      },
+      std::move(done));
+}
+
+void LocalStore::saveProgressions(std::vector<SavedProgression> progressions, Executor& caller,
+                                  Completion<StoreResult<KeptAside>> done) {
+  write<StoreResult<KeptAside>>(
+      caller,
+      [progressions = std::move(progressions)](const StoreFiles& files) {
+        return attempt<StoreResult<KeptAside>>([&] { return files.saveProgressions(progressions); });
+      },
+      std::move(done));
+}
+
+void LocalStore::saveLoops(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreResult<KeptAside>> done) {
+  write<StoreResult<KeptAside>>(
+      caller,
+      [loops = std::move(loops)](const StoreFiles& files) {
+        return attempt<StoreResult<KeptAside>>([&] { return files.saveLoops(loops); });
+      },
       std::move(done));
 }
 
 void LocalStore::duplicateLoop(SavedLoop loop, Executor& caller, Completion<StoreResult<SavedLoop>> done) {
-  run<StoreResult<SavedLoop>>(
+  write<StoreResult<SavedLoop>>(
       caller,
       [loop = std::move(loop)](const StoreFiles& files) {
-        return attemptValue<SavedLoop>([&] { return files.duplicateLoop(loop); });
+        return attempt<StoreResult<SavedLoop>>([&] { return files.duplicateLoop(loop); });
       },
       std::move(done));
 }
 
 void LocalStore::deleteAudio(Uuid loopID, Executor& caller, Completion<StoreOutcome> done) {
-  run<StoreOutcome>(
-      caller, [loopID](const StoreFiles& files) { return attempt([&] { files.deleteAudio(loopID); }); },
+  write<StoreOutcome>(
+      caller, [loopID](const StoreFiles& files) { return attemptOutcome([&] { files.deleteAudio(loopID); }); },
       std::move(done));
 }
 
 void LocalStore::pruneAudio(SavedLoop loop, Executor& caller, Completion<StoreOutcome> done) {
-  run<StoreOutcome>(
-      caller, [loop = std::move(loop)](const StoreFiles& files) { return attempt([&] { files.pruneAudio(loop); }); },
+  write<StoreOutcome>(
+      caller, [loop = std::move(loop)](const StoreFiles& files) { return attemptOutcome([&] { files.pruneAudio(loop); }); },
       std::move(done));
 }
 
 void LocalStore::cleanupOrphanedAudio(std::unordered_set<Uuid> validLoopIDs, Executor& caller,
                                       Completion<StoreOutcome> done) {
-  run<StoreOutcome>(
+  write<StoreOutcome>(
       caller,
       [validLoopIDs = std::move(validLoopIDs)](const StoreFiles& files) {
-        return attempt([&] { files.cleanupOrphanedAudio(validLoopIDs); });
+        return attemptOutcome([&] { files.cleanupOrphanedAudio(validLoopIDs); });
       },
       std::move(done));
 }
 
+// Export writes only into the temporary folder, so it needs no lock.
 void LocalStore::exportURL(SavedLoop loop, Executor& caller, Completion<StoreResult<std::filesystem::path>> done) {
-  run<StoreResult<std::filesystem::path>>(
+  using Result = StoreResult<std::filesystem::path>;
+  read<Result>(
       caller,
-      [loop = std::move(loop)](const StoreFiles& files) {
-        return attemptValue<std::filesystem::path>([&] { return files.exportURL(loop); });
-      },
+      [loop = std::move(loop)](const StoreFiles& files) { return attempt<Result>([&] { return files.exportURL(loop); }); },
       std::move(done));
 }

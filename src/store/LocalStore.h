@@ -7,6 +7,8 @@
 #include "progression/Uuid.h"
 #include "store/AppSettings.h"
 #include "store/StoreFiles.h"
+#include "store/StoreLoad.h"
+#include "store/StoreLock.h"
 #include "store/StoreResult.h"
 
 #include <filesystem>
@@ -19,6 +21,8 @@
 // Everything the user creates, kept as files: settings, saved progressions, saved loops and their audio.
 // Operations run one at a time, in call order, on the store's own serial executor; each hands its result to
 // `done` on the caller's executor, which must outlive the operation. Any thread may call them.
+// The first operation that writes takes the store's lock (StoreLock) and keeps it for the store's life; while
+// another process holds it, writing operations fail with the store's "in use" error and loading still works.
 class LocalStore {
 public:
   template <typename Result> using Completion = std::function<void(Result)>;
@@ -30,13 +34,16 @@ public:
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
 
-  // Loading never fails: defaults or an empty list stand for a missing or unreadable file.
-  void loadSettings(Executor& caller, Completion<AppSettings> done);
-  void saveSettings(AppSettings settings, Executor& caller, Completion<StoreOutcome> done);
-  void loadProgressions(Executor& caller, Completion<std::vector<SavedProgression>> done);
-  void saveProgressions(std::vector<SavedProgression> progressions, Executor& caller, Completion<StoreOutcome> done);
-  void loadLoops(Executor& caller, Completion<std::vector<SavedLoop>> done);
-  void saveLoops(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreOutcome> done);
+  // A missing file loads as defaults or an empty list, a damaged one as what could be read of it (with the
+  // damage named), one that cannot be read at all as defaults with the error.
+  void loadSettings(Executor& caller, Completion<StoreLoad<AppSettings>> done);
+  void loadProgressions(Executor& caller, Completion<StoreLoad<std::vector<SavedProgression>>> done);
+  void loadLoops(Executor& caller, Completion<StoreLoad<std::vector<SavedLoop>>> done);
+  // Each save keeps a damaged file aside before replacing it, and says where.
+  void saveSettings(AppSettings settings, Executor& caller, Completion<StoreResult<KeptAside>> done);
+  void saveProgressions(std::vector<SavedProgression> progressions, Executor& caller,
+                        Completion<StoreResult<KeptAside>> done);
+  void saveLoops(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreResult<KeptAside>> done);
 
   void duplicateLoop(SavedLoop loop, Executor& caller, Completion<StoreResult<SavedLoop>> done);
   void deleteAudio(Uuid loopID, Executor& caller, Completion<StoreOutcome> done);
@@ -45,9 +52,17 @@ public:
   void exportURL(SavedLoop loop, Executor& caller, Completion<StoreResult<std::filesystem::path>> done);
 
 private:
-  template <typename Result, typename Work> void run(Executor& caller, Work work, Completion<Result> done);
+  // The files and the lock, shared with the tasks so that a task still queued when the store goes stays valid.
+  // Touched only on the store's queue.
+  struct Session {
+    StoreFiles files;
+    std::optional<StoreLock> lock;
+  };
+
+  template <typename Result, typename Work> void read(Executor& caller, Work work, Completion<Result> done);
+  template <typename Result, typename Work> void write(Executor& caller, Work work, Completion<Result> done);
 
   std::unique_ptr<SerialQueue> ownQueue_;
   Executor& queue_;
-  StoreFiles files_;
+  std::shared_ptr<Session> session_;
 };

@@ -14,6 +14,16 @@ PlatformError invalidStemPath() {
   return PlatformError(PlatformError::storageDomain, invalidStemPathCode, "Invalid audio stem path.");
 }
 
+PlatformError audioFolderNotInStore() {
+  return PlatformError(PlatformError::storageDomain, audioFolderNotInStoreCode,
+                       "The audio folder of the store is a link to elsewhere; nothing was removed.");
+}
+
+PlatformError storeInUse() {
+  return PlatformError(PlatformError::storageDomain, storeInUseCode,
+                       "Another Zemtrio program is using the store; close it and try again.");
+}
+
 PlatformError encodingFailed(const char* what) { return PlatformError(encodingDomain, 0, what); }
 
 PlatformError fromCurrentException() {

@@ -11,9 +11,14 @@ inline constexpr const char* encodingDomain = "ZemtrioEncoding";
 inline constexpr const char* exportDomain = "ZemtrioMIDIExport";
 
 inline constexpr int invalidStemPathCode = 1;
+inline constexpr int audioFolderNotInStoreCode = 2;
+inline constexpr int storeInUseCode = 3;
 
-// The store's own error: a stem's relative name that leads outside the store.
+// The store's own errors: a stem's relative name that leads outside the store; a "Loops" folder that is a link
+// (removing through it could remove files outside the store); another process holding the store's lock.
 PlatformError invalidStemPath();
+PlatformError audioFolderNotInStore();
+PlatformError storeInUse();
 // A value that cannot be written as JSON that reads back (a number that is not finite, text that is not UTF-8).
 PlatformError encodingFailed(const char* what);
 // The exception being handled, as the error the caller sees: file-system errors keep their errno code, the

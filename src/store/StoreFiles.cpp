@@ -2,13 +2,17 @@
 
 #include "looper/LoopJson.h"
 #include "looper/MIDIFileExporter.h"
+#include "progression/JsonCoding.h"
+#include "store/AsideFile.h"
 #include "store/AtomicFile.h"
 #include "store/ExportFileName.h"
 #include "store/ProgressionEnvelope.h"
 #include "store/StemPath.h"
+#include "store/StoreDecoding.h"
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -43,15 +47,37 @@ void requireFiniteNumbers(const nlohmann::json& value) {
     for (const nlohmann::json& element : value) requireFiniteNumbers(element);
 }
 
-// Loading never fails: anything unreadable gives the fallback.
-template <typename Value, typename Decode>
-Value decodedOr(const std::optional<nlohmann::json>& json, Decode decode, Value fallback) {
-  if (!json) return fallback;
-  try {
-    return decode(*json);
-  } catch (const std::exception&) {
-    return fallback;
-  }
+// Larger files are refused rather than read: parsing holds several times the file in memory.
+constexpr std::uintmax_t largestFileBytes = std::uintmax_t{1} << 30;
+
+[[noreturn]] void failToRead(const fs::path& path, int error) {
+  throw fs::filesystem_error("cannot read", path, std::error_code(error, std::generic_category()));
+}
+
+// The whole content of a file that exists; throws filesystem_error when it cannot be read.
+std::string readText(const fs::path& path) {
+  if (fs::is_directory(path)) failToRead(path, EISDIR);
+  if (fs::file_size(path) > largestFileBytes) throw DecodingError("the file is larger than 1 GiB");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) failToRead(path, errno);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) failToRead(path, EIO);
+  return std::move(text).str();
+}
+
+std::string countedRecords(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records") + " could not be read";
+}
+
+// Whether `text` holds `"<id>"` at `position`, an identifier in its stored form.
+std::optional<std::string> quotedIdentifierAt(const std::string& text, std::size_t position) {
+  constexpr std::size_t length = 36;
+  if (text[position] != '"' || position + length + 1 >= text.size() || text[position + length + 1] != '"')
+    return std::nullopt;
+  const std::string candidate = text.substr(position + 1, length);
+  if (!Uuid::parse(candidate)) return std::nullopt;
+  return candidate;
 }
 
 } // namespace
@@ -67,29 +93,32 @@ fs::path StoreFiles::directory() const {
   return *root_;
 }
 
-AppSettings StoreFiles::loadSettings() const {
-  return decodedOr<AppSettings>(readJson(settingsFile), appSettingsFromJson, AppSettings{});
+StoreLoad<AppSettings> StoreFiles::loadSettings() const {
+  return load<AppSettings>(settingsFile, [](const nlohmann::json& json) {
+    return StoreDecoding::Salvaged<AppSettings>{appSettingsFromJson(json), 0};
+  });
 }
 
-void StoreFiles::saveSettings(const AppSettings& settings) const { encode(appSettingsToJson(settings), settingsFile); }
-
-std::vector<SavedProgression> StoreFiles::loadProgressions() const {
-  return decodedOr<std::vector<SavedProgression>>(readJson(progressionsFile), ProgressionEnvelope::fromJson, {});
+KeptAside StoreFiles::saveSettings(const AppSettings& settings) const {
+  return encode(appSettingsToJson(settings), settingsFile, loadSettings().damage.has_value());
 }
 
-void StoreFiles::saveProgressions(const std::vector<SavedProgression>& progressions) const {
-  encode(ProgressionEnvelope::toJson(progressions), progressionsFile);
+StoreLoad<std::vector<SavedProgression>> StoreFiles::loadProgressions() const {
+  return load<std::vector<SavedProgression>>(progressionsFile, StoreDecoding::progressions);
 }
 
-std::vector<SavedLoop> StoreFiles::loadLoops() const {
-  std::vector<SavedLoop> loops =
-      decodedOr<std::vector<SavedLoop>>(readJson(loopsFile), LoopJson::loopsFromEnvelope, {});
-  for (SavedLoop& loop : loops) loop = normalised(std::move(loop));
-  return loops;
+KeptAside StoreFiles::saveProgressions(const std::vector<SavedProgression>& progressions) const {
+  return encode(ProgressionEnvelope::toJson(progressions), progressionsFile, loadProgressions().damage.has_value());
 }
 
-void StoreFiles::saveLoops(const std::vector<SavedLoop>& loops) const {
-  encode(LoopJson::envelopeToJson(loops), loopsFile);
+StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoops() const {
+  StoreLoad<std::vector<SavedLoop>> loaded = loadLoopsAsStored();
+  for (SavedLoop& loop : loaded.value) loop = normalised(std::move(loop));
+  return loaded;
+}
+
+KeptAside StoreFiles::saveLoops(const std::vector<SavedLoop>& loops) const {
+  return encode(LoopJson::envelopeToJson(loops), loopsFile, loadLoopsAsStored().damage.has_value());
 }
 
 SavedLoop StoreFiles::duplicateLoop(const SavedLoop& loop) const {
@@ -110,7 +139,13 @@ SavedLoop StoreFiles::duplicateLoop(const SavedLoop& loop) const {
   return copy;
 }
 
-void StoreFiles::deleteAudio(const Uuid& loopID) const { fs::remove_all(directory() / loopsFolder / loopID.text()); }
+void StoreFiles::deleteAudio(const Uuid& loopID) const {
+  const fs::path loops = directory() / loopsFolder;
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(loops, error))) return;
+  if (!isRealFolder(loops)) throw StoreError::audioFolderNotInStore();
+  fs::remove_all(loops / loopID.text());
+}
 
 void StoreFiles::pruneAudio(const SavedLoop& loop) const {
   const fs::path folder = directory() / loopsFolder / loop.id.text();
@@ -127,9 +162,11 @@ void StoreFiles::pruneAudio(const SavedLoop& loop) const {
 void StoreFiles::cleanupOrphanedAudio(const std::unordered_set<Uuid>& validLoopIDs) const {
   const fs::path root = directory();
   removeWriteLeftovers(root);
+  // Audio is only known to be orphaned when every stored loop could be read.
+  if (loadLoopsAsStored().damage) return;
   const fs::path loops = root / loopsFolder;
   if (!isRealFolder(loops)) return;
-  std::set<std::string> validNames;
+  std::set<std::string> validNames = loopIDsNamedAside(root);
   for (const Uuid& id : validLoopIDs) validNames.insert(id.text());
   for (const fs::path& entry : listFolder(loops)) {
     std::error_code ignored;
@@ -157,24 +194,61 @@ fs::path StoreFiles::audioURL(const std::string& relativeFilename) const {
   return StemPath::resolve(directory(), relativeFilename);
 }
 
+// Nothing for a missing file; DecodingError for content that is not JSON; filesystem_error when it cannot be read.
 std::optional<nlohmann::json> StoreFiles::readJson(const char* name) const {
   if (!root_) return std::nullopt;
-  std::ifstream in(*root_ / name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  nlohmann::json json = nlohmann::json::parse(text.view(), nullptr, false);
-  if (json.is_discarded()) return std::nullopt;
-  return json;
+  const fs::path path = *root_ / name;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return std::nullopt;
+  if (error) failToRead(path, error.value());
+  return JsonCoding::parse(readText(path));
 }
 
-// Pretty-printed, keys sorted (nlohmann's objects are ordered maps), replaced whole and atomically.
-void StoreFiles::encode(const nlohmann::json& value, const char* name) const {
+// Loading gives up only on the file's own faults; anything else (no memory, no access) is thrown.
+template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(const char* name, Decode decode) const {
+  StoreLoad<Value> result;
+  try {
+    const std::optional<nlohmann::json> json = readJson(name);
+    if (!json) return result;
+    StoreDecoding::Salvaged<Value> salvaged = decode(*json);
+    result.value = std::move(salvaged.value);
+    if (salvaged.skipped > 0) result.damage = countedRecords(salvaged.skipped);
+  } catch (const DecodingError& error) {
+    result.damage = error.what();
+  } catch (const nlohmann::json::exception&) {
+    result.damage = "the file does not hold what the store wrote";
+  }
+  return result;
+}
+
+StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoopsAsStored() const {
+  return load<std::vector<SavedLoop>>(loopsFile, StoreDecoding::loops);
+}
+
+// Pretty-printed, keys sorted (nlohmann's objects are ordered maps), replaced whole and atomically; a damaged
+// file is first kept aside.
+KeptAside StoreFiles::encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const {
   requireFiniteNumbers(value);
   const std::string text = value.dump(2);
   const fs::path root = directory();
+  KeptAside keptAside;
+  if (storedFileDamaged) keptAside = AsideFile::keep(root / name);
   AtomicFile::write(root / name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return keptAside;
+}
+
+// The loop identifiers that loops files kept aside name (as quoted stored identifiers, wherever they stand),
+// read as text since such files are damaged. Throws when one cannot be read, so that nothing it names is lost.
+std::set<std::string> StoreFiles::loopIDsNamedAside(const fs::path& root) const {
+  std::set<std::string> named;
+  for (const fs::path& entry : listFolder(root)) {
+    if (!AsideFile::isAsideOf(entry.filename().string(), loopsFile)) continue;
+    const std::string text = readText(entry);
+    for (std::size_t position = text.find('"'); position != std::string::npos; position = text.find('"', position + 1))
+      if (auto id = quotedIdentifierAt(text, position)) named.insert(*id);
+  }
+  return named;
 }
 
 SavedLoop StoreFiles::normalised(SavedLoop loop) const {

@@ -4,21 +4,26 @@
 #include "progression/SavedProgression.h"
 #include "progression/Uuid.h"
 #include "store/AppSettings.h"
+#include "store/StoreLoad.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 // The store's files under one root, read and written on the calling thread. LocalStore runs these one at a
-// time on its queue; the command-line tool reads through them directly. Loading never fails and never writes
-// (a missing or unreadable file gives defaults or an empty list); everything else throws PlatformError or a
-// file-system or export error.
+// time on its queue; the command-line tool reads through them directly.
+// Loading never writes. A missing file gives defaults or an empty list; a damaged one gives what could be read
+// of it and says so; a file that cannot be read at all (permissions, I/O) throws, since its content is not
+// known to be empty. Saving keeps a damaged file aside before it replaces it, and refuses to replace a file it
+// cannot read. Writers hold the StoreLock. Everything but loading throws PlatformError or a file-system or
+// export error.
 class StoreFiles {
 public:
   static constexpr const char* settingsFile = "settings.json";
@@ -33,23 +38,24 @@ public:
   // The root, created with its parents if missing; throws when there is no home folder to put it in.
   std::filesystem::path directory() const;
 
-  AppSettings loadSettings() const;
-  void saveSettings(const AppSettings& settings) const;
-  std::vector<SavedProgression> loadProgressions() const;
-  void saveProgressions(const std::vector<SavedProgression>& progressions) const;
+  StoreLoad<AppSettings> loadSettings() const;
+  KeptAside saveSettings(const AppSettings& settings) const;
+  StoreLoad<std::vector<SavedProgression>> loadProgressions() const;
+  KeptAside saveProgressions(const std::vector<SavedProgression>& progressions) const;
   // Every loop normalised: version 2, and only the stems whose files are present inside the store.
-  std::vector<SavedLoop> loadLoops() const;
-  void saveLoops(const std::vector<SavedLoop>& loops) const;
+  StoreLoad<std::vector<SavedLoop>> loadLoops() const;
+  KeptAside saveLoops(const std::vector<SavedLoop>& loops) const;
 
   // A copy with fresh identities, " copy" after the name, dates of now and its own copies of the stem files
   // under Loops/<new id>/. Saves no list.
   SavedLoop duplicateLoop(const SavedLoop& loop) const;
-  // Removes Loops/<loop id>/ with its contents.
+  // Removes Loops/<loop id>/ with its contents; refuses (the store's error) when Loops is not a real folder.
   void deleteAudio(const Uuid& loopID) const;
   // Removes the files of the loop's audio folder that none of its stems names.
   void pruneAudio(const SavedLoop& loop) const;
   // Removes the audio folders of loops not in the set, hidden work files inside the others, and temporary
-  // files that writes interrupted by a crash left in the root.
+  // files that writes interrupted by a crash left in the root. Only when the loops file reads whole, and never
+  // the audio of a loop that a kept-aside loops file names.
   void cleanupOrphanedAudio(const std::unordered_set<Uuid>& validLoopIDs) const;
   // Writes the loop as a Standard MIDI File into the temporary folder, named by ExportFileName.
   std::filesystem::path exportURL(const SavedLoop& loop) const;
@@ -61,7 +67,10 @@ public:
 
 private:
   std::optional<nlohmann::json> readJson(const char* name) const;
-  void encode(const nlohmann::json& value, const char* name) const;
+  template <typename Value, typename Decode> StoreLoad<Value> load(const char* name, Decode decode) const;
+  StoreLoad<std::vector<SavedLoop>> loadLoopsAsStored() const;
+  KeptAside encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const;
+  std::set<std::string> loopIDsNamedAside(const std::filesystem::path& root) const;
   SavedLoop normalised(SavedLoop loop) const;
   bool stemFileExists(const std::string& relativeFilename) const;
   std::vector<AudioStemReference> copiedStems(const std::vector<AudioStemReference>& stems, const Uuid& newLoopID,

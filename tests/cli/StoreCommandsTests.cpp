@@ -1,6 +1,9 @@
 // Runs of the built zemtrio-cli's saved commands against a store in a temporary XDG_DATA_HOME.
 
 #include "looper/MIDIFileExporter.h"
+#include "midi/MIDITrackWriter.h"
+#include "midi/StandardMIDIFile.h"
+#include "store/StoreLock.h"
 #include "platform/TemporaryDirectory.h"
 #include "store/StoreFiles.h"
 
@@ -53,6 +56,10 @@ AudioStemReference stem(const SavedLoop& loop) {
   stem.layerID = loop.layers[0].id;
   stem.relativeFilename = "Loops/" + loop.id.text() + "/" + loop.layers[0].id.text() + ".m4a";
   stem.format = "m4a/aac";
+  stem.sampleRate = 48000;
+  stem.channels = 2;
+  stem.frameCount = 90000;
+  stem.logicalDuration = loop.duration;
   return stem;
 }
 
@@ -87,18 +94,137 @@ protected:
   fs::path root() const { return home.path() / "Zemtrio"; }
   fs::path temporary() const { return home.path() / "tmp"; }
 
+  // Runs the command; its standard error goes to errors().
   ShellRun run(const std::string& arguments) const {
     const std::string command = "XDG_DATA_HOME='" + home.path().string() + "' TMPDIR='" + temporary().string() + "' '" +
-                                ZEMTRIO_CLI_PATH + "' " + arguments + " 2>/dev/null";
+                                ZEMTRIO_CLI_PATH + "' " + arguments + " 2>'" + errorsFile().string() + "'";
     return runInShell(command);
   }
+
+  fs::path errorsFile() const { return home.path() / "errors.txt"; }
+  std::string errors() const { return readText(errorsFile()); }
+
+  std::vector<SavedLoop> storedLoops() const { return StoreFiles(root()).loadLoops().value; }
 
   TemporaryDirectory home;
   SavedLoop withAudio = loop("Groove #1");
   SavedLoop lostAudio = loop("Lost audio");
 };
 
+// A type 1 file: a conductor track, two tracks of notes (the second one note past five minutes) and a track of
+// controllers only, 480 ticks per quarter note at 120 bpm in 3/4.
+std::vector<std::uint8_t> threeTrackFile() {
+  MIDITrackWriter conductor;
+  conductor.meta(0, 0x51, std::array<std::uint8_t, 3>{0x07, 0xA1, 0x20});
+  conductor.meta(0, 0x58, std::array<std::uint8_t, 4>{3, 2, 24, 8});
+  MIDITrackWriter chords;
+  chords.text(0, 0x03, "Chords");
+  for (const std::uint8_t note : std::array<std::uint8_t, 3>{60, 64, 67}) chords.message(0, 0x90, note, 90);
+  for (const std::uint8_t note : std::array<std::uint8_t, 3>{60, 64, 67}) chords.message(1920, 0x80, note, 0);
+  MIDITrackWriter melody;
+  melody.message(0, 0x91, 72, 100);
+  melody.message(480, 0x81, 72, 0);
+  melody.message(288000, 0x91, 74, 100); // 300 s
+  melody.message(312000, 0x81, 74, 0);   // 325 s
+  MIDITrackWriter pedal;
+  pedal.message(0, 0xB0, 64, 127);
+  return standardMIDIFile(1, 480,
+                          {conductor.finish(0), chords.finish(1920), melody.finish(312000), pedal.finish(960)});
+}
+
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace
+
+TEST_F(StoreCommandsTest, ImportMakesALoopOfEveryTrackThatPlaysNotes) {
+  const fs::path file = home.path() / "waltz.mid";
+  writeBytes(file, threeTrackFile());
+  const ShellRun result = run("saved import '" + file.string() + "'");
+  ASSERT_EQ(result.exitCode, 0) << errors();
+  const std::vector<SavedLoop> loops = storedLoops();
+  ASSERT_EQ(loops.size(), 3u);
+  const SavedLoop& imported = loops[0];
+  EXPECT_EQ(result.out, imported.id.text() + "\n");
+  EXPECT_EQ(loops[1].id, withAudio.id);
+  EXPECT_EQ(imported.name, "waltz");
+  EXPECT_EQ(imported.bpm, 120);
+  EXPECT_EQ(imported.meter, MusicalMeter::threeFour);
+  EXPECT_EQ(imported.duration, 325);
+  ASSERT_EQ(imported.layers.size(), 2u);
+  EXPECT_EQ(imported.layers[0].name, "Chords");
+  EXPECT_TRUE(imported.layers[0].isBase);
+  EXPECT_EQ(imported.layers[0].events.size(), 6u);
+  EXPECT_EQ(imported.layers[1].name, "Track 3");
+  EXPECT_FALSE(imported.layers[1].isBase);
+  ASSERT_EQ(imported.layers[1].events.size(), 4u);
+  EXPECT_EQ(imported.layers[1].events[2].time, 300);
+  EXPECT_EQ(imported.key, (KeyState{"C", KeyMode::major, false}));
+  ASSERT_FALSE(imported.chordSegments.empty());
+  EXPECT_EQ(imported.chordSegments[0].name, "C");
+  EXPECT_EQ(imported.chordSegments[0].roman, "I");
+
+  ASSERT_EQ(run("saved import '" + file.string() + "' --name 'Slow waltz' --bpm 90").exitCode, 0);
+  EXPECT_EQ(storedLoops()[0].name, "Slow waltz");
+  EXPECT_EQ(storedLoops()[0].bpm, 90);
+  EXPECT_EQ(storedLoops()[0].layers[1].events[2].time, 300);
+}
+
+TEST_F(StoreCommandsTest, ImportKeepsADamagedLoopsFileAsideAndSaysWhere) {
+  const fs::path file = home.path() / "waltz.mid";
+  writeBytes(file, threeTrackFile());
+  std::string damaged = readText(root() / "loops.json");
+  damaged.resize(damaged.size() / 2);
+  std::ofstream(root() / "loops.json", std::ios::binary) << damaged;
+  const ShellRun result = run("saved import '" + file.string() + "'");
+  ASSERT_EQ(result.exitCode, 0);
+  const std::string message = errors();
+  const std::size_t at = message.find("it is kept as ");
+  ASSERT_NE(at, std::string::npos) << message;
+  const fs::path aside = message.substr(at + 14, message.size() - at - 15);
+  EXPECT_EQ(aside.parent_path(), root());
+  EXPECT_EQ(readText(aside), damaged);
+  ASSERT_EQ(storedLoops().size(), 1u);
+  EXPECT_EQ(storedLoops()[0].name, "waltz");
+}
+
+TEST_F(StoreCommandsTest, ImportRefusesWhileAnotherProgramHoldsTheStore) {
+  const fs::path file = home.path() / "waltz.mid";
+  writeBytes(file, threeTrackFile());
+  const std::string before = readText(root() / "loops.json");
+  {
+    const std::optional<StoreLock> app = StoreLock::tryAcquire(root());
+    ASSERT_TRUE(app);
+    const ShellRun refused = run("saved import '" + file.string() + "'");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(errors().find("Another Zemtrio program is using the store"), std::string::npos) << errors();
+    EXPECT_EQ(readText(root() / "loops.json"), before);
+  }
+  EXPECT_EQ(run("saved import '" + file.string() + "'").exitCode, 0);
+}
+
+TEST_F(StoreCommandsTest, ImportOfWhatMakesNoLoopIsBadInput) {
+  const fs::path silent = home.path() / "silent.mid";
+  MIDITrackWriter pedal;
+  pedal.message(0, 0xB0, 64, 127);
+  writeBytes(silent, standardMIDIFile(0, 480, {pedal.finish(480)}));
+  const fs::path text = home.path() / "notes.txt";
+  std::ofstream(text) << "C E G";
+  const fs::path waltz = home.path() / "waltz.mid";
+  writeBytes(waltz, threeTrackFile());
+  for (const std::string& arguments : std::vector<std::string>{"saved import '" + silent.string() + "'", "saved import '" + text.string() + "'",
+        "saved import '" + (home.path() / "missing.mid").string() + "'", "saved import",
+        "saved import '" + waltz.string() + "' --bpm 0", "saved --name x"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(run(arguments).exitCode, 2);
+    EXPECT_EQ(errors().rfind("zemtrio-cli: ", 0), 0u);
+  }
+  EXPECT_NE(errors().find("usage"), std::string::npos);
+  EXPECT_EQ(storedLoops().size(), 2u);
+}
 
 TEST_F(StoreCommandsTest, SavedListsWhatTheStoreLoads) {
   const ShellRun result = run("saved --json");
@@ -164,7 +290,7 @@ TEST_F(StoreCommandsTest, BadIdsAndUsage) {
       1);
 }
 
-TEST_F(StoreCommandsTest, TheStoreIsNeverWritten) {
+TEST_F(StoreCommandsTest, OnlyImportWritesTheStore) {
   const auto before = snapshot(root());
   run("saved");
   run("saved --json");

@@ -63,12 +63,18 @@ private:
   bool& flag_;
 };
 
+using Saved = StoreResult<KeptAside>;
+
+bool savedWhole(const std::optional<Saved>& result) {
+  return result && std::holds_alternative<KeptAside>(*result) && !std::get<KeptAside>(*result);
+}
+
 } // namespace
 
 TEST_F(LocalStoreTest, NothingHappensUntilTheQueueRunsAndResultsArriveOnTheCallersExecutor) {
   MarkingExecutor caller(main, onMain);
-  std::optional<StoreOutcome> saved;
-  std::optional<AppSettings> loaded;
+  std::optional<Saved> saved;
+  std::optional<StoreLoad<AppSettings>> loaded;
   AppSettings settings;
   settings.listenEnabled = true;
   store.saveSettings(settings, caller, keep(saved));
@@ -76,9 +82,10 @@ TEST_F(LocalStoreTest, NothingHappensUntilTheQueueRunsAndResultsArriveOnTheCalle
   EXPECT_FALSE(fs::exists(root()));
   EXPECT_EQ(clock.pendingCount(), 2u);
   settle();
-  ASSERT_TRUE(saved);
-  EXPECT_FALSE(*saved);
-  EXPECT_EQ(loaded, settings);
+  EXPECT_TRUE(savedWhole(saved));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->value, settings);
+  EXPECT_FALSE(loaded->damage || loaded->error);
 }
 
 TEST_F(LocalStoreTest, OperationsRunOneAtATimeInCallOrder) {
@@ -86,17 +93,18 @@ TEST_F(LocalStoreTest, OperationsRunOneAtATimeInCallOrder) {
   std::vector<std::string> order;
   const std::vector<SavedProgression> first = {progression("First", {"C"})};
   const std::vector<SavedProgression> second = {progression("Second", {"D"}), progression("Third", {"E"})};
-  store.saveProgressions(first, caller, [&](StoreOutcome) { order.push_back("save first"); });
-  store.loadProgressions(caller, [&](std::vector<SavedProgression> loaded) {
-    EXPECT_EQ(loaded, first);
+  store.saveProgressions(first, caller, [&](Saved) { order.push_back("save first"); });
+  store.loadProgressions(caller, [&](StoreLoad<std::vector<SavedProgression>> loaded) {
+    EXPECT_EQ(loaded.value, first);
     order.push_back("load");
   });
-  store.saveProgressions(second, caller, [&](StoreOutcome) { order.push_back("save second"); });
-  std::optional<std::vector<SavedProgression>> last;
+  store.saveProgressions(second, caller, [&](Saved) { order.push_back("save second"); });
+  std::optional<StoreLoad<std::vector<SavedProgression>>> last;
   store.loadProgressions(caller, keep(last));
   settle();
   EXPECT_EQ(order, (std::vector<std::string>{"save first", "load", "save second"}));
-  EXPECT_EQ(last, second);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->value, second);
 }
 
 TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
@@ -114,22 +122,23 @@ TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
   const SavedLoop duplicate = std::get<SavedLoop>(*copy);
   EXPECT_EQ(duplicate.name, "Groove copy");
 
-  std::optional<StoreOutcome> saved, pruned, cleaned, deleted;
-  std::optional<std::vector<SavedLoop>> loaded;
+  std::optional<Saved> saved;
+  std::optional<StoreOutcome> pruned, cleaned, deleted;
+  std::optional<StoreLoad<std::vector<SavedLoop>>> loaded;
   store.saveLoops({duplicate, groove}, caller, keep(saved));
   store.pruneAudio(groove, caller, keep(pruned));
   store.cleanupOrphanedAudio({groove.id}, caller, keep(cleaned));
   store.loadLoops(caller, keep(loaded));
   store.deleteAudio(groove.id, caller, keep(deleted));
   settle();
-  EXPECT_FALSE(*saved);
+  EXPECT_TRUE(savedWhole(saved));
   EXPECT_FALSE(*pruned);
   EXPECT_FALSE(*cleaned);
   EXPECT_FALSE(*deleted);
-  ASSERT_EQ(loaded->size(), 2u);
+  ASSERT_EQ(loaded->value.size(), 2u);
   // The clean-up removed the copy's audio: the copy was not in the valid set.
-  EXPECT_FALSE((*loaded)[0].audioStems);
-  EXPECT_EQ((*loaded)[1].audioStems, groove.audioStems);
+  EXPECT_FALSE(loaded->value[0].audioStems);
+  EXPECT_EQ(loaded->value[1].audioStems, groove.audioStems);
   EXPECT_FALSE(fs::exists(root() / "Loops" / groove.id.text()));
 
   groove.audioStems = {{reference}};
@@ -151,26 +160,56 @@ TEST_F(LocalStoreTest, SaveFailuresComeBackAsErrors) {
   MarkingExecutor caller(main, onMain);
   writeText(folder.path() / "file", "in the way");
   LocalStore blocked(storeQueue, folder.path() / "file" / "Zemtrio");
-  std::optional<StoreOutcome> outcome;
-  std::optional<AppSettings> settings;
+  std::optional<Saved> outcome;
+  std::optional<StoreLoad<AppSettings>> settings;
   blocked.saveSettings(AppSettings{}, caller, keep(outcome));
   blocked.loadSettings(caller, keep(settings));
   settle();
-  ASSERT_TRUE(outcome && *outcome);
-  EXPECT_EQ((*outcome)->domain(), "POSIX");
-  EXPECT_EQ(settings, AppSettings{});
+  ASSERT_TRUE(outcome && std::holds_alternative<PlatformError>(*outcome));
+  EXPECT_EQ(std::get<PlatformError>(*outcome).domain(), "POSIX");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->value, AppSettings{});
+  EXPECT_FALSE(settings->error);
+}
+
+TEST_F(LocalStoreTest, WritingIsRefusedWhileAnotherHoldsTheStoreAndThenTheLockIsKept) {
+  MarkingExecutor caller(main, onMain);
+  std::optional<StoreLock> other = StoreLock::tryAcquire(root());
+  ASSERT_TRUE(other);
+  StoreFiles(root()).saveLoops({loop("Theirs")});
+  std::optional<Saved> refused;
+  std::optional<StoreOutcome> cleanup;
+  std::optional<StoreLoad<std::vector<SavedLoop>>> loaded;
+  store.saveLoops({loop("Mine")}, caller, keep(refused));
+  store.cleanupOrphanedAudio({}, caller, keep(cleanup));
+  store.loadLoops(caller, keep(loaded));
+  settle();
+  ASSERT_TRUE(refused && std::holds_alternative<PlatformError>(*refused));
+  EXPECT_EQ(std::get<PlatformError>(*refused).domain(), "ZemtrioStorage");
+  EXPECT_EQ(std::get<PlatformError>(*refused).code(), 3);
+  ASSERT_TRUE(cleanup && *cleanup);
+  EXPECT_EQ((*cleanup)->code(), 3);
+  ASSERT_EQ(loaded->value.size(), 1u);
+  EXPECT_EQ(loaded->value[0].name, "Theirs");
+
+  other.reset();
+  std::optional<Saved> saved;
+  store.saveLoops({loop("Mine")}, caller, keep(saved));
+  settle();
+  EXPECT_TRUE(savedWhole(saved));
+  EXPECT_FALSE(StoreLock::tryAcquire(root()));
 }
 
 TEST_F(LocalStoreTest, ADestroyedStoreStillFinishesWhatWasPosted) {
   MarkingExecutor caller(main, onMain);
-  std::optional<StoreOutcome> saved;
+  std::optional<Saved> saved;
   {
     LocalStore shortLived(storeQueue, root());
     shortLived.saveLoops({loop("Groove")}, caller, keep(saved));
   }
   settle();
-  EXPECT_TRUE(saved && !*saved);
-  EXPECT_EQ(StoreFiles(root()).loadLoops().size(), 1u);
+  EXPECT_TRUE(savedWhole(saved));
+  EXPECT_EQ(StoreFiles(root()).loadLoops().value.size(), 1u);
 }
 
 TEST(LocalStoreOwnQueue, RunsOnItsOwnSerialQueue) {
@@ -178,8 +217,8 @@ TEST(LocalStoreOwnQueue, RunsOnItsOwnSerialQueue) {
   LocalStore store(folder.path());
   SerialQueue caller("app.zemtrio.test-caller");
   std::promise<std::vector<SavedLoop>> loaded;
-  store.saveLoops({loop("Groove")}, caller, [](StoreOutcome outcome) { EXPECT_FALSE(outcome); });
-  store.loadLoops(caller, [&](std::vector<SavedLoop> loops) { loaded.set_value(std::move(loops)); });
+  store.saveLoops({loop("Groove")}, caller, [](Saved saved) { EXPECT_TRUE(savedWhole(saved)); });
+  store.loadLoops(caller, [&](StoreLoad<std::vector<SavedLoop>> loops) { loaded.set_value(std::move(loops.value)); });
   auto future = loaded.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(future.get().size(), 1u);

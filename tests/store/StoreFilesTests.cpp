@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -61,14 +63,16 @@ const std::vector<std::pair<const char*, std::string>> unreadableContents = {
     {"wrong type", "{\"schemaVersion\": 2, \"values\": 5, \"showScaleDegrees\": 1}"},
     {"binary", std::string("\x00\xff\xfe\x01", 4)},
     {"older format", "{\"version\": 1, \"items\": []}"},
+    {"a number beyond a double", "{\"schemaVersion\": 2, \"values\": [], \"quantizationStrength\": 1e999}"},
+    {"nested without end", std::string(100000, '[') + std::string(100000, ']')},
 };
 
 } // namespace
 
 TEST_F(StoreFilesTest, NothingStoredLoadsDefaultsAndEmptyListsWithoutCreatingTheFolder) {
-  EXPECT_EQ(store.loadSettings(), AppSettings{});
-  EXPECT_TRUE(store.loadProgressions().empty());
-  EXPECT_TRUE(store.loadLoops().empty());
+  EXPECT_EQ(store.loadSettings().value, AppSettings{});
+  EXPECT_TRUE(store.loadProgressions().value.empty());
+  EXPECT_TRUE(store.loadLoops().value.empty());
   EXPECT_FALSE(fs::exists(root()));
 }
 
@@ -92,9 +96,9 @@ TEST_F(StoreFilesTest, SavedRecordsLoadBackEqual) {
   store.saveSettings(settings);
   store.saveProgressions(progressions);
   store.saveLoops(loops);
-  EXPECT_EQ(store.loadSettings(), settings);
-  EXPECT_EQ(store.loadProgressions(), progressions);
-  EXPECT_EQ(store.loadLoops(), loops);
+  EXPECT_EQ(store.loadSettings().value, settings);
+  EXPECT_EQ(store.loadProgressions().value, progressions);
+  EXPECT_EQ(store.loadLoops().value, loops);
   EXPECT_EQ(names(root()), (std::set<std::string>{"loops.json", "progressions.json", "settings.json"}));
 }
 
@@ -117,22 +121,151 @@ TEST_F(StoreFilesTest, FilesArePrettyPrintedWithSortedKeysAndReferenceDates) {
   EXPECT_EQ(nlohmann::json::parse(loops).dump(2), loops);
 }
 
-TEST_F(StoreFilesTest, UnreadableFilesLoadAsDefaultsAndTheNextSaveReplacesThem) {
+TEST_F(StoreFilesTest, UnreadableFilesLoadAsDefaultsAndTheNextSaveKeepsThemAside) {
   AppSettings settings;
   settings.soundEnabled = false;
   for (const auto& [what, content] : unreadableContents) {
     SCOPED_TRACE(what);
+    fs::remove_all(root());
     for (const char* name : {"settings.json", "progressions.json", "loops.json"}) writeText(file(name), content);
-    EXPECT_EQ(store.loadSettings(), AppSettings{});
-    EXPECT_TRUE(store.loadProgressions().empty());
-    EXPECT_TRUE(store.loadLoops().empty());
-    store.saveSettings(settings);
-    store.saveProgressions({progression("Verse", {"G"})});
-    store.saveLoops({loop("Groove")});
-    EXPECT_EQ(store.loadSettings(), settings);
-    EXPECT_EQ(store.loadProgressions().size(), 1u);
-    EXPECT_EQ(store.loadLoops().size(), 1u);
+    const auto loadedSettings = store.loadSettings();
+    EXPECT_EQ(loadedSettings.value, AppSettings{});
+    EXPECT_TRUE(loadedSettings.damage);
+    EXPECT_TRUE(store.loadProgressions().value.empty());
+    EXPECT_TRUE(store.loadProgressions().damage);
+    EXPECT_TRUE(store.loadLoops().value.empty());
+    EXPECT_TRUE(store.loadLoops().damage);
+
+    const std::vector<KeptAside> kept = {store.saveSettings(settings),
+                                         store.saveProgressions({progression("Verse", {"G"})}),
+                                         store.saveLoops({loop("Groove")})};
+    for (const KeptAside& aside : kept) {
+      ASSERT_TRUE(aside);
+      EXPECT_EQ(aside->parent_path(), root());
+      EXPECT_NE(aside->filename().string().find(".unreadable-"), std::string::npos);
+      EXPECT_EQ(readText(*aside), content);
+    }
+    EXPECT_EQ(store.loadSettings().value, settings);
+    EXPECT_EQ(store.loadProgressions().value.size(), 1u);
+    EXPECT_EQ(store.loadLoops().value.size(), 1u);
+    EXPECT_FALSE(store.loadLoops().damage);
+    EXPECT_FALSE(store.saveLoops({loop("Again")}));
   }
+}
+
+TEST_F(StoreFilesTest, KeptAsideFilesCarryTheirDateAndNeverReplaceOneAnother) {
+  for (const char* content : {"first", "second", "third"}) {
+    writeText(file("loops.json"), content);
+    fs::last_write_time(file("loops.json"), fs::file_time_type(std::chrono::hours(24 * 365 * 30)));
+    store.saveLoops({});
+  }
+  std::set<std::string> contents;
+  for (const std::string& name : names(root())) {
+    if (name == "loops.json") continue;
+    EXPECT_TRUE(name.starts_with("loops.unreadable-") && name.ends_with(".json")) << name;
+    EXPECT_EQ(fs::last_write_time(file(name)), fs::file_time_type(std::chrono::hours(24 * 365 * 30)));
+    contents.insert(readText(file(name)));
+  }
+  EXPECT_EQ(contents, (std::set<std::string>{"first", "second", "third"}));
+  EXPECT_EQ(names(root()).size(), 4u);
+}
+
+TEST_F(StoreFilesTest, OneBadRecordCostsOnlyItself) {
+  const SavedLoop good = loop("Good");
+  nlohmann::json loops = LoopJson::envelopeToJson({good, loop("No id"), loop("Bad event"), loop("Bad layer")});
+  loops["values"][1].erase("id");
+  loops["values"][2]["layers"][0]["events"][1]["status"] = 0x30;
+  loops["values"][3]["layers"][1]["muted"] = "yes";
+  loops["values"].push_back("not a loop");
+  writeText(file("loops.json"), loops.dump());
+  nlohmann::json progressions = ProgressionEnvelope::toJson({progression("Verse", {"G", "D"}), progression("X", {})});
+  progressions["values"][0]["steps"][1]["id"] = 5;
+  progressions["values"][1]["updatedAt"] = "yesterday";
+  writeText(file("progressions.json"), progressions.dump());
+
+  const auto loaded = store.loadLoops();
+  ASSERT_EQ(loaded.value.size(), 3u);
+  EXPECT_EQ(loaded.value[0], good);
+  EXPECT_EQ(loaded.value[1].name, "Bad event");
+  EXPECT_EQ(loaded.value[1].layers[0].events.size(), 1u);
+  EXPECT_EQ(loaded.value[2].name, "Bad layer");
+  EXPECT_EQ(loaded.value[2].layers.size(), 1u);
+  EXPECT_EQ(loaded.damage, "4 records could not be read");
+  const auto loadedProgressions = store.loadProgressions();
+  ASSERT_EQ(loadedProgressions.value.size(), 1u);
+  EXPECT_EQ(loadedProgressions.value[0].steps.size(), 1u);
+  EXPECT_EQ(loadedProgressions.damage, "2 records could not be read");
+
+  // The good records are saved; the file that held the bad ones is kept whole.
+  const KeptAside kept = store.saveLoops(loaded.value);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(nlohmann::json::parse(readText(*kept)), loops);
+  EXPECT_EQ(store.loadLoops().value, loaded.value);
+}
+
+TEST_F(StoreFilesTest, ValuesThatWouldReachAnInstrumentOrASizeAreCheckedWhenLoaded) {
+  struct Case {
+    const char* what;
+    std::function<void(nlohmann::json& loop)> spoil;
+    std::size_t loopsLeft;
+    std::size_t eventsLeft;
+    bool damaged = true;
+  };
+  const std::vector<Case> cases = {
+      {"data byte as status", [](nlohmann::json& l) { l["layers"][0]["events"][0]["status"] = 0x40; }, 1, 3},
+      {"system status", [](nlohmann::json& l) { l["layers"][0]["events"][0]["status"] = 0xF8; }, 1, 3},
+      {"note above 127", [](nlohmann::json& l) { l["layers"][0]["events"][0]["data1"] = 200; }, 1, 3},
+      {"velocity above 127", [](nlohmann::json& l) { l["layers"][0]["events"][0]["data2"] = 128; }, 1, 3},
+      {"negative time", [](nlohmann::json& l) { l["layers"][0]["events"][0]["time"] = -0.5; }, 1, 3},
+      {"time after the loop", [](nlohmann::json& l) { l["layers"][0]["events"][1]["time"] = 2.0; }, 1, 3},
+      {"time a microsecond over", [](nlohmann::json& l) { l["layers"][0]["events"][1]["time"] = 1.875001; }, 1, 4,
+       false},
+      {"zero tempo", [](nlohmann::json& l) { l["bpm"] = 0; }, 0, 0},
+      {"huge tempo", [](nlohmann::json& l) { l["bpm"] = 1e6; }, 0, 0},
+      {"zero length", [](nlohmann::json& l) { l["duration"] = 0; }, 0, 0},
+      {"length of years", [](nlohmann::json& l) { l["duration"] = 1e9; }, 0, 0},
+      {"reversed segment", [](nlohmann::json& l) { l["chordSegments"][0]["end"] = -1; }, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    nlohmann::json json = LoopJson::envelopeToJson({loop("Groove")});
+    c.spoil(json["values"][0]);
+    writeText(file("loops.json"), json.dump());
+    const auto loaded = store.loadLoops();
+    EXPECT_EQ(loaded.damage.has_value(), c.damaged);
+    ASSERT_EQ(loaded.value.size(), c.loopsLeft);
+    if (c.loopsLeft == 0) continue;
+    EXPECT_EQ(loaded.value[0].layers[0].events.size() + loaded.value[0].layers[1].events.size(), c.eventsLeft);
+  }
+}
+
+TEST_F(StoreFilesTest, StemsThatWouldSizeBuffersWrongAreDropped) {
+  SavedLoop groove = loop("Groove");
+  const AudioStemReference good = recordStem(groove, groove.layers[0], "audio");
+  std::vector<AudioStemReference> stems(6, good);
+  stems[1].frameCount = 1'000'000'000'000;
+  stems[2].sampleRate = 0;
+  stems[3].channels = 0;
+  stems[4].tailDuration = -1;
+  stems[5].frameCount = 0;
+  groove.audioStems = stems;
+  writeText(file("loops.json"), LoopJson::envelopeToJson({groove}).dump());
+  const auto loaded = store.loadLoops();
+  EXPECT_EQ(loaded.value.at(0).audioStems, std::vector<AudioStemReference>{good});
+  EXPECT_EQ(loaded.damage, "5 records could not be read");
+}
+
+TEST_F(StoreFilesTest, AVoicingOutsideThePianoIsDroppedAndTheStepKept) {
+  SavedProgression verse = progression("Verse", {"G", "C"});
+  verse.steps[0].voicingMIDIs = std::vector<int>{55, 59, 62};
+  verse.steps[1].voicingMIDIs = std::vector<int>{60, 400};
+  writeText(file("progressions.json"), ProgressionEnvelope::toJson({verse}).dump());
+  const auto loaded = store.loadProgressions();
+  ASSERT_EQ(loaded.value.size(), 1u);
+  EXPECT_EQ(loaded.value[0].steps[0], verse.steps[0]);
+  EXPECT_EQ(loaded.value[0].steps[1].name, "C");
+  EXPECT_FALSE(loaded.value[0].steps[1].voicingMIDIs);
+  EXPECT_TRUE(loaded.damage);
 }
 
 TEST_F(StoreFilesTest, HalfAWrittenFileLoadsAsNothing) {
@@ -143,9 +276,10 @@ TEST_F(StoreFilesTest, HalfAWrittenFileLoadsAsNothing) {
     const std::string whole = readText(file(name));
     writeText(file(name), whole.substr(0, whole.size() / 2));
   }
-  EXPECT_EQ(store.loadSettings(), AppSettings{});
-  EXPECT_TRUE(store.loadProgressions().empty());
-  EXPECT_TRUE(store.loadLoops().empty());
+  EXPECT_EQ(store.loadSettings().value, AppSettings{});
+  EXPECT_TRUE(store.loadProgressions().value.empty());
+  EXPECT_TRUE(store.loadLoops().value.empty());
+  EXPECT_TRUE(store.loadLoops().damage);
 }
 
 TEST_F(StoreFilesTest, SettingsWithoutCountInLoadAsTheFullDefaults) {
@@ -154,14 +288,21 @@ TEST_F(StoreFilesTest, SettingsWithoutCountInLoadAsTheFullDefaults) {
   json["playStyle"] = "arpeggio";
   json.erase("countInEnabled");
   writeText(file("settings.json"), json.dump());
-  EXPECT_EQ(store.loadSettings(), AppSettings{});
+  EXPECT_EQ(store.loadSettings().value, AppSettings{});
 }
 
-TEST_F(StoreFilesTest, ASettingsFolderInPlaceOfTheFileLoadsDefaults) {
-  fs::create_directories(file("settings.json"));
-  EXPECT_EQ(store.loadSettings(), AppSettings{});
-  const PlatformError error = errorOf([&] { store.saveSettings(AppSettings{}); });
-  EXPECT_EQ(error.domain(), "POSIX");
+TEST_F(StoreFilesTest, AFileThatCannotBeReadIsAnErrorAndIsNeverReplaced) {
+  for (const char* name : {"settings.json", "progressions.json", "loops.json"}) {
+    fs::create_directories(file(name));
+    writeText(file(name) / "inside", "kept");
+  }
+  for (const auto& attempt : std::vector<std::function<void()>>{
+           [&] { store.loadSettings(); }, [&] { store.loadProgressions(); }, [&] { store.loadLoops(); },
+           [&] { store.saveSettings(AppSettings{}); }, [&] { store.saveProgressions({}); },
+           [&] { store.saveLoops({}); }, [&] { store.cleanupOrphanedAudio({}); }})
+    EXPECT_EQ(errorOf(attempt).domain(), "POSIX");
+  for (const char* name : {"settings.json", "progressions.json", "loops.json"})
+    EXPECT_EQ(readText(file(name) / "inside"), "kept");
 }
 
 TEST_F(StoreFilesTest, EnvelopesOfAnyVersionLoadTheirValues) {
@@ -171,8 +312,8 @@ TEST_F(StoreFilesTest, EnvelopesOfAnyVersionLoadTheirValues) {
   loops["schemaVersion"] = 7;
   writeText(file("progressions.json"), progressions.dump());
   writeText(file("loops.json"), loops.dump());
-  EXPECT_EQ(store.loadProgressions().size(), 1u);
-  EXPECT_EQ(store.loadLoops().size(), 1u);
+  EXPECT_EQ(store.loadProgressions().value.size(), 1u);
+  EXPECT_EQ(store.loadLoops().value.size(), 1u);
 }
 
 TEST_F(StoreFilesTest, DatesLoadFromAllThreeForms) {
@@ -188,14 +329,14 @@ TEST_F(StoreFilesTest, DatesLoadFromAllThreeForms) {
     nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
     json["values"][0]["updatedAt"] = c.stored;
     writeText(file("progressions.json"), json.dump());
-    const auto loaded = store.loadProgressions();
+    const auto loaded = store.loadProgressions().value;
     ASSERT_EQ(loaded.size(), 1u) << c.stored.dump();
     EXPECT_EQ(loaded[0].updatedAt.unixSeconds(), c.unixSeconds) << c.stored.dump();
   }
   nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
   json["values"][0]["updatedAt"] = "May 1";
   writeText(file("progressions.json"), json.dump());
-  EXPECT_TRUE(store.loadProgressions().empty());
+  EXPECT_TRUE(store.loadProgressions().value.empty());
 }
 
 TEST_F(StoreFilesTest, StoredDatesKeepEveryDigit) {
@@ -206,9 +347,9 @@ TEST_F(StoreFilesTest, StoredDatesKeepEveryDigit) {
   loop.updatedAt = Date::now();
   store.saveProgressions({precise});
   store.saveLoops({loop});
-  EXPECT_EQ(store.loadProgressions()[0].updatedAt, precise.updatedAt);
-  EXPECT_EQ(store.loadLoops()[0].createdAt, loop.createdAt);
-  EXPECT_EQ(store.loadLoops()[0].updatedAt, loop.updatedAt);
+  EXPECT_EQ(store.loadProgressions().value[0].updatedAt, precise.updatedAt);
+  EXPECT_EQ(store.loadLoops().value[0].createdAt, loop.createdAt);
+  EXPECT_EQ(store.loadLoops().value[0].updatedAt, loop.updatedAt);
 }
 
 TEST_F(StoreFilesTest, NumbersThatJsonCannotHoldAreRefusedAndTheOldFileStays) {
@@ -217,8 +358,8 @@ TEST_F(StoreFilesTest, NumbersThatJsonCannotHoldAreRefusedAndTheOldFileStays) {
   broken.bpm = std::nan("");
   const PlatformError error = errorOf([&] { store.saveLoops({broken}); });
   EXPECT_EQ(error.domain(), "ZemtrioEncoding");
-  ASSERT_EQ(store.loadLoops().size(), 1u);
-  EXPECT_EQ(store.loadLoops()[0].name, "Groove");
+  ASSERT_EQ(store.loadLoops().value.size(), 1u);
+  EXPECT_EQ(store.loadLoops().value[0].name, "Groove");
   AppSettings settings;
   settings.audioLatencyFineAdjustmentMilliseconds = INFINITY;
   EXPECT_EQ(errorOf([&] { store.saveSettings(settings); }).domain(), "ZemtrioEncoding");
@@ -244,7 +385,7 @@ TEST_F(StoreFilesTest, LoadingNormalisesEveryLoop) {
   SavedLoop midiOnly = loop("MIDI");
 
   store.saveLoops({kept, lost, emptyList, midiOnly});
-  const std::vector<SavedLoop> loaded = store.loadLoops();
+  const std::vector<SavedLoop> loaded = store.loadLoops().value;
   ASSERT_EQ(loaded.size(), 4u);
   EXPECT_EQ(loaded[0].schemaVersion, 2);
   EXPECT_EQ(loaded[0].audioStems, std::vector<AudioStemReference>{present});
@@ -267,7 +408,7 @@ TEST_F(StoreFilesTest, StemsLeadingOutThroughLinksOrAbsolutePathsAreDropped) {
   absolute.relativeFilename = (folder.path() / "outside" / "x.m4a").string();
   loop.audioStems = {{linked, absolute}};
   store.saveLoops({loop});
-  EXPECT_FALSE(store.loadLoops()[0].audioStems);
+  EXPECT_FALSE(store.loadLoops().value[0].audioStems);
   for (const std::string& name : {linked.relativeFilename, absolute.relativeFilename})
     EXPECT_EQ(errorOf([&] { store.audioURL(name); }).code(), 1) << name;
 }
@@ -362,6 +503,17 @@ TEST_F(StoreFilesTest, PruningNeverFollowsALinkedFolder) {
   EXPECT_TRUE(fs::exists(folder.path() / "elsewhere" / "precious"));
 }
 
+TEST_F(StoreFilesTest, DeletingAudioRefusesALinkedLoopsFolder) {
+  const SavedLoop groove = loop("Groove");
+  writeText(folder.path() / "elsewhere" / groove.id.text() / "precious", "x");
+  fs::create_directories(root());
+  fs::create_directory_symlink(folder.path() / "elsewhere", root() / "Loops");
+  const PlatformError error = errorOf([&] { store.deleteAudio(groove.id); });
+  EXPECT_EQ(error.domain(), "ZemtrioStorage");
+  EXPECT_EQ(error.code(), 2);
+  EXPECT_TRUE(fs::exists(folder.path() / "elsewhere" / groove.id.text() / "precious"));
+}
+
 TEST_F(StoreFilesTest, DeletingAudioRemovesTheLoopsFolderOnly) {
   const SavedLoop groove = loop("Groove");
   const SavedLoop other = loop("Other");
@@ -401,6 +553,28 @@ TEST_F(StoreFilesTest, CleanupLeavesALinkedValidFolderAloneAndRemovesInterrupted
   EXPECT_TRUE(fs::exists(folder.path() / "outside" / ".hidden"));
   EXPECT_EQ(names(root()), (std::set<std::string>{".mine", "Loops", "loops.json"}));
   EXPECT_NO_THROW(StoreFiles(folder.path() / "fresh").cleanupOrphanedAudio({}));
+}
+
+TEST_F(StoreFilesTest, CleanupWaitsWhileTheLoopsFileIsDamaged) {
+  const SavedLoop groove = loop("Groove");
+  writeText(root() / "Loops" / groove.id.text() / "layer.m4a", "audio");
+  writeText(root() / "Loops" / groove.id.text() / ".staged.m4a", "work");
+  writeText(file("loops.json"), LoopJson::envelopeToJson({groove}).dump().substr(0, 40));
+  store.cleanupOrphanedAudio({});
+  EXPECT_EQ(names(root() / "Loops" / groove.id.text()), (std::set<std::string>{".staged.m4a", "layer.m4a"}));
+}
+
+TEST_F(StoreFilesTest, CleanupSparesTheAudioOfLoopsNamedInAKeptAsideFile) {
+  const SavedLoop lost = loop("Lost");
+  const SavedLoop kept = loop("Kept");
+  const SavedLoop orphan = loop("Orphan");
+  for (const SavedLoop& each : {lost, kept, orphan}) writeText(root() / "Loops" / each.id.text() / "a.m4a", "audio");
+  std::string damaged = LoopJson::envelopeToJson({lost}).dump();
+  damaged.resize(damaged.size() - 3);
+  writeText(file("loops.json"), damaged);
+  ASSERT_TRUE(store.saveLoops({kept}));
+  store.cleanupOrphanedAudio({kept.id});
+  EXPECT_EQ(names(root() / "Loops"), (std::set<std::string>{lost.id.text(), kept.id.text()}));
 }
 
 TEST_F(StoreFilesTest, ExportWritesTheMIDIFileUnderTheLoopsNameInTheTemporaryFolder) {

@@ -1,0 +1,71 @@
+#include "store/AsideFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+namespace AsideFile {
+
+namespace {
+
+constexpr const char* marker = ".unreadable-";
+constexpr int mostAttempts = 1000;
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
+  throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+std::string modificationDate(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) fail("cannot read the date of", file, errno);
+  std::tm parts{};
+  gmtime_r(&status.st_mtim.tv_sec, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H%M%SZ", &parts);
+  return text;
+}
+
+std::filesystem::path asideName(const std::filesystem::path& file, const std::string& date, int attempt) {
+  const std::string suffix = attempt == 1 ? "" : "-" + std::to_string(attempt);
+  return file.parent_path() / (file.stem().string() + marker + date + suffix + file.extension().string());
+}
+
+// Moves without ever replacing: RENAME_NOREPLACE, or a hard link and an unlink where the file system has no
+// such rename. Fails with EEXIST when `to` exists.
+bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::filesystem::path keep(const std::filesystem::path& file) {
+  const std::string date = modificationDate(file);
+  for (int attempt = 1; attempt <= mostAttempts; ++attempt) {
+    const std::filesystem::path aside = asideName(file, date, attempt);
+    if (moveWithoutReplacing(file, aside)) return aside;
+    if (errno != EEXIST) fail("cannot keep aside", file, errno);
+  }
+  fail("cannot keep aside", file, EEXIST);
+}
+
+bool isAsideOf(const std::string& name, const std::string& original) {
+  const std::filesystem::path path(original);
+  const std::string start = path.stem().string() + marker;
+  return name.size() > start.size() && name.starts_with(start) && name.ends_with(path.extension().string());
+}
+
+} // namespace AsideFile

@@ -1,0 +1,162 @@
+#include "store/StoreDecoding.h"
+
+#include "looper/LoopJson.h"
+#include "looper/LoopLimits.h"
+#include "progression/JsonCoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace StoreDecoding {
+
+namespace {
+
+using namespace JsonCoding;
+
+// Base events may end a microsecond after the loop.
+constexpr double eventTimeTolerance = 1e-6;
+constexpr double lowestSampleRate = 1000;
+constexpr double highestSampleRate = 768000;
+constexpr int mostChannels = 32;
+constexpr double longestTail = 1;
+
+bool within(double value, double low, double high) { return value >= low && value <= high; }
+
+const Json& requireList(const Json& object, const std::string& key) {
+  const Json& list = require(object, key);
+  if (!list.is_array()) throw DecodingError("\"" + key + "\" is not a list");
+  return list;
+}
+
+// The record with the named lists taken out, and the required ones among them put back empty, so that its
+// strict reader reads everything else; the lists are then read record by record.
+Json withoutLists(const Json& record, std::initializer_list<const char*> lists,
+                  std::initializer_list<const char*> requiredLists) {
+  requireObject(record, "record");
+  Json shell = Json::object();
+  for (const auto& [key, value] : record.items())
+    if (std::find(lists.begin(), lists.end(), key) == lists.end()) shell[key] = value;
+  for (const char* key : requiredLists) shell[key] = Json::array();
+  return shell;
+}
+
+// Every element that its reader reads (a reader gives nothing for a record that reads but is out of range);
+// the others are counted in `skipped`.
+template <typename Record, typename Read>
+std::vector<Record> salvageList(const Json& list, std::size_t& skipped, Read read) {
+  std::vector<Record> records;
+  records.reserve(list.size());
+  for (const Json& element : list) {
+    try {
+      if (std::optional<Record> record = read(element)) {
+        records.push_back(std::move(*record));
+        continue;
+      }
+    } catch (const DecodingError&) {
+    } catch (const Json::exception&) {
+    }
+    ++skipped;
+  }
+  return records;
+}
+
+bool isPlayable(const TimedMIDIEvent& event, double loopDuration) {
+  return event.status >= 0x80 && event.status <= 0xEF && event.data1 <= 0x7F && event.data2 <= 0x7F &&
+         within(event.time, 0, loopDuration + eventTimeTolerance);
+}
+
+bool isPlayable(const AudioStemReference& stem) {
+  if (!within(stem.sampleRate, lowestSampleRate, highestSampleRate) || stem.channels < 1 ||
+      stem.channels > mostChannels || !within(stem.logicalDuration, 0, LoopLimits::longestLoopSeconds))
+    return false;
+  const double mostFrames = std::ceil(stem.logicalDuration * stem.sampleRate) + 1;
+  return stem.frameCount >= 1 && static_cast<double>(stem.frameCount) <= mostFrames &&
+         within(stem.tailDuration, 0, longestTail) && within(stem.alignmentOffset, 0, LoopLimits::longestLoopSeconds);
+}
+
+bool isSound(const AnalyzedChordSegment& segment) {
+  return std::isfinite(segment.start) && std::isfinite(segment.end) && segment.start <= segment.end;
+}
+
+template <typename Record> std::optional<Record> keptIf(Record record, bool keep) {
+  return keep ? std::optional<Record>(std::move(record)) : std::nullopt;
+}
+
+std::optional<LoopLayer> readLayer(const Json& value, double loopDuration, std::size_t& skipped) {
+  LoopLayer layer = LoopJson::loopLayerFromJson(withoutLists(value, {"events"}, {"events"}));
+  layer.events = salvageList<TimedMIDIEvent>(requireList(value, "events"), skipped, [&](const Json& event) {
+    TimedMIDIEvent read = LoopJson::timedMIDIEventFromJson(event);
+    return keptIf(read, isPlayable(read, loopDuration));
+  });
+  return layer;
+}
+
+std::optional<SavedLoop> readLoop(const Json& value, std::size_t& skipped) {
+  const Json& layers = requireList(value, "layers");
+  const Json& segments = requireList(value, "chordSegments");
+  SavedLoop loop = LoopJson::savedLoopFromJson(
+      withoutLists(value, {"layers", "chordSegments", "audioStems"}, {"layers", "chordSegments"}));
+  if (!(loop.bpm > 0 && loop.bpm <= LoopLimits::fastestTempo) || !(loop.duration > 0 && loop.duration <= LoopLimits::longestLoopSeconds))
+    return std::nullopt;
+  loop.layers = salvageList<LoopLayer>(layers, skipped,
+                                       [&](const Json& layer) { return readLayer(layer, loop.duration, skipped); });
+  loop.chordSegments = salvageList<AnalyzedChordSegment>(segments, skipped, [](const Json& segment) {
+    AnalyzedChordSegment read = LoopJson::analyzedChordSegmentFromJson(segment);
+    return keptIf(read, isSound(read));
+  });
+  if (const Json* stems = optionalMember(value, "audioStems")) {
+    if (!stems->is_array()) throw DecodingError("\"audioStems\" is not a list");
+    loop.audioStems = salvageList<AudioStemReference>(*stems, skipped, [](const Json& stem) {
+      AudioStemReference read = LoopJson::audioStemReferenceFromJson(stem);
+      return keptIf(read, isPlayable(read));
+    });
+  }
+  return loop;
+}
+
+std::optional<ProgressionStep> readStep(const Json& value, std::size_t& skipped) {
+  ProgressionStep step = progressionStepFromJson(value);
+  if (step.voicingMIDIs &&
+      std::any_of(step.voicingMIDIs->begin(), step.voicingMIDIs->end(), [](int midi) { return midi < 0 || midi > 127; })) {
+    step.voicingMIDIs.reset();
+    ++skipped;
+  }
+  return step;
+}
+
+std::optional<SavedProgression> readProgression(const Json& value, std::size_t& skipped) {
+  const Json& steps = requireList(value, "steps");
+  SavedProgression progression = savedProgressionFromJson(withoutLists(value, {"steps"}, {"steps"}));
+  progression.steps =
+      salvageList<ProgressionStep>(steps, skipped, [&](const Json& step) { return readStep(step, skipped); });
+  return progression;
+}
+
+// The list of an envelope {"schemaVersion": n, "values": [...]}; the version is read but not acted on.
+const Json& envelopeValues(const Json& envelope, const char* what) {
+  requireObject(envelope, what);
+  readInt<int>(require(envelope, "schemaVersion"), "schemaVersion");
+  return requireList(envelope, "values");
+}
+
+} // namespace
+
+Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope) {
+  Salvaged<std::vector<SavedLoop>> result;
+  result.value = salvageList<SavedLoop>(envelopeValues(envelope, "loops file"), result.skipped,
+                                        [&](const Json& loop) { return readLoop(loop, result.skipped); });
+  return result;
+}
+
+Salvaged<std::vector<SavedProgression>> progressions(const nlohmann::json& envelope) {
+  Salvaged<std::vector<SavedProgression>> result;
+  result.value =
+      salvageList<SavedProgression>(envelopeValues(envelope, "progressions file"), result.skipped,
+                                    [&](const Json& progression) { return readProgression(progression, result.skipped); });
+  return result;
+}
+
+} // namespace StoreDecoding

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "looper/SavedLoop.h"
+#include "progression/SavedProgression.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <vector>
+
+// How the store reads its lists: record by record, so that one bad record costs only itself. Each record is
+// read by its own strict reader, and values that will be sent to an instrument or used as a size are checked:
+// a record that fails either is skipped and counted. The envelope itself must read, or DecodingError is thrown.
+namespace StoreDecoding {
+
+template <typename Value> struct Salvaged {
+  Value value{};
+  std::size_t skipped = 0;
+};
+
+// The loops of a loops file. Events, layers, chord segments and stems are records of their own; a loop that
+// cannot be read without its lists, or with a tempo or length out of range, is skipped whole.
+Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope);
+
+// The progressions of a progressions file; a step's voicing with a note outside 0-127 is dropped (the step
+// then voices its name).
+Salvaged<std::vector<SavedProgression>> progressions(const nlohmann::json& envelope);
+
+} // namespace StoreDecoding
