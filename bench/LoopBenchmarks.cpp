@@ -55,6 +55,19 @@ void analyzeFiveMinutes(benchmark::State& state) {
 }
 BENCHMARK(analyzeFiveMinutes)->Unit(benchmark::kMillisecond);
 
+// Notes that pile up and are all held to the end, one more on every slice (a long file with sustained notes):
+// the analysis must grow with the notes, not with their square.
+void analyzeHeldNotes(benchmark::State& state) {
+  const auto notes = static_cast<int>(state.range(0));
+  std::vector<TimedMIDIEvent> events;
+  for (int i = 0; i < notes; ++i)
+    events.push_back({Uuid::random(), i * 0.25, 0x90, static_cast<std::uint8_t>(36 + i % 48), 100});
+  const std::vector<LoopLayer> layers = {{Uuid::random(), "Base", std::move(events), false, true}};
+  for (auto _ : state) benchmark::DoNotOptimize(LoopAnalyzer::analyze(layers, notes * 0.25, bpm, {}));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(analyzeHeldNotes)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // Windows walk through the loop as the playback tick does, so every part of it is asked once in a while.
 void playbackWindow(benchmark::State& state) {
   const SavedLoop& loop = benchmarkLoop();

@@ -5,6 +5,7 @@
 #include "theory/SuggestionEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -21,6 +22,8 @@ constexpr double shortestSlice = 0.1;
 constexpr double edgeOverlap = 0.001;
 constexpr double shortestNote = 0.001;
 constexpr double joinTolerance = 0.002;
+// Key numbers are data bytes of events: 0-255 in the stored form.
+constexpr std::size_t keyCount = 256;
 // Slice indices stay exact in a double below this.
 constexpr double mostSlices = 9007199254740992.0;
 
@@ -108,7 +111,9 @@ void addChord(std::vector<Span>& spans, const std::string& name, double start, d
 }
 
 // The set of sounding notes changes only where some note starts or stops sounding, so each run of slices
-// between two such points is identified once; the runs give the same segments as slice by slice would.
+// between two such points is identified once; the runs give the same segments as slice by slice would. The
+// chord depends only on which keys sound, so a count per key is all the state: each run costs a pass over the
+// keys, not over the notes that sound, and the whole analysis stays linear in the number of notes.
 std::vector<Span> chordSpans(const std::vector<NoteInterval>& intervals, const Slicing& slicing,
                              const std::string& spellingTonic) {
   std::vector<Boundary> starts;
@@ -132,18 +137,19 @@ std::vector<Span> chordSpans(const std::vector<NoteInterval>& intervals, const S
   changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
 
   std::vector<Span> spans;
-  std::vector<std::size_t> sounding; // note indices, ascending: the notes keep their interval order
+  std::array<std::size_t, keyCount> soundingPerKey{};
   std::vector<int> midis;
   auto nextStart = starts.begin();
   auto nextStop = stops.begin();
   for (std::size_t c = 0; c + 1 < changes.size(); ++c) {
     const std::int64_t from = changes[c];
     for (; nextStop != stops.end() && nextStop->slice <= from; ++nextStop)
-      sounding.erase(std::lower_bound(sounding.begin(), sounding.end(), nextStop->note));
+      --soundingPerKey[static_cast<std::size_t>(intervals[nextStop->note].midi)];
     for (; nextStart != starts.end() && nextStart->slice <= from; ++nextStart)
-      sounding.insert(std::lower_bound(sounding.begin(), sounding.end(), nextStart->note), nextStart->note);
+      ++soundingPerKey[static_cast<std::size_t>(intervals[nextStart->note].midi)];
     midis.clear();
-    for (std::size_t k : sounding) midis.push_back(intervals[k].midi);
+    for (std::size_t key = 0; key < keyCount; ++key)
+      if (soundingPerKey[key] > 0) midis.push_back(static_cast<int>(key));
     if (auto chord = ChordEngine::detect(midis, spellingTonic, false))
       addChord(spans, chord->name, slicing.start(from), slicing.end(changes[c + 1] - 1));
   }

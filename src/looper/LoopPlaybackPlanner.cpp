@@ -1,5 +1,7 @@
 #include "looper/LoopPlaybackPlanner.h"
 
+#include "looper/SimultaneousOrder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,12 +11,12 @@ namespace {
 
 constexpr double sameTime = 0.000001;
 
-bool comesBefore(const ScheduledLoopEvent& x, const ScheduledLoopEvent& y) {
-  if (std::abs(x.absoluteTime - y.absoluteTime) > sameTime) return x.absoluteTime < y.absoluteTime;
+// Within one moment (times at most a microsecond apart): note-offs first, then by id. Byte order of the
+// identifiers is the order of their upper-case hexadecimal texts.
+bool comesFirstAtOneMoment(const ScheduledLoopEvent& x, const ScheduledLoopEvent& y) {
   const bool xIsOff = x.event.kind() == MIDIMessageKind::noteOff;
   const bool yIsOff = y.event.kind() == MIDIMessageKind::noteOff;
   if (xIsOff != yIsOff) return xIsOff;
-  // Byte order of the identifiers is the order of their upper-case hexadecimal texts.
   return x.event.id < y.event.id;
 }
 
@@ -43,7 +45,9 @@ std::vector<ScheduledLoopEvent> events(const std::vector<LoopLayer>& layers, dou
       }
     }
   }
-  std::stable_sort(result.begin(), result.end(), comesBefore);
+  sortBySimultaneity(
+      result, [](const ScheduledLoopEvent& scheduled) { return scheduled.absoluteTime; },
+      [](double earlier, double later) { return later - earlier <= sameTime; }, comesFirstAtOneMoment);
   return result;
 }
 

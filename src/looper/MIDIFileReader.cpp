@@ -136,9 +136,9 @@ void readMeta(std::uint8_t type, std::span<const std::uint8_t> data, std::uint64
     track.name = textOf(data);
   } else if (type == 0x51 && data.size() == 3) {
     const std::uint32_t microseconds = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
-    // A tempo of zero would stop time; such a change is ignored.
+    // A tempo of zero would stop time, a bar of no beats is none; such events are ignored.
     if (microseconds > 0) timing.tempos.push_back({tick, microseconds});
-  } else if (type == 0x58 && data.size() >= 2 && data[1] <= 7) {
+  } else if (type == 0x58 && data.size() >= 2 && data[0] > 0 && data[1] <= 7) {
     timing.signatures.push_back({tick, {data[0], 1 << data[1]}});
   }
 }

@@ -1,11 +1,14 @@
 #include "looper/Quantizer.h"
 
+#include "looper/SimultaneousOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 namespace Quantizer {
 
@@ -28,9 +31,21 @@ std::vector<std::size_t> positionsByTime(const std::vector<TimedMIDIEvent>& even
   return order;
 }
 
-bool comesBefore(const TimedMIDIEvent& a, const TimedMIDIEvent& b) {
-  if (std::abs(a.time - b.time) >= sameTime) return a.time < b.time;
-  return a.kind() == MIDIMessageKind::noteOff && b.kind() != MIDIMessageKind::noteOff;
+// In time order; events less than a microsecond apart are one moment, note-offs first, otherwise in list order.
+std::vector<TimedMIDIEvent> inPlayingOrder(const std::vector<TimedMIDIEvent>& events) {
+  std::vector<std::size_t> order(events.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  auto rank = [&](std::size_t position) {
+    return std::pair(events[position].kind() != MIDIMessageKind::noteOff, position);
+  };
+  sortBySimultaneity(
+      order, [&](std::size_t position) { return events[position].time; },
+      [](double earlier, double later) { return later - earlier < sameTime; },
+      [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  std::vector<TimedMIDIEvent> sorted;
+  sorted.reserve(events.size());
+  for (std::size_t position : order) sorted.push_back(events[position]);
+  return sorted;
 }
 
 } // namespace
@@ -62,8 +77,7 @@ std::vector<TimedMIDIEvent> quantize(const std::vector<TimedMIDIEvent>& events, 
       result[position].time = std::min(end, duration);
     }
   }
-  std::stable_sort(result.begin(), result.end(), comesBefore);
-  return result;
+  return inPlayingOrder(result);
 }
 
 } // namespace Quantizer

@@ -87,6 +87,25 @@ TEST(LoopPlaybackPlanner, SimultaneousEventsGoByIdText) {
   EXPECT_EQ(plannedOf(events), (std::vector<Planned>{{0.5000005, digit.id}, {0.5, low.id}, {0.5, high.id}}));
 }
 
+// Times less than a microsecond apart count as one moment, but that is no equivalence: 0 and 0.0000006 are one
+// moment, 0.0000006 and 0.0000012 another, 0 and 0.0000012 not. A moment never spans more than a microsecond
+// from its first event, so an event that comes more than a microsecond later is never moved before it.
+TEST(LoopPlaybackPlanner, MomentsNeverSpanMoreThanAMicrosecond) {
+  const auto first = withId(noteOn(0.5, 60), "C0000000-0000-4000-8000-000000000000");
+  const auto second = withId(noteOn(0.5000006, 62), "A0000000-0000-4000-8000-000000000000");
+  const auto third = withId(noteOff(0.5000012, 64), "B0000000-0000-4000-8000-000000000000");
+  const auto fourth = withId(noteOff(0.5000013, 60), "D0000000-0000-4000-8000-000000000000");
+  for (const auto& order : std::vector<std::vector<TimedMIDIEvent>>{{first, second, third, fourth},
+                                                                   {fourth, third, second, first},
+                                                                   {third, first, fourth, second}}) {
+    const auto events = LoopPlaybackPlanner::events({layer(order)}, 2, 0, 1);
+    EXPECT_EQ(plannedOf(events), (std::vector<Planned>{{0.5000006, second.id},
+                                                       {0.5, first.id},
+                                                       {0.5000012, third.id},
+                                                       {0.5000013, fourth.id}}));
+  }
+}
+
 TEST(LoopPlaybackPlanner, NothingWithoutALoopLength) {
   const std::vector<LoopLayer> layers = {layer({noteOn(0, 60)})};
   EXPECT_TRUE(LoopPlaybackPlanner::events(layers, 0, -1, 1).empty());

@@ -94,6 +94,19 @@ TEST(Quantizer, AtOneTimeTheNoteOffComesFirst) {
   EXPECT_EQ(result[2].id, on.id);
 }
 
+// A run of events each less than a microsecond after the one before is not one moment: a moment never spans more
+// than a microsecond from its first event, so the note-off a microsecond and more after a note-on stays after it.
+TEST(Quantizer, MomentsNeverSpanMoreThanAMicrosecond) {
+  const auto first = noteOn(0.2500000, 60);
+  const auto second = noteOn(0.2500006, 62);
+  const auto third = noteOff(0.2500012, 64); // never opened: stays
+  const auto result = Quantizer::quantize({first, second, third}, 120, 4, 0.000001, 4);
+  ASSERT_EQ(result.size(), 3u);
+  EXPECT_EQ(result[0].id, first.id);
+  EXPECT_EQ(result[1].id, second.id);
+  EXPECT_EQ(result[2].id, third.id);
+}
+
 TEST(Quantizer, SlowTempiUseTheTwentyGrid) {
   const auto on = noteOn(0.5, 60);
   const auto result = Quantizer::quantize({on}, 10, 4, 1, 4); // grid 0.75 s
