@@ -73,3 +73,7 @@ void JackTestServer::stop() {
   waitpid(pid_, &status, 0);
   pid_ = -1;
 }
+
+void JackTestServer::pause() { kill(pid_, SIGSTOP); }
+
+void JackTestServer::resume() { kill(pid_, SIGCONT); }
