@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -211,7 +212,7 @@ TEST_F(JackBackendTest, AFlushDropsNotesNotYetDelivered) {
   EXPECT_EQ(synth.receivedBytes(), (std::array<std::uint8_t, 3>{0x80, 64, 0}));
 }
 
-// A note-off scheduled for one synth still reaches it, at its frame, when the next note goes to another synth;
+// A note-off scheduled for one synth still reaches it, at its time, when the next note goes to another synth;
 // and sending to the first again reaches it too.
 TEST_F(JackBackendTest, WhatWasSentToADestinationReachesItWhileOthersAreSentTo) {
   JackProbeClient piano(server.name(), "Piano");
@@ -225,7 +226,9 @@ TEST_F(JackBackendTest, WhatWasSentToADestinationReachesItWhileOthersAreSentTo) 
   EXPECT_TRUE(midi().send(toOrgan->ref, {{0, {0x90, 67, 80}}}));
   ASSERT_TRUE(waitUntil([&] { return piano.receivedMIDI() && organ.receivedMIDI(); }, 5));
   EXPECT_EQ(piano.receivedBytes(), (std::array<std::uint8_t, 3>{0x80, 60, 0}));
-  EXPECT_NEAR(static_cast<double>(piano.receivedMIDI()->hostTime), static_cast<double>(at), sameFrame);
+  // Held until its time (the frame-exact timing has a test of its own).
+  EXPECT_NEAR(static_cast<double>(piano.receivedMIDI()->hostTime), static_cast<double>(at),
+              JackTestServer::periodFrames * nanosecondsPerFrame);
   EXPECT_EQ(organ.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 67, 80}));
 
   piano.listenMIDI();
@@ -253,6 +256,22 @@ TEST_F(JackBackendTest, SendingNeverWaitsForTheServer) {
   EXPECT_TRUE(sentWhilePaused);
   EXPECT_TRUE(waitUntil([&] { return synth.receivedMIDI().has_value(); }));
   EXPECT_EQ(synth.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 60, 100}));
+}
+
+// The MIDI thread polls each millisecond and calls into JACK while it connects an output port: closing a
+// backend waits for it rather than closing the client under it. Backends are closed at varied moments of a
+// connection, a few times over.
+TEST_F(JackBackendTest, ClosingWhileTheMIDIThreadCallsIntoJackIsSafe) {
+  JackProbeClient synth(server.name(), "Synth");
+  for (int round = 0; round < 12; ++round) {
+    std::shared_ptr<JackBackend> closing = openWithRetries(events, server.name());
+    ASSERT_TRUE(closing);
+    const std::optional<MIDIEndpoint> destination = endpointOf(closing->midi().destinations(), "Synth");
+    ASSERT_TRUE(destination);
+    EXPECT_TRUE(closing->midi().send(destination->ref, {{0, {0x90, 60, 100}}}));
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * round));
+    closing.reset();
+  }
 }
 
 TEST_F(JackBackendTest, AMIDIPortComingAndGoingNotifiesAndChangesTheEndpoints) {
