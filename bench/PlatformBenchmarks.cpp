@@ -1,12 +1,18 @@
 #include "platform/AudioFileReader.h"
 #include "platform/MainLoop.h"
+#include "platform/ManualExecutor.h"
 #include "platform/PianoBankLoader.h"
 #include "platform/SampleResources.h"
+#include "platform/VirtualClock.h"
+#include "platform/sim/SimulatedAudioDevice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <ctime>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -67,5 +73,52 @@ void openPianoSample(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(AudioFileReader(file).length());
 }
 BENCHMARK(openPianoSample)->Unit(benchmark::kMicrosecond);
+
+// The audio thread's work for one 256-frame period of 16 stereo players: at a steady volume (0), with every
+// player's volume changing each period (1), and playing a decaying tail of denormal samples (2).
+void renderGraph(benchmark::State& state) {
+  constexpr AudioFormat stereo{48000, 2};
+  constexpr std::size_t period = 256;
+  constexpr std::size_t periods = 375; // the buffer's two seconds
+  const auto kind = state.range(0);
+  VirtualClock clock{0};
+  ManualExecutor events{clock};
+  SimulatedAudioDevice device(clock, events, stereo, AudioRoute{{"bench"}, {}});
+  AudioGraph& graph = device.graph();
+  auto buffer = std::make_shared<PCMBuffer>(stereo, period * periods);
+  buffer->setFrameLength(period * periods);
+  const float level = kind == 2 ? std::numeric_limits<float>::min() / 4 : 0.01F;
+  for (std::size_t c = 0; c < stereo.channelCount; ++c)
+    for (std::size_t i = 0; i < buffer->frameLength(); ++i)
+      buffer->channel(c)[i] = level * static_cast<float>(1 + i % 7);
+  std::vector<PlayerNode*> players;
+  for (int i = 0; i < 16; ++i) {
+    PlayerNode& player = graph.attachPlayer(stereo, graph.mainMixer());
+    player.scheduleBuffer(buffer);
+    player.play();
+    players.push_back(&player);
+  }
+  std::array<std::vector<float>, 2> channels{std::vector<float>(period), std::vector<float>(period)};
+  const std::array<float*, 2> outputs{channels[0].data(), channels[1].data()};
+  float volume = 1;
+  for (auto _ : state) {
+    if (kind == 1) {
+      volume = volume == 1 ? 0.5F : 1;
+      for (PlayerNode* player : players) player->setVolume(volume);
+    }
+    device.render(outputs, period);
+    benchmark::DoNotOptimize(channels[0].data());
+  }
+  state.counters["x_realtime"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * period / stereo.sampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(renderGraph)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(375)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/InputTapRecorder.h"
 #include "platform/PlayerRenderer.h"
 #include "platform/ScheduledBuffer.h"
+#include "platform/ScopedDenormalFlush.h"
 #include "platform/Weakly.h"
 
 #include <algorithm>
@@ -95,9 +96,10 @@ void AudioGraph::setNotificationHandler(NotificationHandler handler) {
   notificationHandler_ = std::move(handler);
 }
 
-// Audio thread.
+// Audio thread. Denormals are flushed for the cycle, whichever backend's thread renders it.
 void AudioGraph::render(const AudioCycle& cycle, std::span<float* const> outputs,
                         std::span<const float* const> inputs) noexcept {
+  const ScopedDenormalFlush flush;
   for (AudioGraphCommand command; commands_.pop(command);) apply(command, cycle);
   for (float* output : outputs) std::fill_n(output, cycle.frames, 0.0F);
   for (std::size_t i = 0; i < rendererCount_; ++i) renderers_[i]->render(cycle, outputs, retired_);

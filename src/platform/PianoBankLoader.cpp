@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,18 +24,26 @@ PlatformError unusable(const std::filesystem::path& file, const std::string& rea
                        "The piano sample " + FFmpeg::quotedName(file) + " " + reason + ".");
 }
 
-// Background threads only. Each worker takes the next note until none is left or the loader goes away.
-std::vector<Outcome> decodeAll(const std::filesystem::path& samples, const AudioFormat& format,
-                               const std::stop_token& stop) {
+PlatformError undecodable(int midi) {
+  return PlatformError(PlatformError::audioFileDomain, AVERROR_UNKNOWN,
+                       "The piano sample of MIDI note " + std::to_string(midi) + " could not be decoded.");
+}
+
+// Background threads only. Each worker takes the next note until none is left or the loader goes away. An
+// exception that left a worker would end the program: every one becomes the note's failure.
+std::vector<Outcome> decodeAll(const PianoBankLoader::Decoder& decode, const std::stop_token& stop) {
   std::vector<Outcome> outcomes(SampleResources::pianoNoteCount);
   std::atomic<int> next{0};
   const auto work = [&] {
     for (int i = next++; i < SampleResources::pianoNoteCount && !stop.stop_requested(); i = next++) {
       Outcome& outcome = outcomes[static_cast<std::size_t>(i)];
+      const int midi = SampleResources::lowestPianoNote + i;
       try {
-        outcome.buffer = PianoBankLoader::load(samples, SampleResources::lowestPianoNote + i, format);
+        outcome.buffer = decode(midi);
       } catch (const PlatformError& error) {
         outcome.error = error;
+      } catch (...) {
+        outcome.error = undecodable(midi);
       }
     }
   };
@@ -59,12 +68,16 @@ PianoBank bank(const std::vector<Outcome>& outcomes) {
 
 PianoBankLoader::PianoBankLoader(std::filesystem::path samples, AudioFormat format, Executor& executor,
                                  Completion completion)
-    : coordinator_([samples = std::move(samples), format, &executor,
-                    completion = std::move(completion)](const std::stop_token& stop) {
-        const std::vector<Outcome> outcomes = decodeAll(samples, format, stop);
-        if (stop.stop_requested()) return;
-        executor.post([completion, result = bank(outcomes)] { completion(result); });
-      }) {}
+    : PianoBankLoader([samples = std::move(samples), format](int midi) { return load(samples, midi, format); },
+                      executor, std::move(completion)) {}
+
+PianoBankLoader::PianoBankLoader(Decoder decode, Executor& executor, Completion completion)
+    : coordinator_(
+          [decode = std::move(decode), &executor, completion = std::move(completion)](const std::stop_token& stop) {
+            const std::vector<Outcome> outcomes = decodeAll(decode, stop);
+            if (stop.stop_requested()) return;
+            executor.post([completion, result = bank(outcomes)] { completion(result); });
+          }) {}
 
 AudioFormat PianoBankLoader::pianoFormat(const std::filesystem::path& samples) {
   try {

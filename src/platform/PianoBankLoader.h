@@ -15,10 +15,15 @@
 class PianoBankLoader {
 public:
   using Completion = std::function<void(PianoBank)>;
+  // One note's sample; called on the loader's threads, several at once. Whatever it throws makes the note a
+  // failure of the bank.
+  using Decoder = std::function<std::shared_ptr<const PCMBuffer>(int midi)>;
 
   // Starts at once and returns. Every sample must be in `format`. `completion` is posted to `executor`
   // when all files are done, unless the loader is destroyed first; the executor must outlive the loader.
   PianoBankLoader(std::filesystem::path samples, AudioFormat format, Executor& executor, Completion completion);
+  // The same with another way to decode each note.
+  PianoBankLoader(Decoder decode, Executor& executor, Completion completion);
   // Stops between files and waits for the threads.
   ~PianoBankLoader() = default;
   PianoBankLoader(const PianoBankLoader&) = delete;

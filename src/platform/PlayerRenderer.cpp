@@ -4,6 +4,21 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// Audio thread: the sample at a read position. Linear interpolation between neighbouring samples converts the
+// player's rate to the output's; at equal rates the read positions are whole and the samples are copied exactly.
+float interpolated(std::span<const float> samples, double position) noexcept {
+  const std::size_t last = samples.size() - 1;
+  const std::size_t index = std::min(static_cast<std::size_t>(position), last);
+  const auto fraction = static_cast<float>(position - static_cast<double>(index));
+  const float current = samples[index];
+  const float next = samples[std::min(index + 1, last)];
+  return current + fraction * (next - current);
+}
+
+} // namespace
+
 PlayerRenderer::PlayerRenderer(const AudioFormat& format, const MixerNode& output, double outputSampleRate)
     : format_(format), output_(output), outputSampleRate_(outputSampleRate),
       step_(format.sampleRate / outputSampleRate) {}
@@ -47,11 +62,14 @@ void PlayerRenderer::stop(RetiredQueue& retired) noexcept {
 // starts at once.
 void PlayerRenderer::render(const AudioCycle& cycle, std::span<float* const> outputs, RetiredQueue& retired) noexcept {
   if (pendingStart_ != 0) settleStart(cycle);
-  if (!timeline_.started || timeline_.paused) return;
+  if (!timeline_.started || timeline_.paused) {
+    lastGain_.reset();
+    return;
+  }
+  const GainRamp gain = nextGain(cycle.frames);
   const std::int64_t first = timeline_.anchor - cycle.sampleTime;
   if (first >= static_cast<std::int64_t>(cycle.frames)) return;
   std::size_t offset = first > 0 ? static_cast<std::size_t>(first) : 0;
-  const float gain = volume() * output_.gainToOutput();
   while (offset < cycle.frames && head_ != nullptr) {
     ScheduledBuffer& scheduled = *head_;
     if (!scheduled.started && scheduled.hostTime != 0) {
@@ -77,9 +95,18 @@ std::optional<AudioTime> PlayerRenderer::playerTime(const AudioTime& nodeTime) c
   return time;
 }
 
+// Audio thread. A change of the player's or a mixer's volume is ramped over the cycle rather than stepped, which
+// would click; a player that starts (or resumes) starts at its gain.
+PlayerRenderer::GainRamp PlayerRenderer::nextGain(std::size_t frames) noexcept {
+  const float gain = volume() * output_.gainToOutput();
+  const GainRamp ramp{lastGain_.value_or(gain), gain, frames};
+  lastGain_ = gain;
+  return ramp;
+}
+
 // Audio thread: mixes from the read position on until the buffer or the cycle ends; returns the frames used.
 std::size_t PlayerRenderer::renderBuffer(ScheduledBuffer& scheduled, std::span<float* const> outputs,
-                                         std::size_t offset, std::size_t frames, float gain) const noexcept {
+                                         std::size_t offset, std::size_t frames, const GainRamp& gain) const noexcept {
   const PCMBuffer& buffer = *scheduled.buffer;
   const double remaining = static_cast<double>(buffer.frameLength()) - scheduled.cursor;
   if (remaining <= 0) return 0;
@@ -88,25 +115,24 @@ std::size_t PlayerRenderer::renderBuffer(ScheduledBuffer& scheduled, std::span<f
     // A mono player feeds every output channel.
     const std::size_t source = format_.channelCount == 1 ? 0 : channel;
     if (source < format_.channelCount)
-      mixChannel(buffer.channel(source), scheduled.cursor, outputs[channel] + offset, count, gain);
+      mixChannel(buffer.channel(source), scheduled.cursor, outputs[channel], offset, count, gain);
   }
   scheduled.cursor += static_cast<double>(count) * step_;
   return count;
 }
 
-// Audio thread. Linear interpolation between neighbouring samples converts the player's rate to the output's;
-// at equal rates the read positions are whole and the samples are copied exactly.
-void PlayerRenderer::mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t count,
-                                float gain) const noexcept {
-  const std::size_t last = samples.size() - 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double position = cursor + static_cast<double>(i) * step_;
-    const std::size_t index = std::min(static_cast<std::size_t>(position), last);
-    const auto fraction = static_cast<float>(position - static_cast<double>(index));
-    const float current = samples[index];
-    const float next = samples[std::min(index + 1, last)];
-    out[i] += gain * (current + fraction * (next - current));
-  }
+// Audio thread: adds `count` frames into the cycle's frames from `offset` on. A steady gain, the usual case,
+// gets a loop without the ramp's arithmetic.
+void PlayerRenderer::mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t offset,
+                                std::size_t count, const GainRamp& gain) const noexcept {
+  const GainRamp ramp = gain; // a copy: `out` cannot alias it, so it stays in registers
+  const double step = step_;
+  if (ramp.from == ramp.to)
+    for (std::size_t i = 0; i < count; ++i)
+      out[offset + i] += ramp.to * interpolated(samples, cursor + static_cast<double>(i) * step);
+  else
+    for (std::size_t i = 0; i < count; ++i)
+      out[offset + i] += ramp.at(offset + i) * interpolated(samples, cursor + static_cast<double>(i) * step);
 }
 
 // Audio thread.

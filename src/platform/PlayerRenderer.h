@@ -46,10 +46,27 @@ private:
     std::int64_t pausedAt = 0; // the player's sample time while paused
   };
 
+  // One cycle's gain: a straight line from the last cycle's gain to this one's, reached at the last frame.
+  struct GainRamp {
+    float from;
+    float to;
+    std::size_t frames;
+    float step; // per frame
+
+    GainRamp(float fromGain, float toGain, std::size_t cycleFrames) noexcept
+        : from(fromGain), to(toGain), frames(cycleFrames), step((toGain - fromGain) / static_cast<float>(cycleFrames)) {
+    }
+
+    float at(std::size_t frame) const noexcept {
+      return frame + 1 < frames ? from + step * static_cast<float>(frame + 1) : to;
+    }
+  };
+
+  GainRamp nextGain(std::size_t frames) noexcept;
   std::size_t renderBuffer(ScheduledBuffer& scheduled, std::span<float* const> outputs, std::size_t offset,
-                           std::size_t frames, float gain) const noexcept;
-  void mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t count,
-                  float gain) const noexcept;
+                           std::size_t frames, const GainRamp& gain) const noexcept;
+  void mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t offset, std::size_t count,
+                  const GainRamp& gain) const noexcept;
   void dropQueued(RetiredQueue& retired) noexcept;
   void setTimeline(const Timeline& timeline) noexcept;
   void settleStart(const AudioCycle& cycle) noexcept;
@@ -59,6 +76,7 @@ private:
   double outputSampleRate_;
   double step_; // the player's frames per output frame
   std::atomic<float> volume_{1};
+  std::optional<float> lastGain_; // the audio thread's: the gain of the last cycle played
   ScheduledBuffer* head_ = nullptr;
   ScheduledBuffer* tail_ = nullptr;
   Timeline timeline_;

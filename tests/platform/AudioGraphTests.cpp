@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -229,6 +233,71 @@ TEST_F(AudioGraphTest, MixersSumTheirInputsScaledByEveryVolumeOnTheWay) {
   direct.play();
   EXPECT_EQ(quiet.volume(), 0.5F);
   EXPECT_FLOAT_EQ(cycle().channel(1)[17], 2 * (0.5F * 0.5F * 0.25F + 0.125F));
+}
+
+// A volume change on the way from a player to the output fades over the next cycle along a straight line,
+// without a step at its start; the cycle after plays at the new volume.
+TEST_F(AudioGraphTest, AVolumeChangeRampsOverTheNextCycleWithoutAStep) {
+  MixerNode& instruments = graph.attachMixer(graph.mainMixer());
+  PlayerNode& node = graph.attachPlayer(stereo, instruments);
+  node.scheduleBuffer(constant(stereo, 20 * period, 0.5F));
+  node.play();
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    float gain; // from the player to the output, afterwards
+  } changes[] = {
+      {"player down", [&] { node.setVolume(0.25F); }, 0.25F},
+      {"player up", [&] { node.setVolume(1.5F); }, 1.5F},
+      {"mixer to silence", [&] { instruments.setVolume(0); }, 0},
+      {"mixer back", [&] { instruments.setVolume(1); }, 1.5F},
+      {"main mixer", [&] { graph.mainMixer().setVolume(0.5F); }, 0.75F},
+  };
+  float before = samples(cycle()).back();
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.change);
+    change.apply();
+    const std::vector<float> ramp = samples(cycle());
+    const float after = 0.5F * change.gain;
+    const float step = (after - before) / static_cast<float>(period);
+    float farthestFromTheLine = 0;
+    for (std::size_t i = 0; i < period; ++i)
+      farthestFromTheLine =
+          std::max(farthestFromTheLine, std::abs(ramp[i] - (before + step * static_cast<float>(i + 1))));
+    EXPECT_LT(farthestFromTheLine, 1e-6F);
+    EXPECT_TRUE(after > before ? std::is_sorted(ramp.begin(), ramp.end())
+                               : std::is_sorted(ramp.begin(), ramp.end(), std::greater<>()));
+    EXPECT_EQ(ramp.back(), after);
+    EXPECT_EQ(samples(cycle()), std::vector<float>(period, after));
+    before = after;
+  }
+}
+
+// Fading is for sound that plays on: a player that resumes starts at the volume set meanwhile.
+TEST_F(AudioGraphTest, APlayerResumesAtTheVolumeSetWhilePaused) {
+  PlayerNode& node = player();
+  node.scheduleBuffer(constant(stereo, 10 * period, 0.5F));
+  node.play();
+  cycle();
+  node.pause();
+  cycle();
+  node.setVolume(0.5F);
+  node.play();
+  EXPECT_EQ(samples(cycle()), std::vector<float>(period, 0.25F));
+}
+
+// Sound decaying into the denormal range would cost many times more to mix: the graph renders it as silence,
+// and leaves the calling thread's floating-point mode as it found it.
+TEST_F(AudioGraphTest, DenormalSamplesAreRenderedAsSilence) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "denormals are flushed on x86-64 only";
+#endif
+  PlayerNode& node = player();
+  node.scheduleBuffer(constant(stereo, period, std::numeric_limits<float>::min() / 4));
+  node.play();
+  EXPECT_FALSE(firstSound(cycle()));
+  volatile float smallestNormal = std::numeric_limits<float>::min();
+  EXPECT_GT(smallestNormal / 2, 0.0F);
 }
 
 TEST_F(AudioGraphTest, AMonoPlayerFeedsEveryOutputChannel) {

@@ -97,3 +97,24 @@ TEST_F(MIDIOutputSchedulerTest, MessagesForAnotherDestinationAreDroppedWhenDue) 
   EXPECT_EQ(run(1), (std::vector<Written>{{120, 2}}));
   EXPECT_TRUE(run(1, other).empty());
 }
+
+// The control side learns when a destination's port may serve another: once every message is written, dropped
+// or flushed, and never while one waits for its frame.
+TEST_F(MIDIOutputSchedulerTest, IsDrainedOnceEverythingScheduledIsWrittenDroppedOrFlushed) {
+  EXPECT_TRUE(scheduler->isDrained());
+  scheduler->schedule(synth, hostTimeOfFrame(300), note(1));
+  scheduler->schedule(other, hostTimeOfFrame(10), note(2));
+  EXPECT_FALSE(scheduler->isDrained());
+  run(1); // note 2 is dropped, note 1 waits for frame 300
+  EXPECT_FALSE(scheduler->isDrained());
+  scheduler->schedule(synth, hostTimeOfFrame(5000), note(3));
+  scheduler->flush(synth);
+  EXPECT_FALSE(scheduler->isDrained());
+  run(1);
+  EXPECT_TRUE(scheduler->isDrained());
+
+  for (std::size_t i = 0; i < MIDIOutputScheduler::capacity; ++i) ASSERT_TRUE(scheduler->schedule(synth, 0, note(4)));
+  EXPECT_FALSE(scheduler->schedule(synth, 0, note(5))); // the queue is full: lost, and not waited for
+  EXPECT_EQ(run(1).size(), MIDIOutputScheduler::capacity);
+  EXPECT_TRUE(scheduler->isDrained());
+}

@@ -8,17 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
-// Runs a loader to its completion on this thread's main loop.
-PianoBank loadBank(const std::filesystem::path& samples, const AudioFormat& format) {
+// Runs a loader made from `source` (a samples folder and format, or a decoder) to its completion on this
+// thread's main loop.
+template <typename... Source> PianoBank loadBank(Source&&... source) {
   MainLoop loop;
   std::optional<PianoBank> result;
   std::thread::id completedOn;
-  PianoBankLoader loader(samples, format, loop, [&](PianoBank bank) {
+  PianoBankLoader loader(std::forward<Source>(source)..., loop, [&](PianoBank bank) {
     result = std::move(bank);
     completedOn = std::this_thread::get_id();
     loop.quit();
@@ -71,4 +76,27 @@ TEST(PianoBankLoader, ThePianoFormatIsMiddleCsOrCDQualityStereo) {
   TestSignals::writeFile(SampleResources::pianoFile(samples.path(), 60), AudioFileType::m4a,
                          TestSignals::noise({48000, 1}, 100));
   EXPECT_EQ(PianoBankLoader::pianoFormat(samples.path()), (AudioFormat{48000, 1}));
+}
+
+// A decoder may fail in ways nobody planned for: whatever it throws costs its note, not the program.
+TEST(PianoBankLoader, WhateverADecoderThrowsMakesItsNoteAFailure) {
+  const struct {
+    int midi;
+    std::function<void()> fail;
+    std::string description;
+  } failing[] = {
+      {21, [] { throw 42; }, "The piano sample of MIDI note 21 could not be decoded."},
+      {60, [] { throw std::bad_alloc(); }, "The piano sample of MIDI note 60 could not be decoded."},
+      {108, [] { throw PlatformError(PlatformError::audioFileDomain, -1, "Not a piano."); }, "Not a piano."},
+  };
+  const auto sample = std::make_shared<const PCMBuffer>(TestSignals::noise({44100, 2}, 100));
+  const PianoBank bank = loadBank([&](int midi) {
+    for (const auto& note : failing)
+      if (note.midi == midi) note.fail();
+    return sample;
+  });
+  EXPECT_EQ(bank.buffers.size(), 85U);
+  ASSERT_EQ(bank.failures.size(), 3U);
+  for (const auto& note : failing)
+    EXPECT_EQ(bank.failures.at(note.midi).localizedDescription(), note.description) << note.midi;
 }

@@ -29,7 +29,8 @@ TEST(SeqLock, ReadsWhatWasStored) {
 TEST(SeqLock, AReaderNeverSeesAHalfWrittenValue) {
   SeqLock<Pair> lock;
   std::atomic<bool> done{false};
-  std::thread writer([&] {
+  // A joining thread, so that a failed assertion returns cleanly.
+  std::jthread writer([&] {
     for (std::int64_t i = 1; i <= 200'000; ++i) lock.store({i, -i, (i & 1) != 0});
     done = true;
   });
@@ -38,5 +39,4 @@ TEST(SeqLock, AReaderNeverSeesAHalfWrittenValue) {
     ASSERT_EQ(read.a, -read.b);
     ASSERT_EQ(read.flag, (read.a & 1) != 0);
   }
-  writer.join();
 }

@@ -35,8 +35,9 @@ TEST(SpscQueue, AFullQueueRefusesAndTellsItsFreeSpace) {
 TEST(SpscQueue, CarriesEveryValueBetweenTwoThreadsInOrder) {
   constexpr std::uint64_t count = 200'000;
   SpscQueue<std::uint64_t, 64> queue;
-  std::thread producer([&] {
-    for (std::uint64_t value = 0; value < count;)
+  // A joining thread that stops when asked, so that a failed assertion returns cleanly.
+  std::jthread producer([&](const std::stop_token& stop) {
+    for (std::uint64_t value = 0; value < count && !stop.stop_requested();)
       if (queue.push(value)) ++value;
   });
   std::uint64_t expected = 0;
@@ -46,5 +47,4 @@ TEST(SpscQueue, CarriesEveryValueBetweenTwoThreadsInOrder) {
     ASSERT_EQ(value, expected);
     ++expected;
   }
-  producer.join();
 }

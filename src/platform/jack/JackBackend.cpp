@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double receivePollInterval = 0.001;
+constexpr double midiPollInterval = 0.001;
 // Clocks slewed by NTP part by at most half a millisecond a second: a tenth of a second keeps us within 50 us.
 constexpr double clockMeasurementInterval = 0.1;
 
@@ -58,11 +58,11 @@ JackBackend::JackBackend(Executor& events, jack_client_t* client)
       graph_(AudioGraph::make(events, {static_cast<double>(jack_get_sample_rate(client)), 2},
                               {static_cast<double>(jack_get_sample_rate(client)), 2})),
       midi_(std::make_shared<JackMIDIPlatform>(client, events)),
-      receiveThread_(QueueLabel::applicationIdentifier + ".midi-receive") {}
+      midiThread_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".jack-midi")) {}
 
 JackBackend::~JackBackend() {
-  receivePoll_.cancel();
-  clockMeasurement_.cancel();
+  // The polls call into JACK: they end, a running one included, before the client closes.
+  midiThread_.reset();
   midi_->serverGone();
   graph_->setRunning(false);
   if (active_ && !serverGone_) jack_deactivate(client_.get());
@@ -82,14 +82,14 @@ void JackBackend::start() {
   graph_->setRunning(true);
   connectPhysicalPorts();
   readRoute();
-  // The backend outlives the timer: its destructor cancels it and the queue waits for a running poll.
-  receivePoll_ =
-      receiveThread_.postRepeating({.firstDelay = receivePollInterval, .interval = receivePollInterval}, [this] {
-        midi_->deliverReceived();
-        watchServer();
-      });
-  clockMeasurement_ = receiveThread_.postRepeating(
-      {.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval}, [this] { clock_.measure(); });
+  // The backend outlives the timers: its destructor ends the thread they run on.
+  midiThread_->postRepeating({.firstDelay = midiPollInterval, .interval = midiPollInterval}, [this] {
+    midi_->deliverReceived();
+    midi_->connectOutputs();
+    watchServer();
+  });
+  midiThread_->postRepeating({.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval},
+                             [this] { clock_.measure(); });
 }
 
 void JackBackend::registerAudioPorts() {
@@ -166,7 +166,7 @@ std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
   return nullptr;
 }
 
-// The receive thread: a server that went away is an interruption; nothing of it can be used any more.
+// The MIDI thread: a server that went away is an interruption; nothing of it can be used any more.
 void JackBackend::watchServer() {
   if (!serverGone_ || interruptionRaised_) return;
   interruptionRaised_ = true;
@@ -192,7 +192,7 @@ int JackBackend::process(jack_nframes_t frames, void* self) noexcept {
   return 0;
 }
 
-// Any JACK thread, like a signal handler: only sets a flag, which the receive thread acts on.
+// Any JACK thread, like a signal handler: only sets a flag, which the MIDI thread acts on.
 void JackBackend::shutdown(jack_status_t /*code*/, const char* /*reason*/, void* self) noexcept {
   static_cast<JackBackend*>(self)->serverGone_ = true;
 }

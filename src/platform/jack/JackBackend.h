@@ -5,7 +5,6 @@
 #include "platform/Backend.h"
 #include "platform/Executor.h"
 #include "platform/SerialQueue.h"
-#include "platform/TaskHandle.h"
 #include "platform/jack/JackClock.h"
 #include "platform/jack/JackMIDIPlatform.h"
 
@@ -30,7 +29,7 @@ public:
   // Connects to the running server (the default one, or `serverName`) without starting one; none when no
   // server answers or the client cannot be set up.
   static std::shared_ptr<JackBackend> open(Executor& events, const std::string& serverName = {});
-  // Leaves the server. Never from one of the backend's callbacks.
+  // Leaves the server. Never from one of the backend's callbacks or handlers (they run on its threads).
   ~JackBackend() override;
 
   AudioGraph& audio() noexcept override { return *graph_; }
@@ -78,15 +77,14 @@ private:
   std::array<std::vector<std::string>, 2> inputConnections_;
   std::atomic<bool> serverGone_{false}; // set by the shutdown callback
   bool active_ = false;
-  bool interruptionRaised_ = false; // the receive thread's
+  bool interruptionRaised_ = false; // the MIDI thread's
 
   // Audio thread only: JACK's 32-bit frame counter, widened.
   bool counting_ = false;
   jack_nframes_t lastFrame_ = 0;
   std::int64_t sampleTime_ = 0;
 
-  // The MIDI receive thread; last, so that it stops before the rest goes.
-  SerialQueue receiveThread_;
-  TaskHandle receivePoll_;
-  TaskHandle clockMeasurement_;
+  // Delivers MIDI input, connects the MIDI outputs, watches the server and measures the clock; the destructor
+  // ends it first.
+  std::unique_ptr<SerialQueue> midiThread_;
 };

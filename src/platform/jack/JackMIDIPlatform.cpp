@@ -5,22 +5,24 @@
 
 #include <jack/midiport.h>
 
-#include <chrono>
+#include <algorithm>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
-constexpr std::chrono::seconds connectionTimeout{1};
+std::string outputPortName(std::size_t index) {
+  return index == 0 ? "midi_out" : "midi_out_" + std::to_string(index + 1);
+}
 
 } // namespace
 
 JackMIDIPlatform::JackMIDIPlatform(jack_client_t* client, Executor& notifications)
     : MIDIPlatform(notifications), client_(client),
       input_(jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)),
-      output_(jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0)),
       ownPrefix_(std::string(jack_get_client_name(client)) + ":") {
-  if (input_ == nullptr || output_ == nullptr) throw std::runtime_error("could not register the JACK MIDI ports");
+  if (input_ == nullptr) throw std::runtime_error("could not register the JACK MIDI port midi_in");
+  for (std::size_t i = 0; i < outputs_.size(); ++i)
+    outputs_[i] = std::make_unique<JackMIDIOutput>(client, outputPortName(i));
 }
 
 std::vector<MIDIEndpoint> JackMIDIPlatform::sources() { return endpoints(JackPortIsOutput); }
@@ -39,18 +41,21 @@ void JackMIDIPlatform::disconnectSource(MIDIEndpointRef source) {
 
 bool JackMIDIPlatform::send(MIDIEndpointRef destination, const MIDIPacketList& packets) {
   const std::optional<std::string> name = portName(destination);
+  if (!name || !alive_) return false;
   std::lock_guard lock(sendMutex_);
-  if (!name || !alive_ || !connectOutputTo(destination, *name)) return false;
+  JackMIDIOutput* output = outputFor(destination, *name);
+  if (output == nullptr) return false;
   bool queued = true;
   for (const MIDIPacket& packet : packets)
     for (const MIDIShortMessage& message : MIDIByteStream::split(packet.bytes))
-      queued = outputQueue_.schedule(destination, packet.timeStamp, message) && queued;
+      queued = output->schedule(packet.timeStamp, message) && queued;
   return queued;
 }
 
 void JackMIDIPlatform::flush(MIDIEndpointRef destination) {
   std::lock_guard lock(sendMutex_);
-  outputQueue_.flush(destination);
+  for (const auto& output : outputs_)
+    if (output->destination() == destination) output->flush();
 }
 
 // Audio thread. Input time stamps are the host times of the events' frames.
@@ -64,18 +69,19 @@ void JackMIDIPlatform::process(const AudioCycle& cycle) noexcept {
     if (const auto message = MIDIByteStream::message({event.buffer, event.size}))
       inputQueue_.push(cycle.hostTimeAt(event.time), UniversalMIDIPacket::word(*message));
   }
-  void* out = jack_port_get_buffer(output_, frames);
-  jack_midi_clear_buffer(out);
-  outputQueue_.writeDue(
-      cycle, liveDestination_.load(), [out](std::size_t offset, const MIDIShortMessage& message) noexcept {
-        jack_midi_event_write(out, static_cast<jack_nframes_t>(offset), message.bytes.data(), message.length);
-      });
+  for (const auto& output : outputs_) output->process(cycle);
 }
 
-// MIDI receive thread.
+// MIDI thread.
 void JackMIDIPlatform::deliverReceived() {
   const MIDIEventList list = inputQueue_.take();
   if (!list.packets.empty()) deliver(list);
+}
+
+// MIDI thread.
+void JackMIDIPlatform::connectOutputs() {
+  if (!alive_) return;
+  for (const auto& output : outputs_) output->connect();
 }
 
 // JACK's notification thread: only a map update and a posted notification, no call into the server.
@@ -114,21 +120,16 @@ std::optional<std::string> JackMIDIPlatform::portName(MIDIEndpointRef ref) const
   return std::nullopt;
 }
 
-// Holds sendMutex_. Our output port follows the destination sent to; what was scheduled for another
-// destination is dropped when it falls due. Messages are written for the new destination only once the server
-// runs the new connection, which may be a cycle or two after it agreed to it.
-bool JackMIDIPlatform::connectOutputTo(MIDIEndpointRef destination, const std::string& name) {
-  if (connectedDestination_ == destination) return true;
-  liveDestination_ = 0;
-  connectedDestination_ = 0;
-  jack_port_disconnect(client_, output_);
-  if (jack_connect(client_, jack_port_name(output_), name.c_str()) != 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + connectionTimeout;
-  while (jack_port_connected_to(output_, name.c_str()) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  connectedDestination_ = destination;
-  liveDestination_ = destination;
-  return true;
+// Holds sendMutex_. The output that serves the destination already, else one that serves none, else one that
+// has nothing left to write for the destination it served; none when all are busy.
+JackMIDIOutput* JackMIDIPlatform::outputFor(MIDIEndpointRef destination, const std::string& name) {
+  for (const auto& output : outputs_)
+    if (output->destination() == destination) return output.get();
+  auto free = std::find_if(outputs_.begin(), outputs_.end(),
+                           [](const auto& output) { return output->destination() == 0 && output->isDrained(); });
+  if (free == outputs_.end())
+    free = std::find_if(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->isDrained(); });
+  if (free == outputs_.end()) return nullptr;
+  (*free)->assign(destination, name);
+  return free->get();
 }

@@ -3,13 +3,16 @@
 #include "platform/AudioCycle.h"
 #include "platform/Executor.h"
 #include "platform/MIDIInputQueue.h"
-#include "platform/MIDIOutputScheduler.h"
 #include "platform/MIDIPlatform.h"
+#include "platform/jack/JackMIDIOutput.h"
 
 #include <jack/jack.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,12 +20,12 @@
 
 // The MIDI platform on a JACK client: other clients' MIDI output ports are our sources, their MIDI input ports
 // our destinations; the owner of an endpoint is the client part of its port name. Sources connect to our one
-// MIDI input port; our one MIDI output port is connected to the destination last sent to. Sending to another
-// destination than the last reconnects it first and waits (at most a second) until the server runs the new
-// connection, so that no message is written into a port that leads nowhere.
+// MIDI input port. Each destination sent to gets one of our MIDI output ports, connected to it alone, which it
+// keeps while anything sent to it is left to write: switching between destinations loses nothing. Sending
+// never waits for the server; the MIDI thread makes the connections.
 class JackMIDIPlatform final : public MIDIPlatform {
 public:
-  // Registers "midi_in" and "midi_out" on the client, which is not active yet.
+  // Registers "midi_in" and the output ports "midi_out", "midi_out_2" ... on the client, which is not active yet.
   JackMIDIPlatform(jack_client_t* client, Executor& notifications);
 
   std::vector<MIDIEndpoint> sources() override;
@@ -34,8 +37,10 @@ public:
 
   // Audio thread: moves this cycle's input to the receive queue and writes the output that falls due.
   void process(const AudioCycle& cycle) noexcept;
-  // MIDI receive thread: delivers what arrived since the last call as one event list.
+  // MIDI thread: delivers what arrived since the last call as one event list.
   void deliverReceived();
+  // MIDI thread: moves the output ports' connections on; called often (each millisecond).
+  void connectOutputs();
   // JACK's notification thread: a MIDI port came or went (`goneName`, which forgets its reference), was
   // renamed (`goneName` is the old name) or was connected or disconnected (no name).
   void portsChanged(const char* goneName);
@@ -45,11 +50,13 @@ public:
 private:
   std::vector<MIDIEndpoint> endpoints(unsigned long direction);
   std::optional<std::string> portName(MIDIEndpointRef ref) const;
-  bool connectOutputTo(MIDIEndpointRef destination, const std::string& name);
+  JackMIDIOutput* outputFor(MIDIEndpointRef destination, const std::string& name);
+
+  // At most this many destinations have messages on their way at once.
+  static constexpr std::size_t outputCount = 4;
 
   jack_client_t* client_;
   jack_port_t* input_;
-  jack_port_t* output_;
   std::string ownPrefix_; // "<our client name>:"
   std::atomic<bool> alive_{true};
 
@@ -58,12 +65,9 @@ private:
   std::map<std::string, MIDIEndpointRef> refs_;
   MIDIEndpointRef nextRef_ = 1;
 
-  // Sending, one thread at a time; JACK calls are made under this lock but never under refsMutex_, which
-  // JACK's notification thread takes.
+  // Senders, one at a time: which output serves which destination.
   std::mutex sendMutex_;
-  MIDIEndpointRef connectedDestination_ = 0;
-  std::atomic<MIDIEndpointRef> liveDestination_{0}; // read by the audio thread
+  std::array<std::unique_ptr<JackMIDIOutput>, outputCount> outputs_;
 
-  MIDIOutputScheduler outputQueue_;
   MIDIInputQueue inputQueue_;
 };

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -208,6 +210,68 @@ TEST_F(JackBackendTest, AFlushDropsNotesNotYetDelivered) {
   midi().send(destination, {{now() + lead, {0x80, 64, 0}}});
   ASSERT_TRUE(waitUntil([&] { return synth.receivedMIDI().has_value(); }));
   EXPECT_EQ(synth.receivedBytes(), (std::array<std::uint8_t, 3>{0x80, 64, 0}));
+}
+
+// A note-off scheduled for one synth still reaches it, at its time, when the next note goes to another synth;
+// and sending to the first again reaches it too.
+TEST_F(JackBackendTest, WhatWasSentToADestinationReachesItWhileOthersAreSentTo) {
+  JackProbeClient piano(server.name(), "Piano");
+  JackProbeClient organ(server.name(), "Organ");
+  const MIDIEndpointRef toPiano = warmedUp(piano);
+  const std::optional<MIDIEndpoint> toOrgan = endpointOf(midi().destinations(), "Organ");
+  ASSERT_TRUE(toOrgan);
+  organ.listenMIDI();
+  const std::uint64_t at = now() + lead;
+  EXPECT_TRUE(midi().send(toPiano, {{at, {0x80, 60, 0}}}));
+  EXPECT_TRUE(midi().send(toOrgan->ref, {{0, {0x90, 67, 80}}}));
+  ASSERT_TRUE(waitUntil([&] { return piano.receivedMIDI() && organ.receivedMIDI(); }, 5));
+  EXPECT_EQ(piano.receivedBytes(), (std::array<std::uint8_t, 3>{0x80, 60, 0}));
+  // Held until its time (the frame-exact timing has a test of its own).
+  EXPECT_NEAR(static_cast<double>(piano.receivedMIDI()->hostTime), static_cast<double>(at),
+              JackTestServer::periodFrames * nanosecondsPerFrame);
+  EXPECT_EQ(organ.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 67, 80}));
+
+  piano.listenMIDI();
+  EXPECT_TRUE(midi().send(toPiano, {{0, {0x90, 72, 90}}}));
+  ASSERT_TRUE(waitUntil([&] { return piano.receivedMIDI().has_value(); }, 5));
+  EXPECT_EQ(piano.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 72, 90}));
+}
+
+// Sending to a destination not sent to before needs a new connection, which the server makes in its own time:
+// the caller does not wait for it, even while the server does not answer at all.
+TEST_F(JackBackendTest, SendingNeverWaitsForTheServer) {
+  JackProbeClient synth(server.name(), "Synth");
+  const std::optional<MIDIEndpoint> destination = endpointOf(midi().destinations(), "Synth");
+  ASSERT_TRUE(destination);
+  synth.listenMIDI();
+  std::atomic<bool> sent{false};
+  server.pause();
+  std::thread sender([&] {
+    midi().send(destination->ref, {{0, {0x90, 60, 100}}});
+    sent = true;
+  });
+  const bool sentWhilePaused = waitUntil([&] { return sent.load(); }, 3);
+  server.resume();
+  sender.join();
+  EXPECT_TRUE(sentWhilePaused);
+  EXPECT_TRUE(waitUntil([&] { return synth.receivedMIDI().has_value(); }));
+  EXPECT_EQ(synth.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 60, 100}));
+}
+
+// The MIDI thread polls each millisecond and calls into JACK while it connects an output port: closing a
+// backend waits for it rather than closing the client under it. Backends are closed at varied moments of a
+// connection, a few times over.
+TEST_F(JackBackendTest, ClosingWhileTheMIDIThreadCallsIntoJackIsSafe) {
+  JackProbeClient synth(server.name(), "Synth");
+  for (int round = 0; round < 12; ++round) {
+    std::shared_ptr<JackBackend> closing = openWithRetries(events, server.name());
+    ASSERT_TRUE(closing);
+    const std::optional<MIDIEndpoint> destination = endpointOf(closing->midi().destinations(), "Synth");
+    ASSERT_TRUE(destination);
+    EXPECT_TRUE(closing->midi().send(destination->ref, {{0, {0x90, 60, 100}}}));
+    std::this_thread::sleep_for(std::chrono::microseconds(250 * round));
+    closing.reset();
+  }
 }
 
 TEST_F(JackBackendTest, AMIDIPortComingAndGoingNotifiesAndChangesTheEndpoints) {

@@ -46,8 +46,9 @@ JackTestServer::JackTestServer(Mode mode) : name_(uniqueName()) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("could not start jackd");
   if (pid_ == 0) {
-    // The server goes with the test, even when the test crashes or is killed.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The server goes with the test, even when the test crashes or is killed. SIGTERM lets it leave JACK's
+    // machine-wide registry of servers, which holds eight and never frees the entry of a killed server.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
@@ -73,3 +74,7 @@ void JackTestServer::stop() {
   waitpid(pid_, &status, 0);
   pid_ = -1;
 }
+
+void JackTestServer::pause() { kill(pid_, SIGSTOP); }
+
+void JackTestServer::resume() { kill(pid_, SIGCONT); }

@@ -25,6 +25,9 @@ public:
   const std::string& name() const noexcept { return name_; }
   // Terminates the server and waits for it to exit.
   void stop();
+  // Freezes the server (SIGSTOP) and lets it go on (SIGCONT): a server that does not answer for a while.
+  void pause();
+  void resume();
 
 private:
   std::string name_;

@@ -1,0 +1,109 @@
+#include "platform/jack/JackMIDIOutput.h"
+
+#include "platform/HostClock.h"
+
+#include <jack/midiport.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A connection the server has not run by then leads to a port that went away.
+constexpr double connectionTimeout = 2;
+
+} // namespace
+
+JackMIDIOutput::JackMIDIOutput(jack_client_t* client, const std::string& portName)
+    : client_(client),
+      port_(jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0)) {
+  if (port_ == nullptr) throw std::runtime_error("could not register the JACK MIDI port " + portName);
+}
+
+MIDIEndpointRef JackMIDIOutput::destination() const {
+  std::lock_guard lock(mutex_);
+  return destination_;
+}
+
+bool JackMIDIOutput::isDrained() const {
+  std::lock_guard lock(mutex_);
+  return waiting_.empty() && scheduler_.isDrained();
+}
+
+void JackMIDIOutput::assign(MIDIEndpointRef destination, const std::string& name) {
+  std::lock_guard lock(mutex_);
+  liveDestination_ = 0;
+  state_ = State::toConnect;
+  destination_ = destination;
+  name_ = name;
+  ++assignment_;
+}
+
+bool JackMIDIOutput::schedule(std::uint64_t hostTime, const MIDIShortMessage& message) {
+  std::lock_guard lock(mutex_);
+  if (state_ == State::live) return scheduler_.schedule(destination_, hostTime, message);
+  if (waiting_.size() == MIDIOutputScheduler::capacity) return false;
+  waiting_.push_back({hostTime, message});
+  return true;
+}
+
+void JackMIDIOutput::flush() {
+  std::lock_guard lock(mutex_);
+  waiting_.clear();
+  if (destination_ != 0) scheduler_.flush(destination_);
+}
+
+// The MIDI thread. A connection is asked for, then checked on each call until the server runs it: the server
+// agrees to a connection a cycle or two before its process graph uses it.
+void JackMIDIOutput::connect() {
+  std::unique_lock lock(mutex_);
+  if (state_ != State::toConnect && state_ != State::connecting) return;
+  const State state = state_;
+  const std::string name = name_;
+  const std::uint64_t assignment = assignment_;
+  lock.unlock();
+  bool done = false;
+  if (state == State::toConnect) {
+    jack_port_disconnect(client_, port_);
+    done = jack_connect(client_, jack_port_name(port_), name.c_str()) == 0;
+  } else {
+    done = jack_port_connected_to(port_, name.c_str()) != 0;
+  }
+  const std::uint64_t now = HostClock().nowHostTime();
+  lock.lock();
+  if (assignment != assignment_) return;
+  if (state == State::toConnect) {
+    if (!done) return giveUp();
+    state_ = State::connecting;
+    deadline_ = now + HostClock::durationTicks(connectionTimeout);
+  } else if (done) {
+    goLive();
+  } else if (now > deadline_) {
+    giveUp();
+  }
+}
+
+// Audio thread.
+void JackMIDIOutput::process(const AudioCycle& cycle) noexcept {
+  void* buffer = jack_port_get_buffer(port_, static_cast<jack_nframes_t>(cycle.frames));
+  jack_midi_clear_buffer(buffer);
+  scheduler_.writeDue(
+      cycle, liveDestination_.load(), [buffer](std::size_t offset, const MIDIShortMessage& message) noexcept {
+        jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), message.bytes.data(), message.length);
+      });
+}
+
+// Holds mutex_. The audio thread learns the destination before its first message, which it would drop otherwise.
+void JackMIDIOutput::goLive() {
+  liveDestination_ = destination_;
+  state_ = State::live;
+  for (const Waiting& message : waiting_) scheduler_.schedule(destination_, message.hostTime, message.message);
+  waiting_.clear();
+}
+
+// Holds mutex_. What waited is lost; the next send to the destination tries again.
+void JackMIDIOutput::giveUp() {
+  state_ = State::unused;
+  destination_ = 0;
+  name_.clear();
+  waiting_.clear();
+}
