@@ -84,9 +84,13 @@ TEST(StoreKill, LoadsAfterAKilledWriterSeeTheOldOrTheNewContentOnly) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    const AppSettings settings = store.loadSettings();
-    const std::vector<SavedProgression> progressions = store.loadProgressions();
-    const std::vector<SavedLoop> loops = store.loadLoops();
+    const auto loadedSettings = store.loadSettings();
+    const auto loadedProgressions = store.loadProgressions();
+    const auto loadedLoops = store.loadLoops();
+    ASSERT_FALSE(loadedSettings.damage || loadedProgressions.damage || loadedLoops.damage) << "kill " << i;
+    const AppSettings& settings = loadedSettings.value;
+    const std::vector<SavedProgression>& progressions = loadedProgressions.value;
+    const std::vector<SavedLoop>& loops = loadedLoops.value;
     ASSERT_TRUE(settings == a.settings || settings == b.settings) << "kill " << i;
     ASSERT_TRUE(progressions == a.progressions || progressions == b.progressions) << "kill " << i;
     ASSERT_TRUE(loops == a.loops || loops == b.loops) << "kill " << i;
