@@ -22,16 +22,6 @@ CommandTable allCommands() {
   return commands;
 }
 
-BatchOpTable allOps() {
-  BatchOpTable ops;
-  addTheoryOps(ops);
-  addProgressionOps(ops);
-  addLoopOps(ops);
-  addMidiOps(ops);
-  addSoundOps(ops);
-  return ops;
-}
-
 void printUsage(const CommandTable& commands, std::ostream& out) {
   out << "usage: zemtrio-cli COMMAND [ARGS...]\n\ncommands:\n";
   for (const auto& [name, command] : commands) out << "  " << command.usage << '\n';
@@ -54,7 +44,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (name == "batch") {
-    runBatch(allOps(), std::cin, std::cout);
+    runBatch(allBatchOps(), std::cin, std::cout);
     return 0;
   }
   auto command = commands.find(name);

@@ -124,6 +124,19 @@ TEST(LoopOps, PlaybackEventsAcrossABoundary) {
   EXPECT_EQ(result(huge), Json::array());
 }
 
+TEST(LoopOps, PlaybackEventsRefusesAWindowThatCouldHoldMoreThanTheLimit) {
+  Json events = Json::array();
+  for (int i = 0; i < 11; ++i) events.push_back(event(0.05 * i, 0x90, 60 + i, 100));
+  const Json oneEvent = {event(0.5, 0x90, 60, 100)};
+  // 11 events over 10000 passes: up to 110000 events.
+  const Json request = {
+      {"op", "playbackEvents"}, {"layers", {layer(events)}}, {"loopDuration", 1}, {"after", 0}, {"through", 10'000}};
+  EXPECT_NE(failure(request).find("100000 events"), std::string::npos);
+  Json mostlyMuted = request;
+  mostlyMuted["layers"] = {layer(events, true), layer(oneEvent)};
+  EXPECT_EQ(result(mostlyMuted).size(), 10'000u) << "muted events do not count";
+}
+
 TEST(LoopOps, MidiFileAnswersLowerCaseHex) {
   EXPECT_EQ(result({{"op", "midiFile"}, {"loop", groove()}}), std::string("4d546864000000060001000201e0"
                                                                           "4d54726b0000001e"
