@@ -28,10 +28,7 @@ void printUsage(const CommandTable& commands, std::ostream& out) {
   out << "  batch    (JSON lines on stdin, one answer per line on stdout)\n";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+int run(int argc, char** argv) {
   const CommandTable commands = allCommands();
   if (argc < 2) {
     std::cerr << "zemtrio-cli: missing command\n";
@@ -62,4 +59,19 @@ int main(int argc, char** argv) {
     std::cerr << "zemtrio-cli: " << error.what() << '\n';
     return exitFailure;
   }
+}
+
+// Output that never arrived (a full disk, a closed reader) makes the run a failure, whatever the command did.
+int checkOutputWritten(int exitCode) {
+  std::cout.flush();
+  if (std::cout) return exitCode;
+  std::cerr << "zemtrio-cli: cannot write to standard output (a full disk or a closed pipe?)\n";
+  return exitCode == 0 ? exitFailure : exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  return checkOutputWritten(run(argc, argv));
 }
