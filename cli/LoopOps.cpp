@@ -39,11 +39,21 @@ Json quantize(const Json& request) {
                           JsonArgs::number(request, "strength"), JsonArgs::integer(request, "division")));
 }
 
+std::size_t audibleEventCount(const std::vector<LoopLayer>& layers) {
+  std::size_t audible = 0;
+  for (const LoopLayer& layer : layers)
+    if (!layer.muted) audible += layer.events.size();
+  return audible;
+}
+
 Json analyze(const Json& request) {
   std::optional<KeyState> hint;
   if (const Json* key = JsonArgs::optional(request, "keyHint")) hint = keyStateFromJson(*key);
-  const LoopAnalysis analysis = LoopAnalyzer::analyze(layers(request), JsonArgs::number(request, "duration"),
-                                                      JsonArgs::number(request, "bpm"), hint);
+  const std::vector<LoopLayer> loopLayers = layers(request);
+  // The sounding notes change at most twice per note (where it starts and where it stops).
+  AnswerBudget(AnswerBudget::records, "chord segments").spend(2 * audibleEventCount(loopLayers));
+  const LoopAnalysis analysis =
+      LoopAnalyzer::analyze(loopLayers, JsonArgs::number(request, "duration"), JsonArgs::number(request, "bpm"), hint);
   return {{"key", analysis.key ? keyStateToJson(*analysis.key) : Json(nullptr)},
           {"chordSegments", LoopJson::listToJson(analysis.chordSegments)}};
 }
@@ -52,9 +62,7 @@ Json analyze(const Json& request) {
 // saturated where the count leaves the range of a size.
 std::size_t playbackEventsAtMost(const std::vector<LoopLayer>& layers, double loopDuration, double after,
                                  double through) {
-  std::size_t audible = 0;
-  for (const LoopLayer& layer : layers)
-    if (!layer.muted) audible += layer.events.size();
+  const std::size_t audible = audibleEventCount(layers);
   if (audible == 0 || !(loopDuration > 0) || !(after <= through)) return 0;
   const double passes = (through - std::max(after, 0.0)) / loopDuration + 2;
   const double most = static_cast<double>(audible) * passes;

@@ -124,12 +124,17 @@ private:
   Json bars_ = Json::array();
 };
 
+// The sequence makes a snapshot's whole solo at once, whether or not its bars are asked for: it is bounded like
+// the answer of the melody op.
 ProgressionPlaybackSnapshot snapshotValue(const Json& value, const std::string& what) {
+  ProgressionPlaybackSnapshot snapshot;
   try {
-    return progressionPlaybackSnapshotFromJson(value);
+    snapshot = progressionPlaybackSnapshotFromJson(value);
   } catch (const DecodingError& error) {
     throw UsageError(what + ": " + error.what());
   }
+  AnswerBudget(AnswerBudget::records, "melody notes").spend(snapshot.steps.size() * mostNotesPerBar);
+  return snapshot;
 }
 
 double numberIn(const Json& action, const std::string& key) {

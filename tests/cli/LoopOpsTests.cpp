@@ -109,6 +109,16 @@ TEST(LoopOps, AnalyzeTwoChords) {
   EXPECT_EQ(result(muted), (Json{{"key", nullptr}, {"chordSegments", Json::array()}}));
 }
 
+TEST(LoopOps, AnalyzeRefusesALoopThatCouldHoldMoreThanTheLimitOfSegments) {
+  Json events = Json::array();
+  for (int i = 0; i < 25'001; ++i) {
+    events.push_back(event(i, 0x90, 60, 90));
+    events.push_back(event(i + 0.5, 0x80, 60, 0));
+  }
+  const Json request = {{"op", "analyze"}, {"layers", {layer(events)}}, {"duration", 25'002}, {"bpm", 120}};
+  EXPECT_NE(failure(request).find("100000 chord segments"), std::string::npos);
+}
+
 TEST(LoopOps, PlaybackEventsAcrossABoundary) {
   const Json on = event(0.5, 0x90, 60, 100);
   const Json request = {{"op", "playbackEvents"},

@@ -222,6 +222,8 @@ TEST(ProgressionOps, RequestsForMoreThanTheLimitAreRefused) {
       {R"({"op": "sequence", "snapshot": )" + silentSnapshot.dump() + R"(, "actions": )" +
            repeated(R"({"barIndexAt": 1})", 100'001) + "}",
        "100000 entries"},
+      {R"({"op": "sequence", "snapshot": )" + snapshotJson(repeated(stepC, 12'501), true) + R"(, "actions": []})",
+       "100000 melody notes"},
   };
   for (const Case& c : cases) {
     const auto answers = batch({c.request});
