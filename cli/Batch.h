@@ -5,5 +5,6 @@
 #include <istream>
 #include <ostream>
 
-// Answers one JSON request per input line with exactly one JSON line, in order.
+// Answers one JSON request per input line with exactly one JSON line, in order. Stops early only when `out`
+// fails, which the caller then reports.
 void runBatch(const BatchOpTable& ops, std::istream& in, std::ostream& out);

@@ -3,10 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
-// One batch operation: the whole request object in, the result value out.
-// Throws UsageError (or nlohmann::json::exception) for a request it cannot read.
-using BatchOp = std::function<nlohmann::json(const nlohmann::json& request)>;
+// One batch operation: the top-level argument keys it reads (besides "op"), and what it answers for the whole
+// request. The batch loop refuses a request with any other key before calling `run`, so that a misspelt key
+// is reported instead of silently taking a default. `run` throws UsageError (or nlohmann::json::exception) for a
+// request it cannot read.
+struct BatchOp {
+  std::set<std::string> arguments;
+  std::function<nlohmann::json(const nlohmann::json& request)> run;
+};
+
 using BatchOpTable = std::unordered_map<std::string, BatchOp>;

@@ -15,3 +15,6 @@ void addMidiOps(BatchOpTable& ops);
 void addSoundCommands(CommandTable& commands);
 void addSoundOps(BatchOpTable& ops);
 void addStoreCommands(CommandTable& commands);
+
+// The batch operations of every group.
+BatchOpTable allBatchOps();

@@ -2,6 +2,7 @@
 
 #include "UsageError.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace JsonArgs {
@@ -68,6 +69,13 @@ std::optional<bool> optionalBoolean(const nlohmann::json& request, const std::st
   if (!value) return std::nullopt;
   if (!value->is_boolean()) throw wrongType(key, "true, false or null");
   return value->get<bool>();
+}
+
+std::string shownKey(const std::string& key) {
+  constexpr std::size_t longestShown = 40;
+  const bool plain = std::all_of(key.begin(), key.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"'; });
+  if (key.empty() || key.size() > longestShown || !plain) return "(not shown: too long or unprintable)";
+  return "\"" + key + "\"";
 }
 
 } // namespace JsonArgs

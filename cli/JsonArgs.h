@@ -19,4 +19,8 @@ std::string text(const nlohmann::json& request, const std::string& key);
 std::optional<std::string> optionalText(const nlohmann::json& request, const std::string& key);
 std::optional<bool> optionalBoolean(const nlohmann::json& request, const std::string& key);
 
+// A key taken from a request, as an error message may show it: quoted when short and printable, otherwise a
+// placeholder (a message never echoes what a caller sent at length).
+std::string shownKey(const std::string& key);
+
 } // namespace JsonArgs

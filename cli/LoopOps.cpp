@@ -1,5 +1,7 @@
+#include "AnswerBudget.h"
 #include "Groups.h"
 #include "JsonArgs.h"
+#include "UntrustedJson.h"
 #include "UsageError.h"
 
 #include "looper/LoopAnalyzer.h"
@@ -10,14 +12,13 @@
 #include "looper/Quantizer.h"
 #include "progression/KeyStateJson.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 using Json = nlohmann::json;
-
-// A window over more passes than this would answer with an unbounded list.
-constexpr double mostPlaybackPasses = 1'000'000;
 
 std::vector<TimedMIDIEvent> events(const Json& request) {
   return LoopJson::timedMIDIEventsFromJson(JsonArgs::required(request, "events"));
@@ -38,23 +39,44 @@ Json quantize(const Json& request) {
                           JsonArgs::number(request, "strength"), JsonArgs::integer(request, "division")));
 }
 
+std::size_t audibleEventCount(const std::vector<LoopLayer>& layers) {
+  std::size_t audible = 0;
+  for (const LoopLayer& layer : layers)
+    if (!layer.muted) audible += layer.events.size();
+  return audible;
+}
+
 Json analyze(const Json& request) {
   std::optional<KeyState> hint;
   if (const Json* key = JsonArgs::optional(request, "keyHint")) hint = keyStateFromJson(*key);
-  const LoopAnalysis analysis = LoopAnalyzer::analyze(layers(request), JsonArgs::number(request, "duration"),
-                                                      JsonArgs::number(request, "bpm"), hint);
+  const std::vector<LoopLayer> loopLayers = layers(request);
+  // The sounding notes change at most twice per note (where it starts and where it stops).
+  AnswerBudget(AnswerBudget::records, "chord segments").spend(2 * audibleEventCount(loopLayers));
+  const LoopAnalysis analysis =
+      LoopAnalyzer::analyze(loopLayers, JsonArgs::number(request, "duration"), JsonArgs::number(request, "bpm"), hint);
   return {{"key", analysis.key ? keyStateToJson(*analysis.key) : Json(nullptr)},
           {"chordSegments", LoopJson::listToJson(analysis.chordSegments)}};
 }
 
+// Each audible event sounds at most once in each pass of the loop that the window (after, through] touches;
+// saturated where the count leaves the range of a size.
+std::size_t playbackEventsAtMost(const std::vector<LoopLayer>& layers, double loopDuration, double after,
+                                 double through) {
+  const std::size_t audible = audibleEventCount(layers);
+  if (audible == 0 || !(loopDuration > 0) || !(after <= through)) return 0;
+  const double passes = (through - std::max(after, 0.0)) / loopDuration + 2;
+  const double most = static_cast<double>(audible) * passes;
+  return most < 1e18 ? static_cast<std::size_t>(most) : std::numeric_limits<std::size_t>::max();
+}
+
 Json playbackEvents(const Json& request) {
+  const std::vector<LoopLayer> loopLayers = layers(request);
   const double loopDuration = JsonArgs::number(request, "loopDuration");
   const double after = JsonArgs::number(request, "after");
   const double through = JsonArgs::number(request, "through");
-  if (loopDuration > 0 && !((through - after) / loopDuration <= mostPlaybackPasses))
-    throw UsageError("the window spans more than a million passes of the loop");
+  AnswerBudget(AnswerBudget::records, "events").spend(playbackEventsAtMost(loopLayers, loopDuration, after, through));
   Json result = Json::array();
-  for (const ScheduledLoopEvent& scheduled : LoopPlaybackPlanner::events(layers(request), loopDuration, after, through))
+  for (const ScheduledLoopEvent& scheduled : LoopPlaybackPlanner::events(loopLayers, loopDuration, after, through))
     result.push_back({{"absoluteTime", scheduled.absoluteTime}, {"event", LoopJson::toJson(scheduled.event)}});
   return result;
 }
@@ -72,16 +94,17 @@ Json midiFile(const Json& request) {
 }
 
 Json decodeLoops(const Json& request) {
-  return LoopJson::listToJson(LoopJson::loopsFromEnvelope(Json::parse(JsonArgs::text(request, "text"))));
+  const Json file = UntrustedJson::parse(JsonArgs::text(request, "text"), "\"text\"");
+  return LoopJson::listToJson(LoopJson::loopsFromEnvelope(file));
 }
 
 } // namespace
 
 void addLoopOps(BatchOpTable& ops) {
-  ops["trim"] = trim;
-  ops["quantize"] = quantize;
-  ops["analyze"] = analyze;
-  ops["playbackEvents"] = playbackEvents;
-  ops["midiFile"] = midiFile;
-  ops["decodeLoops"] = decodeLoops;
+  ops["trim"] = {{"events", "stopTime", "hasOpenState"}, trim};
+  ops["quantize"] = {{"events", "bpm", "duration", "strength", "division"}, quantize};
+  ops["analyze"] = {{"layers", "duration", "bpm", "keyHint"}, analyze};
+  ops["playbackEvents"] = {{"layers", "loopDuration", "after", "through"}, playbackEvents};
+  ops["midiFile"] = {{"loop"}, midiFile};
+  ops["decodeLoops"] = {{"text"}, decodeLoops};
 }

@@ -189,7 +189,7 @@ int monitor(const std::vector<std::string>& args) {
   SourceListener listener;
   const Session session;
   if (session.backend->isSimulated()) {
-    (json ? std::cerr : std::cout) << "zemtrio-cli: " << noServer << "; nothing to monitor\n";
+    std::cerr << "zemtrio-cli: " << noServer << "; nothing to monitor\n";
     return 0;
   }
   MIDIPlatform& midi = session.backend->midi();

@@ -1,6 +1,7 @@
 // Batch operations of MIDI input: classify (a message's kind) and decodeEventList (the platform's Universal
 // MIDI Packet event lists as MIDI 1.0 channel messages).
 
+#include "AnswerBudget.h"
 #include "Groups.h"
 #include "JsonArgs.h"
 #include "UsageError.h"
@@ -66,17 +67,25 @@ Json classify(const Json& request) {
   return toString(classifyMIDIMessage(byteArgument(request, "status"), byteArgument(request, "data2")));
 }
 
+// Each word begins at most one message.
+std::size_t wordCount(const MIDIEventList& list) {
+  std::size_t words = 0;
+  for (const MIDIEventPacket& packet : list.packets) words += packet.words.size();
+  return words;
+}
+
 Json decodeEventList(const Json& request) {
   Json messages = Json::array();
   const std::uint64_t now = hostTime(JsonArgs::required(request, "now"), "now");
-  for (const MIDIMessage& message : MIDIEventListDecoder::decode(eventList(request), now))
-    messages.push_back(toJson(message));
+  const MIDIEventList list = eventList(request);
+  AnswerBudget(AnswerBudget::records, "messages").spend(wordCount(list));
+  for (const MIDIMessage& message : MIDIEventListDecoder::decode(list, now)) messages.push_back(toJson(message));
   return messages;
 }
 
 } // namespace
 
 void addMidiOps(BatchOpTable& ops) {
-  ops["classify"] = classify;
-  ops["decodeEventList"] = decodeEventList;
+  ops["classify"] = {{"status", "data1", "data2"}, classify};
+  ops["decodeEventList"] = {{"packets", "now"}, decodeEventList};
 }

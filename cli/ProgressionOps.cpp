@@ -1,6 +1,7 @@
 // Batch operations of the "Progressions" table of CLI.md: arguments by the engine's
 // names, records in their stored JSON form, seeds as exact unsigned 64-bit integers.
 
+#include "AnswerBudget.h"
 #include "Groups.h"
 #include "JsonArgs.h"
 #include "MelodyJson.h"
@@ -17,6 +18,7 @@
 #include "progression/StepVoicing.h"
 #include "progression/TemplateRealization.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +30,9 @@ using Json = nlohmann::json;
 
 // Guards against requests whose answer would not fit in memory.
 constexpr std::int64_t maximumRandomCount = 1'000'000;
-constexpr std::size_t maximumBarsPerAction = 100'000;
+// The busiest figures (the island strum, the bass style's beats) play each note at most eight times a bar, and
+// the advanced solo plays at most eight notes a bar.
+constexpr std::size_t mostNotesPerBar = 8;
 
 // Reads one argument with a record or value reader of the progression library; its DecodingError becomes bad
 // usage naming the argument.
@@ -61,12 +65,14 @@ std::vector<int> intListArgument(const Json& request, const std::string& key) {
 
 KeyState keyArgument(const Json& request) { return readArgument(request, "key", keyStateFromJson); }
 
-template <typename Enum>
-Enum enumArgument(const Json& request, const std::string& key, std::optional<Enum> (*fromString)(std::string_view)) {
-  const std::string text = JsonArgs::text(request, key);
-  const auto value = fromString(text);
-  if (!value) throw UsageError("\"" + key + "\" has the unknown value \"" + text + "\"");
-  return *value;
+// One of the enumeration's raw texts; the message lists them all.
+template <typename Enum, std::size_t N>
+Enum enumArgument(const Json& request, const std::string& key, std::optional<Enum> (*fromString)(std::string_view),
+                  const std::array<Enum, N>& cases) {
+  if (const auto value = fromString(JsonArgs::text(request, key))) return *value;
+  std::string texts;
+  for (Enum value : cases) texts += (texts.empty() ? "" : ", ") + std::string(toString(value));
+  throw UsageError("\"" + key + "\" must be one of " + texts);
 }
 
 std::vector<ProgressionStep> stepsArgument(const Json& request, const std::string& key) {
@@ -101,27 +107,34 @@ Json plansJson(const std::vector<ProgressionPlaybackNotePlan>& plans) {
   return result;
 }
 
-// A note sink that writes each delivered bar as {at, plans}.
+// A note sink that writes each delivered bar as {at, plans}, spending the request's budget on the bar and its
+// plans before it writes them.
 class JsonSink : public ProgressionNoteSink {
 public:
+  explicit JsonSink(AnswerBudget& budget) : budget_(budget) {}
+
   void schedule(const std::vector<ProgressionPlaybackNotePlan>& plans, double barStart) override {
-    if (++count_ > maximumBarsPerAction)
-      throw UsageError("prepareThrough would prepare more than " + std::to_string(maximumBarsPerAction) + " bars");
+    budget_.spend(1 + plans.size());
     bars_.push_back({{"at", barStart}, {"plans", plansJson(plans)}});
   }
   Json take() { return std::move(bars_); }
 
 private:
+  AnswerBudget& budget_;
   Json bars_ = Json::array();
-  std::size_t count_ = 0;
 };
 
+// The sequence makes a snapshot's whole solo at once, whether or not its bars are asked for: it is bounded like
+// the answer of the melody op.
 ProgressionPlaybackSnapshot snapshotValue(const Json& value, const std::string& what) {
+  ProgressionPlaybackSnapshot snapshot;
   try {
-    return progressionPlaybackSnapshotFromJson(value);
+    snapshot = progressionPlaybackSnapshotFromJson(value);
   } catch (const DecodingError& error) {
     throw UsageError(what + ": " + error.what());
   }
+  AnswerBudget(AnswerBudget::records, "melody notes").spend(snapshot.steps.size() * mostNotesPerBar);
+  return snapshot;
 }
 
 double numberIn(const Json& action, const std::string& key) {
@@ -134,19 +147,16 @@ Json sequenceOp(const Json& request) {
   ProgressionSequence sequence(snapshotValue(JsonArgs::required(request, "snapshot"), "\"snapshot\""));
   const Json& actions = JsonArgs::required(request, "actions");
   if (!actions.is_array()) throw UsageError("\"actions\" must be a list");
+  AnswerBudget budget(AnswerBudget::records, "entries (action results, bars and plans)");
   Json results = Json::array();
   for (const Json& action : actions) {
     if (!action.is_object() || action.size() != 1)
       throw UsageError("each action must be one of {\"prepareThrough\": t}, {\"replaceSnapshot\": S}, "
                        "{\"barIndexAt\": s}");
+    budget.spend(1);
     if (action.contains("prepareThrough")) {
-      const double through = numberIn(action, "prepareThrough");
-      const double bars =
-          (through + 0.006 - sequence.nextBarStart()) / ProgressionSequence::barDuration(sequence.snapshot().bpm);
-      if (!sequence.snapshot().steps.empty() && bars > static_cast<double>(maximumBarsPerAction))
-        throw UsageError("prepareThrough would prepare more than " + std::to_string(maximumBarsPerAction) + " bars");
-      JsonSink sink;
-      sequence.prepare(through, sink);
+      JsonSink sink(budget);
+      sequence.prepare(numberIn(action, "prepareThrough"), sink);
       results.push_back(sink.take());
     } else if (action.contains("replaceSnapshot")) {
       sequence.replaceSnapshot(snapshotValue(action.at("replaceSnapshot"), "\"replaceSnapshot\""));
@@ -154,62 +164,76 @@ Json sequenceOp(const Json& request) {
     } else if (action.contains("barIndexAt")) {
       results.push_back(sequence.barIndex(numberIn(action, "barIndexAt")));
     } else {
-      throw UsageError("unknown action \"" + action.begin().key() + "\"");
+      throw UsageError("unknown action " + JsonArgs::shownKey(action.begin().key()));
     }
   }
   return results;
 }
 
+Json randomOp(const Json& request) {
+  PlaybackRandom random(seedArgument(request, "seed"));
+  const int count = JsonArgs::integer(request, "count");
+  if (count < 0 || count > maximumRandomCount) throw UsageError("\"count\" must be 0-1000000");
+  Json values = Json::array();
+  for (int i = 0; i < count; ++i) values.push_back(random.next());
+  return values;
+}
+
+Json libraryOp(const Json&) {
+  Json templates = Json::array();
+  for (const ProgressionTemplate& entry : ProgressionLibrary::entries())
+    templates.push_back(progressionTemplateToJson(entry));
+  return templates;
+}
+
+Json realizeOp(const Json& request) {
+  const std::vector<int> degrees = intListArgument(request, "degrees");
+  for (int degree : degrees)
+    if (degree < 0 || degree > 6) throw UsageError("\"degrees\" must hold degree indices 0-6");
+  AnswerBudget(AnswerBudget::records, "steps").spend(degrees.size());
+  return stepsJson(SuggestionEngine::realize(degrees, keyArgument(request)));
+}
+
+Json stepVoicingOp(const Json& request) {
+  const ProgressionStep step = readArgument(request, "step", progressionStepFromJson);
+  return ChordEngine::midiVoicing(step, JsonArgs::integer(request, "around"));
+}
+
+Json accompanimentOp(const Json& request) {
+  const std::vector<int> voicing = intListArgument(request, "voicing");
+  AnswerBudget(AnswerBudget::records, "plans").spend(voicing.size() * mostNotesPerBar);
+  return plansJson(ProgressionPlaybackPlanner::accompaniment(
+      voicing, JsonArgs::integer(request, "rootPitchClass"), JsonArgs::number(request, "barDuration"),
+      enumArgument(request, "style", &pianoPlayStyleFromString, allPianoPlayStyles),
+      optionalSeedArgument(request, "expressionSeed")));
+}
+
+Json ukuleleOp(const Json& request) {
+  const std::vector<int> midis = intListArgument(request, "midis");
+  AnswerBudget(AnswerBudget::records, "plans").spend(midis.size() * mostNotesPerBar);
+  return plansJson(ProgressionPlaybackPlanner::ukulele(
+      midis, JsonArgs::number(request, "barDuration"),
+      enumArgument(request, "style", &ukuleleStyleFromString, allUkuleleStyles),
+      optionalSeedArgument(request, "expressionSeed"), JsonArgs::number(request, "velocity")));
+}
+
+Json melodyOp(const Json& request) {
+  const std::vector<ProgressionStep> progression = stepsArgument(request, "progression");
+  AnswerBudget(AnswerBudget::records, "melody notes").spend(progression.size() * mostNotesPerBar);
+  return melodyJson(MelodyGenerator::generate(
+      progression, keyArgument(request), enumArgument(request, "difficulty", &difficultyFromString, allDifficulties),
+      seedArgument(request, "seed")));
+}
+
 } // namespace
 
 void addProgressionOps(BatchOpTable& ops) {
-  ops["random"] = [](const Json& request) -> Json {
-    PlaybackRandom random(seedArgument(request, "seed"));
-    const int count = JsonArgs::integer(request, "count");
-    if (count < 0 || count > maximumRandomCount) throw UsageError("\"count\" must be 0-1000000");
-    Json values = Json::array();
-    for (int i = 0; i < count; ++i) values.push_back(random.next());
-    return values;
-  };
-
-  ops["library"] = [](const Json&) -> Json {
-    Json templates = Json::array();
-    for (const ProgressionTemplate& entry : ProgressionLibrary::entries())
-      templates.push_back(progressionTemplateToJson(entry));
-    return templates;
-  };
-
-  ops["realize"] = [](const Json& request) -> Json {
-    const std::vector<int> degrees = intListArgument(request, "degrees");
-    for (int degree : degrees)
-      if (degree < 0 || degree > 6) throw UsageError("\"degrees\" must hold degree indices 0-6");
-    return stepsJson(SuggestionEngine::realize(degrees, keyArgument(request)));
-  };
-
-  ops["stepVoicing"] = [](const Json& request) -> Json {
-    const ProgressionStep step = readArgument(request, "step", progressionStepFromJson);
-    return ChordEngine::midiVoicing(step, JsonArgs::integer(request, "around"));
-  };
-
-  ops["accompaniment"] = [](const Json& request) -> Json {
-    return plansJson(ProgressionPlaybackPlanner::accompaniment(
-        intListArgument(request, "voicing"), JsonArgs::integer(request, "rootPitchClass"),
-        JsonArgs::number(request, "barDuration"), enumArgument(request, "style", &pianoPlayStyleFromString),
-        optionalSeedArgument(request, "expressionSeed")));
-  };
-
-  ops["ukulele"] = [](const Json& request) -> Json {
-    return plansJson(ProgressionPlaybackPlanner::ukulele(
-        intListArgument(request, "midis"), JsonArgs::number(request, "barDuration"),
-        enumArgument(request, "style", &ukuleleStyleFromString), optionalSeedArgument(request, "expressionSeed"),
-        JsonArgs::number(request, "velocity")));
-  };
-
-  ops["melody"] = [](const Json& request) -> Json {
-    return melodyJson(MelodyGenerator::generate(stepsArgument(request, "progression"), keyArgument(request),
-                                                enumArgument(request, "difficulty", &difficultyFromString),
-                                                seedArgument(request, "seed")));
-  };
-
-  ops["sequence"] = sequenceOp;
+  ops["random"] = {{"seed", "count"}, randomOp};
+  ops["library"] = {{}, libraryOp};
+  ops["realize"] = {{"degrees", "key"}, realizeOp};
+  ops["stepVoicing"] = {{"step", "around"}, stepVoicingOp};
+  ops["accompaniment"] = {{"voicing", "rootPitchClass", "barDuration", "style", "expressionSeed"}, accompanimentOp};
+  ops["ukulele"] = {{"midis", "barDuration", "style", "expressionSeed", "velocity"}, ukuleleOp};
+  ops["melody"] = {{"progression", "key", "difficulty", "seed"}, melodyOp};
+  ops["sequence"] = {{"snapshot", "actions"}, sequenceOp};
 }

@@ -1,6 +1,7 @@
 // Batch operation of the "Sound" table of CLI.md: a PCM renderer over a bank given in the request, driven by a
 // list of actions.
 
+#include "AnswerBudget.h"
 #include "Groups.h"
 #include "JsonArgs.h"
 #include "UsageError.h"
@@ -22,9 +23,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Guards against requests whose answer or bank would not fit in memory: samples (frames × channels) rendered
-// by one request, and sample values in its bank.
-constexpr std::int64_t maximumRenderedSamples = 10'000'000;
+// Guards against requests whose answer or bank would not fit in memory: values in one answer (rendered samples,
+// notes and action results), and sample values in the bank.
+constexpr std::size_t maximumAnswerValues = 10'000'000;
 constexpr std::size_t maximumBankValues = 10'000'000;
 constexpr int maximumChannels = 32;
 constexpr double maximumSampleRate = 768'000;
@@ -108,12 +109,11 @@ ProgressionSampleBank bankArgument(const Json& request) {
   if (!samples.is_object()) throw invalid("bank.samples", "an object of samples by MIDI note");
   std::size_t bankValues = 0;
   for (const auto& [key, value] : samples.items()) {
-    const std::string where = "bank.samples." + key;
     int midi = 0;
     const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), midi);
     if (key.empty() || error != std::errc() || end != key.data() + key.size())
-      throw invalid(where, "keyed by a MIDI note number");
-    result.samples[midi] = sampleValue(value, where, bankValues);
+      throw invalid("bank.samples", "keyed by MIDI note numbers");
+    result.samples[midi] = sampleValue(value, "bank.samples." + std::to_string(midi), bankValues);
   }
   return result;
 }
@@ -135,7 +135,10 @@ ProgressionPlaybackNotePlan planValue(const Json& value) {
   return plan;
 }
 
-Json notesJson(const std::set<int>& notes) { return Json(std::vector<int>(notes.begin(), notes.end())); }
+Json notesJson(const std::set<int>& notes, AnswerBudget& budget) {
+  budget.spend(notes.size());
+  return Json(std::vector<int>(notes.begin(), notes.end()));
+}
 
 std::int64_t frameCount(const Json& action) {
   const std::int64_t count = wholeNumber(action["render"], "render");
@@ -143,18 +146,17 @@ std::int64_t frameCount(const Json& action) {
   return count;
 }
 
-// Refuses the request before any work when its renders would add up to more than the limit.
-void checkRenderedSize(const Json& actions, int channels) {
+// Spends, before any work, the budget on an entry per action and on every sample the renders will answer.
+void spendOnRenders(const Json& actions, int channels, AnswerBudget& budget) {
+  budget.spend(actions.size());
+  const auto mostFrames = static_cast<std::int64_t>(maximumAnswerValues);
   std::int64_t frames = 0;
   for (const Json& action : actions)
-    if (action.is_object() && action.contains("render"))
-      frames += std::min(frameCount(action), maximumRenderedSamples + 1);
-  if (frames * channels > maximumRenderedSamples)
-    throw UsageError("a request renders at most " + std::to_string(maximumRenderedSamples) +
-                     " samples (frames × channels)");
+    if (action.is_object() && action.contains("render")) frames += std::min(frameCount(action), mostFrames + 1);
+  budget.spend(static_cast<std::size_t>(std::min(frames, mostFrames + 1) * channels));
 }
 
-Json perform(ProgressionPCMRenderer& renderer, const Json& action) {
+Json perform(ProgressionPCMRenderer& renderer, const Json& action, AnswerBudget& budget) {
   if (!action.is_object() || action.size() != (action.contains("schedule") ? 2u : 1u))
     throw UsageError("an action is {\"schedule\": plans, \"at\": T}, {\"render\": count}, {\"sounding\": frame} "
                      "or {\"soundingMelody\": frame}");
@@ -167,10 +169,12 @@ Json perform(ProgressionPCMRenderer& renderer, const Json& action) {
     return nullptr;
   }
   if (action.contains("render")) return renderer.render(static_cast<std::size_t>(frameCount(action)));
-  if (action.contains("sounding")) return notesJson(renderer.sounding(wholeNumber(action["sounding"], "sounding")));
+  if (action.contains("sounding"))
+    return notesJson(renderer.sounding(wholeNumber(action["sounding"], "sounding")), budget);
   if (action.contains("soundingMelody"))
-    return notesJson(renderer.soundingMelody(wholeNumber(action["soundingMelody"], "soundingMelody")));
-  throw UsageError("unknown action " + action.dump());
+    return notesJson(renderer.soundingMelody(wholeNumber(action["soundingMelody"], "soundingMelody")), budget);
+  throw UsageError("unknown action " + JsonArgs::shownKey(action.begin().key()) +
+                   "; the actions are schedule, render, sounding and soundingMelody");
 }
 
 Json render(const Json& request) {
@@ -179,12 +183,13 @@ Json render(const Json& request) {
   ProgressionPCMRenderer renderer(sampleRate, static_cast<std::size_t>(channels), bankArgument(request));
   const Json& actions = JsonArgs::required(request, "actions");
   if (!actions.is_array()) throw invalid("actions", "a list");
-  checkRenderedSize(actions, channels);
+  AnswerBudget budget(maximumAnswerValues, "values (action results, rendered samples and notes)");
+  spendOnRenders(actions, channels, budget);
   Json results = Json::array();
-  for (const Json& action : actions) results.push_back(perform(renderer, action));
+  for (const Json& action : actions) results.push_back(perform(renderer, action, budget));
   return results;
 }
 
 } // namespace
 
-void addSoundOps(BatchOpTable& ops) { ops["render"] = render; }
+void addSoundOps(BatchOpTable& ops) { ops["render"] = {{"sampleRate", "channels", "bank", "actions"}, render}; }

@@ -93,107 +93,139 @@ int degreeIndex(const Json& request) {
 Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
 Json optionalInt(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
+Json spellOp(const Json& request) {
+  return NoteNaming::spell(JsonArgs::integer(request, "pitchClass"), JsonArgs::text(request, "keyTonic"));
+}
+
+Json pitchClassOp(const Json& request) {
+  return optionalInt(NoteNaming::pitchClass(JsonArgs::text(request, "noteName")));
+}
+
+Json isBlackKeyOp(const Json& request) { return NoteNaming::isBlackKey(JsonArgs::integer(request, "midi")); }
+
+Json detectOp(const Json& request) {
+  const std::vector<int> midis = intList(request, "midis");
+  const std::string keyTonic = JsonArgs::text(request, "keyTonic");
+  const bool ignoreBass = JsonArgs::boolean(request, "ignoreBass");
+  return TheoryJson::detectedChord(ChordEngine::detect(midis, keyTonic, ignoreBass));
+}
+
+Json parseOp(const Json& request) {
+  const auto parsed = ChordEngine::parse(JsonArgs::text(request, "name"));
+  return parsed ? TheoryJson::parsedChordName(*parsed) : Json(nullptr);
+}
+
+Json pitchClassesOp(const Json& request) { return ChordEngine::pitchClasses(JsonArgs::text(request, "name")); }
+
+Json midiVoicingOp(const Json& request) {
+  return ChordEngine::midiVoicing(JsonArgs::text(request, "name"), JsonArgs::integer(request, "around"));
+}
+
+Json transposeOp(const Json& request) {
+  return ChordEngine::transpose(JsonArgs::text(request, "name"), JsonArgs::integer(request, "semitones"),
+                                JsonArgs::optionalBoolean(request, "preferFlats"));
+}
+
+Json inferOp(const Json& request) {
+  const auto name = JsonArgs::optionalText(request, "name");
+  return keyStateToJson(name ? KeyEngine::infer(std::string_view(*name)) : KeyEngine::infer(std::nullopt));
+}
+
+Json bestKeyOp(const Json& request) { return keyStateToJson(KeyEngine::bestKey(textList(request, "names"))); }
+
+Json degreeOp(const Json& request) {
+  return optionalInt(
+      SuggestionEngine::degree(JsonArgs::text(request, "name"), JsonArgs::integer(request, "tonic"), mode(request)));
+}
+
+Json romanNameOp(const Json& request) {
+  const KeyMode keyMode = mode(request);
+  return SuggestionEngine::romanName(keyMode, degreeIndex(request));
+}
+
+Json scaleDegreeLabelOp(const Json& request) {
+  const int midi = JsonArgs::integer(request, "midi");
+  return optionalText(SuggestionEngine::scaleDegreeLabel(midi, keyState(request)));
+}
+
+Json suggestionsOp(const Json& request) {
+  const std::vector<std::string> names = textList(request, "names");
+  const KeyState key = keyState(request);
+  const int limit = JsonArgs::integer(request, "limit");
+  if (limit < 0) throw UsageError("\"limit\" must not be negative");
+  Json result = Json::array();
+  for (const Suggestion& suggestion : SuggestionEngine::suggestions(names, key, limit))
+    result.push_back(TheoryJson::suggestion(suggestion));
+  return result;
+}
+
+Json chordNameOp(const Json& request) {
+  const int tonic = JsonArgs::integer(request, "tonic");
+  const KeyMode keyMode = mode(request);
+  const int degree = degreeIndex(request);
+  return SuggestionEngine::chordName(tonic, keyMode, degree, JsonArgs::text(request, "spellingKey"));
+}
+
+Json templateRunOp(const Json& request) {
+  const std::vector<int> degrees = intList(request, "degrees");
+  const int candidate = JsonArgs::integer(request, "candidate");
+  return SuggestionEngine::templateRun(degrees, candidate, SuggestionEngine::templates(mode(request, "templates")));
+}
+
+Json voiceOp(const Json& request) {
+  const std::vector<int> pitchClasses = intList(request, "pitchClasses");
+  std::optional<std::vector<int>> after;
+  if (const Json* value = JsonArgs::optional(request, "after")) after = readIntList(*value, "after");
+  return VoiceLeading::voice(pitchClasses, after);
+}
+
+Json fingeringOp(const Json& request) { return TheoryJson::frets(Ukulele::fingering(JsonArgs::text(request, "name"))); }
+
+Json fingeringMIDIsOp(const Json& request) { return Ukulele::fingeringMIDIs(JsonArgs::text(request, "name")); }
+
+Json ringingMIDIsOp(const Json& request) {
+  const Json& value = JsonArgs::required(request, "frets");
+  if (!value.is_array() || value.size() != 4) throw wrongType("frets", "a list of 4 (integer or null)");
+  Ukulele::Frets frets;
+  for (std::size_t s = 0; s < 4; ++s) {
+    if (value[s].is_null()) continue;
+    frets[s] = asInt(value[s]);
+    if (!frets[s]) throw wrongType("frets", "a list of 4 (integer or null)");
+  }
+  return Ukulele::ringingMIDIs(frets);
+}
+
+Json placeNoteOp(const Json& request) {
+  const auto cell = Ukulele::place(JsonArgs::integer(request, "midi"));
+  return cell ? TheoryJson::cell(*cell) : Json(nullptr);
+}
+
 } // namespace
 
 void addTheoryOps(BatchOpTable& ops) {
-  ops["spell"] = [](const Json& request) -> Json {
-    return NoteNaming::spell(JsonArgs::integer(request, "pitchClass"), JsonArgs::text(request, "keyTonic"));
-  };
-  ops["pitchClass"] = [](const Json& request) -> Json {
-    return optionalInt(NoteNaming::pitchClass(JsonArgs::text(request, "noteName")));
-  };
-  ops["isBlackKey"] = [](const Json& request) -> Json {
-    return NoteNaming::isBlackKey(JsonArgs::integer(request, "midi"));
-  };
+  ops["spell"] = {{"pitchClass", "keyTonic"}, spellOp};
+  ops["pitchClass"] = {{"noteName"}, pitchClassOp};
+  ops["isBlackKey"] = {{"midi"}, isBlackKeyOp};
 
-  ops["detect"] = [](const Json& request) -> Json {
-    const std::vector<int> midis = intList(request, "midis");
-    const std::string keyTonic = JsonArgs::text(request, "keyTonic");
-    const bool ignoreBass = JsonArgs::boolean(request, "ignoreBass");
-    return TheoryJson::detectedChord(ChordEngine::detect(midis, keyTonic, ignoreBass));
-  };
-  ops["parse"] = [](const Json& request) -> Json {
-    const auto parsed = ChordEngine::parse(JsonArgs::text(request, "name"));
-    return parsed ? TheoryJson::parsedChordName(*parsed) : Json(nullptr);
-  };
-  ops["pitchClasses"] = [](const Json& request) -> Json {
-    return ChordEngine::pitchClasses(JsonArgs::text(request, "name"));
-  };
-  ops["midiVoicing"] = [](const Json& request) -> Json {
-    return ChordEngine::midiVoicing(JsonArgs::text(request, "name"), JsonArgs::integer(request, "around"));
-  };
-  ops["transpose"] = [](const Json& request) -> Json {
-    return ChordEngine::transpose(JsonArgs::text(request, "name"), JsonArgs::integer(request, "semitones"),
-                                  JsonArgs::optionalBoolean(request, "preferFlats"));
-  };
+  ops["detect"] = {{"midis", "keyTonic", "ignoreBass"}, detectOp};
+  ops["parse"] = {{"name"}, parseOp};
+  ops["pitchClasses"] = {{"name"}, pitchClassesOp};
+  ops["midiVoicing"] = {{"name", "around"}, midiVoicingOp};
+  ops["transpose"] = {{"name", "semitones", "preferFlats"}, transposeOp};
 
-  ops["infer"] = [](const Json& request) -> Json {
-    const auto name = JsonArgs::optionalText(request, "name");
-    return keyStateToJson(name ? KeyEngine::infer(std::string_view(*name)) : KeyEngine::infer(std::nullopt));
-  };
-  ops["bestKey"] = [](const Json& request) -> Json {
-    return keyStateToJson(KeyEngine::bestKey(textList(request, "names")));
-  };
-  ops["degree"] = [](const Json& request) -> Json {
-    return optionalInt(
-        SuggestionEngine::degree(JsonArgs::text(request, "name"), JsonArgs::integer(request, "tonic"), mode(request)));
-  };
-  ops["romanName"] = [](const Json& request) -> Json {
-    const KeyMode keyMode = mode(request);
-    return SuggestionEngine::romanName(keyMode, degreeIndex(request));
-  };
-  ops["scaleDegreeLabel"] = [](const Json& request) -> Json {
-    const int midi = JsonArgs::integer(request, "midi");
-    return optionalText(SuggestionEngine::scaleDegreeLabel(midi, keyState(request)));
-  };
+  ops["infer"] = {{"name"}, inferOp};
+  ops["bestKey"] = {{"names"}, bestKeyOp};
+  ops["degree"] = {{"name", "tonic", "mode"}, degreeOp};
+  ops["romanName"] = {{"mode", "degree"}, romanNameOp};
+  ops["scaleDegreeLabel"] = {{"midi", "key"}, scaleDegreeLabelOp};
 
-  ops["suggestions"] = [](const Json& request) -> Json {
-    const std::vector<std::string> names = textList(request, "names");
-    const KeyState key = keyState(request);
-    const int limit = JsonArgs::integer(request, "limit");
-    if (limit < 0) throw UsageError("\"limit\" must not be negative");
-    Json result = Json::array();
-    for (const Suggestion& suggestion : SuggestionEngine::suggestions(names, key, limit))
-      result.push_back(TheoryJson::suggestion(suggestion));
-    return result;
-  };
-  ops["chordName"] = [](const Json& request) -> Json {
-    const int tonic = JsonArgs::integer(request, "tonic");
-    const KeyMode keyMode = mode(request);
-    const int degree = degreeIndex(request);
-    return SuggestionEngine::chordName(tonic, keyMode, degree, JsonArgs::text(request, "spellingKey"));
-  };
-  ops["templateRun"] = [](const Json& request) -> Json {
-    const std::vector<int> degrees = intList(request, "degrees");
-    const int candidate = JsonArgs::integer(request, "candidate");
-    return SuggestionEngine::templateRun(degrees, candidate, SuggestionEngine::templates(mode(request, "templates")));
-  };
-  ops["voice"] = [](const Json& request) -> Json {
-    const std::vector<int> pitchClasses = intList(request, "pitchClasses");
-    std::optional<std::vector<int>> after;
-    if (const Json* value = JsonArgs::optional(request, "after")) after = readIntList(*value, "after");
-    return VoiceLeading::voice(pitchClasses, after);
-  };
+  ops["suggestions"] = {{"names", "key", "limit"}, suggestionsOp};
+  ops["chordName"] = {{"tonic", "mode", "degree", "spellingKey"}, chordNameOp};
+  ops["templateRun"] = {{"degrees", "candidate", "templates"}, templateRunOp};
+  ops["voice"] = {{"pitchClasses", "after"}, voiceOp};
 
-  ops["fingering"] = [](const Json& request) -> Json {
-    return TheoryJson::frets(Ukulele::fingering(JsonArgs::text(request, "name")));
-  };
-  ops["fingeringMIDIs"] = [](const Json& request) -> Json {
-    return Ukulele::fingeringMIDIs(JsonArgs::text(request, "name"));
-  };
-  ops["ringingMIDIs"] = [](const Json& request) -> Json {
-    const Json& value = JsonArgs::required(request, "frets");
-    if (!value.is_array() || value.size() != 4) throw wrongType("frets", "a list of 4 (integer or null)");
-    Ukulele::Frets frets;
-    for (std::size_t s = 0; s < 4; ++s) {
-      if (value[s].is_null()) continue;
-      frets[s] = asInt(value[s]);
-      if (!frets[s]) throw wrongType("frets", "a list of 4 (integer or null)");
-    }
-    return Ukulele::ringingMIDIs(frets);
-  };
-  ops["placeNote"] = [](const Json& request) -> Json {
-    const auto cell = Ukulele::place(JsonArgs::integer(request, "midi"));
-    return cell ? TheoryJson::cell(*cell) : Json(nullptr);
-  };
+  ops["fingering"] = {{"name"}, fingeringOp};
+  ops["fingeringMIDIs"] = {{"name"}, fingeringMIDIsOp};
+  ops["ringingMIDIs"] = {{"frets"}, ringingMIDIsOp};
+  ops["placeNote"] = {{"midi"}, placeNoteOp};
 }

@@ -22,26 +22,13 @@ CommandTable allCommands() {
   return commands;
 }
 
-BatchOpTable allOps() {
-  BatchOpTable ops;
-  addTheoryOps(ops);
-  addProgressionOps(ops);
-  addLoopOps(ops);
-  addMidiOps(ops);
-  addSoundOps(ops);
-  return ops;
-}
-
 void printUsage(const CommandTable& commands, std::ostream& out) {
   out << "usage: zemtrio-cli COMMAND [ARGS...]\n\ncommands:\n";
   for (const auto& [name, command] : commands) out << "  " << command.usage << '\n';
   out << "  batch    (JSON lines on stdin, one answer per line on stdout)\n";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+int run(int argc, char** argv) {
   const CommandTable commands = allCommands();
   if (argc < 2) {
     std::cerr << "zemtrio-cli: missing command\n";
@@ -54,7 +41,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (name == "batch") {
-    runBatch(allOps(), std::cin, std::cout);
+    runBatch(allBatchOps(), std::cin, std::cout);
     return 0;
   }
   auto command = commands.find(name);
@@ -72,4 +59,19 @@ int main(int argc, char** argv) {
     std::cerr << "zemtrio-cli: " << error.what() << '\n';
     return exitFailure;
   }
+}
+
+// Output that never arrived (a full disk, a closed reader) makes the run a failure, whatever the command did.
+int checkOutputWritten(int exitCode) {
+  std::cout.flush();
+  if (std::cout) return exitCode;
+  std::cerr << "zemtrio-cli: cannot write to standard output (a full disk or a closed pipe?)\n";
+  return exitCode == 0 ? exitFailure : exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  return checkOutputWritten(run(argc, argv));
 }

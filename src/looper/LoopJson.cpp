@@ -20,9 +20,9 @@ template <typename Record, typename Read> std::vector<Record> readList(const Jso
 }
 
 template <typename Enum, typename Parse> Enum readRawValue(const Json& value, const char* key, Parse parse) {
-  const std::string text = readString(value, key);
-  auto found = parse(text);
-  if (!found) throw DecodingError("\"" + std::string(key) + "\" names no case: " + text);
+  auto found = parse(readString(value, key));
+  // The stored text is not quoted: messages never echo what was read.
+  if (!found) throw DecodingError("\"" + std::string(key) + "\" names no case");
   return *found;
 }
 

@@ -90,7 +90,8 @@ struct TooDeep {};
 } // namespace
 
 Json parse(std::string_view text) {
-  // nlohmann reports the depth of each event; an opening bracket at depth d opens level d + 1.
+  // nlohmann reports the depth of each event; an opening bracket at depth d opens level d + 1. Its own
+  // messages quote the bytes they read, so they are replaced.
   auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
         depth >= deepestNesting)
@@ -100,11 +101,11 @@ Json parse(std::string_view text) {
   try {
     return Json::parse(text, limitDepth);
   } catch (const TooDeep&) {
-    throw DecodingError("the JSON nests deeper than " + std::to_string(deepestNesting) + " levels");
+    throw DecodingError("nests deeper than " + std::to_string(deepestNesting) + " levels");
   } catch (const Json::parse_error& error) {
-    throw DecodingError("not valid JSON (at byte " + std::to_string(error.byte) + ")");
+    throw DecodingError("is not JSON (unreadable at byte " + std::to_string(error.byte) + ")");
   } catch (const Json::out_of_range&) {
-    throw DecodingError("a number is beyond the range of a double");
+    throw DecodingError("holds a number beyond the range of a double");
   }
 }
 

@@ -19,11 +19,13 @@ namespace JsonCoding {
 
 using Json = nlohmann::json;
 
-// Deeper documents are refused: no record of ours nests near this, and depth is what costs stack elsewhere.
+// Deeper documents are refused: no record of ours nests near this, and deeper values would overflow the stack
+// of the library's recursive writers and comparisons.
 inline constexpr int deepestNesting = 64;
 
-// Parses a whole JSON text; throws DecodingError for text that is not JSON (naming the byte, never quoting
-// the text), that holds a number beyond a double's range, or that nests containers deeper than deepestNesting.
+// Parses a whole JSON text from outside the program; throws DecodingError for text that is not JSON (naming
+// the byte, never quoting the text), that holds a number beyond a double's range, or that nests objects and
+// lists deeper than deepestNesting. The messages read after a name of the text ("the request line is not JSON").
 Json parse(std::string_view text);
 
 const Json& requireObject(const Json& value, const std::string& what);

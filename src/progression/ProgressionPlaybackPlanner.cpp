@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace ProgressionPlaybackPlanner {
 
@@ -67,8 +68,11 @@ std::vector<int> sorted(std::vector<int> notes) {
   return notes;
 }
 
+// 64-bit so that an out-of-range note cannot overflow; the conversion back wraps (C++20).
+int octaveAway(int note, int octaves) { return static_cast<int>(std::int64_t{note} + 12 * octaves); }
+
 std::vector<int> raised(std::vector<int> notes) {
-  for (int& note : notes) note += 12;
+  for (int& note : notes) note = octaveAway(note, 1);
   return notes;
 }
 
@@ -130,7 +134,7 @@ std::vector<Plan> accompaniment(const std::vector<int>& voicing, int rootPitchCl
   case PianoPlayStyle::leftHand:
     for (std::size_t k = 0; k < notes.size(); ++k) {
       const double onset = count(k) * 0.01;
-      plans.push_back(plan(notes[k] - 12, onset, onset + 0.95 * bar, 80, 0.63));
+      plans.push_back(plan(octaveAway(notes[k], -1), onset, onset + 0.95 * bar, 80, 0.63));
     }
     break;
   case PianoPlayStyle::bass: {

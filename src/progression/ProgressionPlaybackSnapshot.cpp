@@ -10,9 +10,9 @@ namespace {
 template <typename Enum>
 Enum readEnum(const nlohmann::json& object, const std::string& key,
               std::optional<Enum> (*fromString)(std::string_view)) {
-  const std::string text = JsonCoding::readString(JsonCoding::require(object, key), key);
-  auto value = fromString(text);
-  if (!value) throw DecodingError("\"" + key + "\" has the unknown value \"" + text + "\"");
+  auto value = fromString(JsonCoding::readString(JsonCoding::require(object, key), key));
+  // The stored text is not quoted: messages never echo what was read.
+  if (!value) throw DecodingError("\"" + key + "\" names no case");
   return *value;
 }
 

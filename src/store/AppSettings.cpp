@@ -10,9 +10,9 @@ namespace {
 using JsonCoding::Json;
 
 template <typename Enum, typename Parse> Enum readRawValue(const Json& object, const std::string& key, Parse parse) {
-  const std::string text = JsonCoding::readString(JsonCoding::require(object, key), key);
-  auto found = parse(text);
-  if (!found) throw DecodingError("\"" + key + "\" names no case: " + text);
+  auto found = parse(JsonCoding::readString(JsonCoding::require(object, key), key));
+  // The stored text is not quoted: messages never echo what was read.
+  if (!found) throw DecodingError("\"" + key + "\" names no case");
   return *found;
 }
 

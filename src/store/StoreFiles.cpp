@@ -57,7 +57,7 @@ constexpr std::uintmax_t largestFileBytes = std::uintmax_t{1} << 30;
 // The whole content of a file that exists; throws filesystem_error when it cannot be read.
 std::string readText(const fs::path& path) {
   if (fs::is_directory(path)) failToRead(path, EISDIR);
-  if (fs::file_size(path) > largestFileBytes) throw DecodingError("the file is larger than 1 GiB");
+  if (fs::file_size(path) > largestFileBytes) throw DecodingError("is larger than 1 GiB");
   std::ifstream in(path, std::ios::binary);
   if (!in) failToRead(path, errno);
   std::ostringstream text;
@@ -208,9 +208,15 @@ std::optional<nlohmann::json> StoreFiles::readJson(const char* name) const {
 // Loading gives up only on the file's own faults; anything else (no memory, no access) is thrown.
 template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(const char* name, Decode decode) const {
   StoreLoad<Value> result;
+  std::optional<nlohmann::json> json;
   try {
-    const std::optional<nlohmann::json> json = readJson(name);
-    if (!json) return result;
+    json = readJson(name);
+  } catch (const DecodingError& error) {
+    result.damage = std::string("the file ") + error.what();
+    return result;
+  }
+  if (!json) return result;
+  try {
     StoreDecoding::Salvaged<Value> salvaged = decode(*json);
     result.value = std::move(salvaged.value);
     if (salvaged.skipped > 0) result.damage = countedRecords(salvaged.skipped);

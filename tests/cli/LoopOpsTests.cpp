@@ -109,6 +109,16 @@ TEST(LoopOps, AnalyzeTwoChords) {
   EXPECT_EQ(result(muted), (Json{{"key", nullptr}, {"chordSegments", Json::array()}}));
 }
 
+TEST(LoopOps, AnalyzeRefusesALoopThatCouldHoldMoreThanTheLimitOfSegments) {
+  Json events = Json::array();
+  for (int i = 0; i < 25'001; ++i) {
+    events.push_back(event(i, 0x90, 60, 90));
+    events.push_back(event(i + 0.5, 0x80, 60, 0));
+  }
+  const Json request = {{"op", "analyze"}, {"layers", {layer(events)}}, {"duration", 25'002}, {"bpm", 120}};
+  EXPECT_NE(failure(request).find("100000 chord segments"), std::string::npos);
+}
+
 TEST(LoopOps, PlaybackEventsAcrossABoundary) {
   const Json on = event(0.5, 0x90, 60, 100);
   const Json request = {{"op", "playbackEvents"},
@@ -122,6 +132,19 @@ TEST(LoopOps, PlaybackEventsAcrossABoundary) {
   failure(huge);
   huge["loopDuration"] = 0;
   EXPECT_EQ(result(huge), Json::array());
+}
+
+TEST(LoopOps, PlaybackEventsRefusesAWindowThatCouldHoldMoreThanTheLimit) {
+  Json events = Json::array();
+  for (int i = 0; i < 11; ++i) events.push_back(event(0.05 * i, 0x90, 60 + i, 100));
+  const Json oneEvent = {event(0.5, 0x90, 60, 100)};
+  // 11 events over 10000 passes: up to 110000 events.
+  const Json request = {
+      {"op", "playbackEvents"}, {"layers", {layer(events)}}, {"loopDuration", 1}, {"after", 0}, {"through", 10'000}};
+  EXPECT_NE(failure(request).find("100000 events"), std::string::npos);
+  Json mostlyMuted = request;
+  mostlyMuted["layers"] = {layer(events, true), layer(oneEvent)};
+  EXPECT_EQ(result(mostlyMuted).size(), 10'000u) << "muted events do not count";
 }
 
 TEST(LoopOps, MidiFileAnswersLowerCaseHex) {

@@ -129,9 +129,14 @@ TEST(MidiCommands, WithoutAServerNothingIsListedAndBothCommandsEndWell) {
   EXPECT_TRUE(devices.at("endpoints").empty());
   EXPECT_EQ(devices.at("route").at("description"), "No JACK server running (sound is discarded)");
 
-  CliRun monitor(nowhere, {"monitor", "--seconds", "0.2", "--json"});
-  EXPECT_FALSE(monitor.line());
-  EXPECT_EQ(monitor.exitCode(), 0);
+  // Standard output carries only data: the diagnostic goes to standard error, with or without --json.
+  for (const bool json : {true, false}) {
+    std::vector<std::string> arguments = {"monitor", "--seconds", "0.2"};
+    if (json) arguments.push_back("--json");
+    CliRun monitor(nowhere, arguments);
+    EXPECT_FALSE(monitor.line()) << json;
+    EXPECT_EQ(monitor.exitCode(), 0);
+  }
 }
 
 TEST(MidiCommands, DevicesListsAKeyboardsPortsWithIdsThatStayTheSame) {

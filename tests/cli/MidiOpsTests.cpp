@@ -83,3 +83,16 @@ TEST(MidiOps, DecodeEventListRefusesUnreadablePackets) {
         R"({"op":"decodeEventList","now":1,"packets":{"timeStamp":1,"words":[]}})"})
     EXPECT_EQ(ask(request)["ok"], false) << request;
 }
+
+TEST(MidiOps, DecodeEventListRefusesMoreWordsThanTheLimitOfMessages) {
+  const auto request = [](std::size_t words) {
+    return Json{{"op", "decodeEventList"},
+                {"now", 1},
+                {"packets", {{{"timeStamp", 1}, {"words", std::vector<std::uint32_t>(words, 546323556)}}}}}
+        .dump();
+  };
+  EXPECT_EQ(result(request(100'000)).size(), 100'000u);
+  const Json refused = ask(request(100'001));
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused.value("error", "").find("100000 messages"), std::string::npos) << refused;
+}

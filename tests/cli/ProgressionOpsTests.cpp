@@ -190,3 +190,50 @@ TEST(ProgressionOps, BadRequestsAnswerNotOk) {
     EXPECT_TRUE(answers[i]["error"].is_string()) << lines[i];
   }
 }
+
+// Each answer holds at most 100000 records; a request that could ask for more is refused before the work.
+TEST(ProgressionOps, RequestsForMoreThanTheLimitAreRefused) {
+  const auto repeated = [](const std::string& item, std::size_t count) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + item;
+    return list + "]";
+  };
+  Json silentSnapshot = Json::parse(snapshotJson("[" + stepC + "]", false));
+  silentSnapshot["accompaniment"] = false;
+  struct Case {
+    std::string request;
+    const char* limit; // what the message names
+  };
+  const std::vector<Case> cases = {
+      {R"({"op": "accompaniment", "voicing": )" + repeated("60", 12'501) +
+           R"(, "rootPitchClass": 0, "barDuration": 2, "style": "block"})",
+       "100000 plans"},
+      {R"({"op": "ukulele", "midis": )" + repeated("60", 12'501) +
+           R"(, "barDuration": 2, "style": "island", "velocity": 0.72})",
+       "100000 plans"},
+      {R"({"op": "melody", "progression": )" + repeated(stepC, 12'501) + R"(, "key": )" + cMajor +
+           R"(, "difficulty": "advanced", "seed": 1})",
+       "100000 melody notes"},
+      {R"({"op": "realize", "degrees": )" + repeated("0", 100'001) + R"(, "key": )" + cMajor + "}", "100000 steps"},
+      // Two actions of 50000 bars each: every one below the old limit per action, together above the total.
+      {R"({"op": "sequence", "snapshot": )" + silentSnapshot.dump() +
+           R"(, "actions": [{"prepareThrough": 100000}, {"prepareThrough": 200000}]})",
+       "100000 entries"},
+      {R"({"op": "sequence", "snapshot": )" + silentSnapshot.dump() + R"(, "actions": )" +
+           repeated(R"({"barIndexAt": 1})", 100'001) + "}",
+       "100000 entries"},
+      {R"({"op": "sequence", "snapshot": )" + snapshotJson(repeated(stepC, 12'501), true) + R"(, "actions": []})",
+       "100000 melody notes"},
+  };
+  for (const Case& c : cases) {
+    const auto answers = batch({c.request});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]["ok"], false) << c.limit;
+    EXPECT_NE(answers[0].value("error", "").find(c.limit), std::string::npos) << answers[0].dump().substr(0, 300);
+  }
+  EXPECT_EQ(result(R"({"op": "accompaniment", "voicing": )" + repeated("60", 12'500) +
+                   R"(, "rootPitchClass": 0, "barDuration": 2, "style": "block"})")
+                .size(),
+            12'500u)
+      << "a request within the limit is answered";
+}

@@ -150,3 +150,19 @@ TEST(SoundOps, UnreadableOrOversizedRequestsAreRefused) {
     EXPECT_TRUE(response["error"].is_string());
   }
 }
+
+// Rendered samples, the notes of the note-set queries and an entry per action share one limit of 10000000 values.
+TEST(SoundOps, NotesAnsweredCountTowardsTheLimitOfValues) {
+  Json plans = Json::array();
+  for (int midi = 60; midi < 80; ++midi) plans.push_back(plan(midi, 0, 1, 100, "accompaniment"));
+  const auto request = [&](std::size_t queries) {
+    Json actions = {{{"schedule", plans}, {"at", 0}}};
+    for (std::size_t i = 0; i < queries; ++i) actions.push_back({{"sounding", 10}});
+    actions.push_back({{"render", 9'990'000}});
+    return renderRequest(actions, 1);
+  };
+  // 9990000 samples, 602 action entries and 20 notes for each query: 470 queries are too many.
+  const Json refused = answer(request(600));
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused.value("error", "").find("10000000 values"), std::string::npos) << refused;
+}

@@ -77,6 +77,18 @@ TEST(Planner, UnusableInputGivesNoPlans) {
   }
 }
 
+// Notes far outside MIDI (a batch request may hold any 32-bit integer) wrap around when moved by an octave, as in
+// VoiceLeading, instead of overflowing.
+TEST(Planner, OctaveShiftsOfExtremeNotesWrap) {
+  constexpr int lowest = std::numeric_limits<int>::min();
+  constexpr int highest = std::numeric_limits<int>::max();
+  EXPECT_EQ(Planner::accompaniment({lowest}, 0, 2, PianoPlayStyle::leftHand, std::nullopt)[0].midi, highest - 11);
+  std::vector<int> figure;
+  for (const auto& plan : Planner::accompaniment({highest}, 0, 2, PianoPlayStyle::blockArpeggio, std::nullopt))
+    figure.push_back(plan.midi);
+  EXPECT_EQ(figure, (std::vector<int>{lowest + 11, highest}));
+}
+
 TEST(Planner, BlockWorkedExample) {
   const auto plans = Planner::accompaniment({67, 60, 64}, 0, 2, PianoPlayStyle::block, std::nullopt);
   const std::vector<Plan> expected = {fixed(60, 0, 1.9, 89, 0.7), fixed(64, 0.008, 0.008 + 0.95 * 2, 89, 0.7),

@@ -1,0 +1,11 @@
+#include "Groups.h"
+
+BatchOpTable allBatchOps() {
+  BatchOpTable ops;
+  addTheoryOps(ops);
+  addProgressionOps(ops);
+  addLoopOps(ops);
+  addMidiOps(ops);
+  addSoundOps(ops);
+  return ops;
+}

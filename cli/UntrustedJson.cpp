@@ -1,0 +1,17 @@
+#include "UntrustedJson.h"
+
+#include "UsageError.h"
+
+#include "progression/JsonCoding.h"
+
+namespace UntrustedJson {
+
+nlohmann::json parse(const std::string& text, const std::string& what) {
+  try {
+    return JsonCoding::parse(text);
+  } catch (const DecodingError& error) {
+    throw UsageError(what + " " + error.what());
+  }
+}
+
+} // namespace UntrustedJson
