@@ -9,8 +9,8 @@
 // Figures go to stdout, each with the xruns the server reported meanwhile; nothing is asserted.
 // Run: build/default/bench/jack_latency [trials] [--sync]   (--sync: the server as the integration tests run it)
 
-#include "platform/HostClock.h"
-#include "platform/SerialQueue.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/SerialQueue.h"
 #include "platform/jack/JackBackend.h"
 
 #include "JackProbeClient.h"

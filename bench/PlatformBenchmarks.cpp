@@ -1,9 +1,9 @@
-#include "platform/AudioFileReader.h"
-#include "platform/MainLoop.h"
-#include "platform/ManualExecutor.h"
-#include "platform/PianoBankLoader.h"
-#include "platform/SampleResources.h"
-#include "platform/VirtualClock.h"
+#include "platform/audiofile/AudioFileReader.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/ManualExecutor.h"
+#include "sound/PianoBankLoader.h"
+#include "sound/SampleResources.h"
+#include "platform/runtime/VirtualClock.h"
 #include "platform/sim/SimulatedAudioDevice.h"
 
 #include <benchmark/benchmark.h>

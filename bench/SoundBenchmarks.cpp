@@ -1,9 +1,9 @@
 #include "sound/BufferedProgressionSample.h"
 #include "sound/ProgressionPCMRenderer.h"
 
-#include "platform/MainLoop.h"
-#include "platform/PianoBankLoader.h"
-#include "platform/SampleResources.h"
+#include "platform/runtime/MainLoop.h"
+#include "sound/PianoBankLoader.h"
+#include "sound/SampleResources.h"
 #include "progression/ProgressionSequence.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 #include "Groups.h"
 #include "UsageError.h"
 
-#include "midi/MIDIEventListDecoder.h"
-#include "platform/Backend.h"
-#include "platform/HostClock.h"
-#include "platform/QueueLabel.h"
-#include "platform/SerialQueue.h"
+#include "platform/midi/MIDIEventListDecoder.h"
+#include "platform/host/OpenBackend.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/SerialQueue.h"
 
 #include <signal.h>
 

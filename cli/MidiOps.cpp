@@ -6,9 +6,9 @@
 #include "JsonArgs.h"
 #include "UsageError.h"
 
-#include "midi/MIDIEventListDecoder.h"
+#include "platform/midi/MIDIEventListDecoder.h"
 #include "midi/MIDIMessageKind.h"
-#include "platform/MIDIEventList.h"
+#include "platform/midi/MIDIEventList.h"
 
 #include <cstdint>
 #include <limits>

@@ -9,9 +9,9 @@
 #include "sound/PCM16WaveWriter.h"
 #include "sound/ProgressionPCMRenderer.h"
 
-#include "platform/AudioFileWriter.h"
-#include "platform/PianoBankLoader.h"
-#include "platform/SampleResources.h"
+#include "platform/audiofile/AudioFileWriter.h"
+#include "sound/PianoBankLoader.h"
+#include "sound/SampleResources.h"
 #include "progression/ProgressionSequence.h"
 
 #include <algorithm>

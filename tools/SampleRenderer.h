@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PCMBuffer.h"
+#include "platform/audio/PCMBuffer.h"
 
 #include <fluidsynth.h>
 

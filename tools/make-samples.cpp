@@ -4,10 +4,10 @@
 
 #include "SampleRenderer.h"
 
-#include "platform/AudioFileType.h"
-#include "platform/AudioFileWriter.h"
-#include "platform/SampleResources.h"
-#include "platform/UkuleleSampleMap.h"
+#include "platform/audiofile/AudioFileType.h"
+#include "platform/audiofile/AudioFileWriter.h"
+#include "sound/SampleResources.h"
+#include "sound/UkuleleSampleMap.h"
 
 #include <algorithm>
 #include <atomic>

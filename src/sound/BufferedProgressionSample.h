@@ -2,7 +2,7 @@
 
 #include "sound/ProgressionSample.h"
 
-#include "platform/PCMBuffer.h"
+#include "platform/audio/PCMBuffer.h"
 
 #include <memory>
 

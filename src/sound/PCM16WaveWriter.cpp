@@ -1,6 +1,6 @@
 #include "sound/PCM16WaveWriter.h"
 
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AudioFormat.h"
-#include "platform/PCMBuffer.h"
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/PCMBuffer.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "sound/EnvelopePhase.h"
 #include "sound/ProgressionSampleBank.h"
 
-#include "platform/PCMBuffer.h"
+#include "platform/audio/PCMBuffer.h"
 #include "progression/ProgressionNoteSink.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "sound/BufferedProgressionSample.h"
 
-#include "platform/AudioFileReader.h"
-#include "platform/SampleResources.h"
-#include "platform/UkuleleSampleMap.h"
+#include "platform/audiofile/AudioFileReader.h"
+#include "sound/SampleResources.h"
+#include "sound/UkuleleSampleMap.h"
 
 #include <iterator>
 

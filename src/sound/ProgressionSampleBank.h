@@ -3,7 +3,7 @@
 #include "sound/ProgressionEnvelope.h"
 #include "sound/ProgressionSample.h"
 
-#include "platform/PianoBank.h"
+#include "sound/PianoBank.h"
 
 #include <filesystem>
 #include <map>

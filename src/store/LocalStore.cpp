@@ -1,6 +1,6 @@
 #include "store/LocalStore.h"
 
-#include "platform/QueueLabel.h"
+#include "platform/runtime/QueueLabel.h"
 #include "store/StoreError.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "looper/SavedLoop.h"
-#include "platform/Executor.h"
-#include "platform/SerialQueue.h"
+#include "platform/runtime/Executor.h"
+#include "platform/runtime/SerialQueue.h"
 #include "progression/SavedProgression.h"
 #include "progression/Uuid.h"
 #include "store/AppSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 
 // The errors store operations report, all as PlatformError values.
 namespace StoreError {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <optional>
 #include <variant>

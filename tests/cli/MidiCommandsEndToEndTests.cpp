@@ -1,7 +1,7 @@
 // Runs of the built zemtrio-cli's devices and monitor commands against a private JACK server, with a test
 // client as the keyboard, and without any server.
 
-#include "platform/HostClock.h"
+#include "platform/runtime/HostClock.h"
 #include "platform/WaitUntil.h"
 
 #include "JackProbeClient.h"

@@ -1,6 +1,6 @@
 // Runs of the built zemtrio-cli's render command over the generated samples: what it writes and its exit codes.
 
-#include "platform/AudioFileReader.h"
+#include "platform/audiofile/AudioFileReader.h"
 
 #include "platform/TemporaryDirectory.h"
 

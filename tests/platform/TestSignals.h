@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AudioFileType.h"
-#include "platform/AudioFileWriter.h"
-#include "platform/PCMBuffer.h"
+#include "platform/audiofile/AudioFileType.h"
+#include "platform/audiofile/AudioFileWriter.h"
+#include "platform/audio/PCMBuffer.h"
 
 #include <algorithm>
 #include <cmath>

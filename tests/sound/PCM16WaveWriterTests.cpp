@@ -1,7 +1,7 @@
 #include "sound/PCM16WaveWriter.h"
 
-#include "platform/AudioFileReader.h"
-#include "platform/PlatformError.h"
+#include "platform/audiofile/AudioFileReader.h"
+#include "platform/runtime/PlatformError.h"
 
 #include "platform/TemporaryDirectory.h"
 

@@ -2,9 +2,9 @@
 
 #include "SoundTestSupport.h"
 
-#include "platform/PlatformError.h"
-#include "platform/SampleResources.h"
-#include "platform/UkuleleSampleMap.h"
+#include "platform/runtime/PlatformError.h"
+#include "sound/SampleResources.h"
+#include "sound/UkuleleSampleMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "store/LocalStore.h"
 
 #include "StoreTestSupport.h"
-#include "platform/ManualExecutor.h"
+#include "platform/runtime/ManualExecutor.h"
 #include "platform/TemporaryDirectory.h"
-#include "platform/VirtualClock.h"
+#include "platform/runtime/VirtualClock.h"
 
 #include <gtest/gtest.h>
 

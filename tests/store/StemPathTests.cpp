@@ -1,6 +1,6 @@
 #include "store/StemPath.h"
 
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 #include "platform/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>

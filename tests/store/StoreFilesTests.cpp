@@ -3,7 +3,7 @@
 #include "StoreTestSupport.h"
 #include "looper/LoopJson.h"
 #include "looper/MIDIFileExporter.h"
-#include "platform/PlatformError.h"
+#include "platform/runtime/PlatformError.h"
 #include "platform/TemporaryDirectory.h"
 #include "store/ProgressionEnvelope.h"
 #include "store/StoreError.h"

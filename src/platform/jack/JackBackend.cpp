@@ -1,7 +1,7 @@
 #include "platform/jack/JackBackend.h"
 
-#include "platform/QueueLabel.h"
-#include "platform/Weakly.h"
+#include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/Weakly.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/AudioCycle.h"
-#include "platform/AudioGraph.h"
-#include "platform/Backend.h"
-#include "platform/Executor.h"
-#include "platform/SerialQueue.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/audio/AudioGraph.h"
+#include "platform/backend/Backend.h"
+#include "platform/runtime/Executor.h"
+#include "platform/runtime/SerialQueue.h"
 #include "platform/jack/JackClock.h"
 #include "platform/jack/JackMIDIPlatform.h"
 

@@ -1,6 +1,6 @@
 #include "platform/jack/JackClock.h"
 
-#include "platform/HostClock.h"
+#include "platform/runtime/HostClock.h"
 
 #include <jack/jack.h>
 

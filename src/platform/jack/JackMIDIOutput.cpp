@@ -1,6 +1,6 @@
 #include "platform/jack/JackMIDIOutput.h"
 
-#include "platform/HostClock.h"
+#include "platform/runtime/HostClock.h"
 
 #include <jack/midiport.h>
 

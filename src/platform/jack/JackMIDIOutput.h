@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/AudioCycle.h"
-#include "platform/MIDIEndpoint.h"
-#include "platform/MIDIOutputScheduler.h"
-#include "platform/MIDIShortMessage.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/midi/MIDIEndpoint.h"
+#include "platform/midi/MIDIOutputScheduler.h"
+#include "platform/midi/MIDIShortMessage.h"
 
 #include <jack/jack.h>
 

@@ -1,7 +1,7 @@
 #include "platform/jack/JackMIDIPlatform.h"
 
-#include "platform/MIDIByteStream.h"
-#include "platform/UniversalMIDIPacket.h"
+#include "platform/midi/MIDIByteStream.h"
+#include "platform/midi/UniversalMIDIPacket.h"
 
 #include <jack/midiport.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/AudioCycle.h"
-#include "platform/Executor.h"
-#include "platform/MIDIInputQueue.h"
-#include "platform/MIDIPlatform.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/runtime/Executor.h"
+#include "platform/midi/MIDIInputQueue.h"
+#include "platform/midi/MIDIPlatform.h"
 #include "platform/jack/JackMIDIOutput.h"
 
 #include <jack/jack.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/AudioCycle.h"
-#include "platform/AudioFormat.h"
-#include "platform/AudioGraph.h"
-#include "platform/AudioRoute.h"
-#include "platform/Clock.h"
-#include "platform/Executor.h"
-#include "platform/PCMBuffer.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/audio/AudioFormat.h"
+#include "platform/audio/AudioGraph.h"
+#include "platform/audio/AudioRoute.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Executor.h"
+#include "platform/audio/PCMBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Backend.h"
-#include "platform/HostClock.h"
+#include "platform/backend/Backend.h"
+#include "platform/runtime/HostClock.h"
 #include "platform/sim/SimulatedAudioDevice.h"
 #include "platform/sim/SimulatedMIDIPlatform.h"
 #include "platform/sim/SimulatedOutputThread.h"

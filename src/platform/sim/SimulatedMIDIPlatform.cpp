@@ -1,9 +1,9 @@
 #include "platform/sim/SimulatedMIDIPlatform.h"
 
-#include "platform/HostClock.h"
-#include "platform/MIDIByteStream.h"
-#include "platform/UniversalMIDIPacket.h"
-#include "platform/Weakly.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/midi/MIDIByteStream.h"
+#include "platform/midi/UniversalMIDIPacket.h"
+#include "platform/runtime/Weakly.h"
 
 #include <algorithm>
 

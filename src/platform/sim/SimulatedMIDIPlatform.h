@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/Executor.h"
-#include "platform/MIDIPlatform.h"
-#include "platform/MIDIShortMessage.h"
-#include "platform/TaskHandle.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Executor.h"
+#include "platform/midi/MIDIPlatform.h"
+#include "platform/midi/MIDIShortMessage.h"
+#include "platform/runtime/TaskHandle.h"
 #include "platform/sim/VirtualMIDIDevice.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MIDIEndpoint.h"
-#include "platform/MIDIShortMessage.h"
+#include "platform/midi/MIDIEndpoint.h"
+#include "platform/midi/MIDIShortMessage.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,10 +1,10 @@
-#include "platform/Backend.h"
-#include "platform/HostClock.h"
-#include "platform/SerialQueue.h"
+#include "platform/host/OpenBackend.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/SerialQueue.h"
 #include "platform/jack/JackBackend.h"
 #include "platform/jack/JackClock.h"
 
-#include "../WaitUntil.h"
+#include "platform/WaitUntil.h"
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
 

@@ -1,0 +1,25 @@
+#include "platform/audiofile/FFmpeg.h"
+
+#include <array>
+#include <mutex>
+
+namespace FFmpeg {
+
+std::string quotedName(const std::filesystem::path& file) { return "“" + file.filename().string() + "”"; }
+
+PlatformError error(int code, const std::string& action) {
+  std::array<char, AV_ERROR_MAX_STRING_SIZE> reason{};
+  av_strerror(code, reason.data(), reason.size());
+  return PlatformError(PlatformError::audioFileDomain, code, action + ": " + reason.data() + ".");
+}
+
+void check(int result, const std::string& action) {
+  if (result < 0) throw error(result, action);
+}
+
+void silenceLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+} // namespace FFmpeg

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/audio/AudioGraph.h"
+#include "platform/runtime/Executor.h"
+#include "platform/midi/MIDIPlatform.h"
+
+#include <memory>
+#include <string>
+
+// Where sound and MIDI go: a JACK server, or the simulated stand-in when none is running.
+class Backend {
+public:
+  virtual ~Backend() = default;
+
+  virtual AudioGraph& audio() noexcept = 0;
+  virtual MIDIPlatform& midi() noexcept = 0;
+  // True for the simulated stand-in that runs when no audio server does.
+  virtual bool isSimulated() const noexcept = 0;
+};

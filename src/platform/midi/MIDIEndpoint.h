@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/midi/MIDIUniqueID.h"
+
+#include <cstdint>
+#include <string>
+
+// Names an endpoint for the length of one run: a new reference each time an endpoint appears.
+using MIDIEndpointRef = std::uint32_t;
+
+// A MIDI source (a device sending to us) or destination (a device we send to). The unique ids stay the same
+// across runs: a device's sources and destinations share its owner id.
+struct MIDIEndpoint {
+  MIDIEndpointRef ref = 0;
+  std::string name;      // display name
+  std::string ownerName; // the device (or program) that owns it
+  std::int32_t uniqueID = 0;
+  std::int32_t ownerUniqueID = 0;
+
+  static MIDIEndpoint make(MIDIEndpointRef ref, const std::string& ownerName, const std::string& name) {
+    return {ref, name, ownerName, MIDIUniqueID::ofEndpoint(ownerName, name), MIDIUniqueID::of(ownerName)};
+  }
+
+  bool operator==(const MIDIEndpoint&) const = default;
+};

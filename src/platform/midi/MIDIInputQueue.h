@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/midi/MIDIEventList.h"
+#include "platform/runtime/SpscQueue.h"
+
+#include <cstdint>
+
+// Incoming MIDI on its way from the audio thread to the MIDI receive thread, as Universal MIDI Packet words
+// with the host time of their frame.
+class MIDIInputQueue {
+public:
+  // Audio thread. False when full: the receive thread has fallen far behind and the word is lost.
+  bool push(std::uint64_t hostTime, std::uint32_t word) noexcept { return entries_.push({hostTime, word}); }
+
+  // Receive thread: what arrived since the last call, in order; words with equal time stamps share a packet.
+  MIDIEventList take() {
+    MIDIEventList list;
+    for (Entry entry; entries_.pop(entry);) {
+      if (list.packets.empty() || list.packets.back().timeStamp != entry.hostTime)
+        list.packets.push_back({entry.hostTime, {}});
+      list.packets.back().words.push_back(entry.word);
+    }
+    return list;
+  }
+
+private:
+  struct Entry {
+    std::uint64_t hostTime = 0;
+    std::uint32_t word = 0;
+  };
+
+  SpscQueue<Entry, 4096> entries_;
+};

@@ -1,0 +1,25 @@
+#include "platform/runtime/SerialQueue.h"
+
+#include <pthread.h>
+
+namespace {
+
+// Thread names hold 15 characters: the label's last part is the one that tells queues apart.
+void nameCurrentThread(const std::string& label) {
+  const std::string name = label.substr(label.find_last_of('.') + 1).substr(0, 15);
+  pthread_setname_np(pthread_self(), name.c_str());
+}
+
+} // namespace
+
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
+  thread_ = std::thread([this] {
+    nameCurrentThread(label_);
+    loop_.run();
+  });
+}
+
+SerialQueue::~SerialQueue() {
+  loop_.quit();
+  thread_.join();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/runtime/Executor.h"
+#include "platform/runtime/MainLoop.h"
+
+#include <string>
+#include <thread>
+
+// A serial queue on a thread of its own, named by a label from QueueLabel.
+class SerialQueue final : public Executor {
+public:
+  explicit SerialQueue(std::string label);
+  // Waits for the task in progress and drops the rest. Never from one of its own tasks.
+  ~SerialQueue() override;
+  SerialQueue(const SerialQueue&) = delete;
+  SerialQueue& operator=(const SerialQueue&) = delete;
+
+  const std::string& label() const noexcept { return label_; }
+
+  void post(Task task) override { loop_.post(std::move(task)); }
+  TaskHandle postAfter(double seconds, Task task) override { return loop_.postAfter(seconds, std::move(task)); }
+  TaskHandle postRepeating(const TimerSchedule& schedule, Task task) override {
+    return loop_.postRepeating(schedule, std::move(task));
+  }
+
+private:
+  std::string label_;
+  MainLoop loop_;
+  std::thread thread_;
+};
