@@ -9,9 +9,9 @@
 // Figures go to stdout, each with the xruns the server reported meanwhile; nothing is asserted.
 // Run: build/default/bench/jack_latency [trials] [--sync]   (--sync: the server as the integration tests run it)
 
+#include "platform/jack/JackBackend.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/SerialQueue.h"
-#include "platform/jack/JackBackend.h"
 
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace zemtrio {
 
 namespace {
 
@@ -94,6 +96,10 @@ std::vector<double> midiErrors(MIDIPlatform& midi, MIDIEndpointRef destination, 
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -13,6 +13,8 @@
 #include <array>
 #include <random>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double loopSeconds = 300;
@@ -97,3 +99,5 @@ void readFiveMinutes(benchmark::State& state) {
 BENCHMARK(readFiveMinutes)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace zemtrio

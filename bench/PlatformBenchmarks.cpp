@@ -1,10 +1,10 @@
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/ManualExecutor.h"
-#include "sound/PianoBankLoader.h"
-#include "sound/SampleResources.h"
 #include "platform/runtime/VirtualClock.h"
 #include "platform/sim/SimulatedAudioDevice.h"
+#include "sound/PianoBankLoader.h"
+#include "sound/SampleResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+namespace zemtrio {
 
 namespace {
 
@@ -122,3 +124,5 @@ BENCHMARK(renderGraph)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace zemtrio {
+
 namespace {
 
 class DiscardingSink : public ProgressionNoteSink {
@@ -96,3 +98,5 @@ void BM_UkuleleIsland(benchmark::State& state) {
 BENCHMARK(BM_UkuleleIsland);
 
 } // namespace
+
+} // namespace zemtrio

@@ -2,13 +2,15 @@
 #include "sound/ProgressionPCMRenderer.h"
 
 #include "platform/runtime/MainLoop.h"
+#include "progression/ProgressionSequence.h"
 #include "sound/PianoBankLoader.h"
 #include "sound/SampleResources.h"
-#include "progression/ProgressionSequence.h"
 
 #include <benchmark/benchmark.h>
 
 #include <optional>
+
+namespace zemtrio {
 
 namespace {
 
@@ -100,3 +102,5 @@ void progressionBounce(benchmark::State& state) {
 BENCHMARK(progressionBounce)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
+
+} // namespace zemtrio

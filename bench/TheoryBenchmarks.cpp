@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 const std::vector<std::string>& allChordNames() {
@@ -89,3 +91,5 @@ void UkuleleFingeringAll216(benchmark::State& state) {
 BENCHMARK(UkuleleFingeringAll216);
 
 } // namespace
+
+} // namespace zemtrio

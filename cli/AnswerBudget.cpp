@@ -2,6 +2,8 @@
 
 #include "UsageError.h"
 
+namespace zemtrio {
+
 AnswerBudget::AnswerBudget(std::size_t limit, std::string what) : limit_(limit), left_(limit), what_(std::move(what)) {}
 
 void AnswerBudget::spend(std::size_t count) {
@@ -10,3 +12,5 @@ void AnswerBudget::spend(std::size_t count) {
                      ", the most one request may ask for; ask for less in each request");
   left_ -= count;
 }
+
+} // namespace zemtrio

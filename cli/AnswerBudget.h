@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace zemtrio {
+
 // How many entries (plans, events, samples, ...) one batch answer may still hold. An op spends it before it makes
 // the entries, so that no request can take all memory; spending more than is left throws UsageError naming the
 // limit.
@@ -21,3 +23,5 @@ private:
   std::size_t left_;
   std::string what_;
 };
+
+} // namespace zemtrio

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 namespace {
 
 template <typename Enum>
@@ -108,3 +110,5 @@ ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line) {
   if (const auto seed = line.value("--seed")) snapshot.seed = readSeed(*seed);
   return snapshot;
 }
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // Readers of the arguments several people commands share; each throws UsageError naming what was expected.
 
 // A key tonic: one of the readable note names (C, F#, Bb, ...).
@@ -27,3 +29,5 @@ double readTempo(const std::string& text);
 // names, --key/--mode (or the key the app finds while the chords are added), --bpm, --instrument, --style,
 // --ukulele-style, --difficulty, --solo-loop, --melody, --no-accompaniment and --seed.
 ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line);
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 // A longer line is answered with ok:false unread: its parsed form alone could take gigabytes.
@@ -94,3 +96,5 @@ void runBatch(const BatchOpTable& ops, std::istream& in, std::ostream& out) {
   }
   out.flush();
 }
+
+} // namespace zemtrio

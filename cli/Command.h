@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // One people command: its usage line and what it runs; returns the exit code.
 struct Command {
   std::string usage;
@@ -12,3 +14,5 @@ struct Command {
 };
 
 using CommandTable = std::map<std::string, Command>;
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+namespace zemtrio {
+
 CommandLine::CommandLine(const std::vector<std::string>& args, const std::set<std::string>& valueFlags,
                          const std::set<std::string>& switches) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -48,3 +50,5 @@ int parseInt(const std::string& text, const std::string& what) {
   if (error != std::errc() || ptr != end) throw UsageError(what + " must be a whole number, not '" + text + "'");
   return result;
 }
+
+} // namespace zemtrio

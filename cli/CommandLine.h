@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // Arguments of one people command: flags may stand anywhere on the line.
 class CommandLine {
 public:
@@ -27,3 +29,5 @@ private:
 
 // Whole-number argument; throws UsageError naming what was expected.
 int parseInt(const std::string& text, const std::string& what);
+
+} // namespace zemtrio

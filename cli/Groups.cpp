@@ -1,5 +1,7 @@
 #include "Groups.h"
 
+namespace zemtrio {
+
 BatchOpTable allBatchOps() {
   BatchOpTable ops;
   addTheoryOps(ops);
@@ -9,3 +11,5 @@ BatchOpTable allBatchOps() {
   addSoundOps(ops);
   return ops;
 }
+
+} // namespace zemtrio

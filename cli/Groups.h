@@ -3,6 +3,8 @@
 #include "BatchOp.h"
 #include "Command.h"
 
+namespace zemtrio {
+
 // Each group of the engine adds its people commands and batch operations.
 void addTheoryCommands(CommandTable& commands);
 void addTheoryOps(BatchOpTable& ops);
@@ -18,3 +20,5 @@ void addStoreCommands(CommandTable& commands);
 
 // The batch operations of every group.
 BatchOpTable allBatchOps();
+
+} // namespace zemtrio

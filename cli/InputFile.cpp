@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::uintmax_t largestInputBytes = std::uintmax_t{256} << 20;
@@ -22,3 +24,5 @@ std::vector<std::uint8_t> readInputFile(const std::string& path) {
   if (in.bad()) throw UsageError("cannot read " + path);
   return bytes;
 }
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace zemtrio {
+
 namespace JsonArgs {
 
 namespace {
@@ -79,3 +81,5 @@ std::string shownKey(const std::string& key) {
 }
 
 } // namespace JsonArgs
+
+} // namespace zemtrio

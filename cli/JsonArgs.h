@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 // Typed access to the arguments of a batch request; a missing or wrong-typed argument throws UsageError.
 namespace JsonArgs {
 
@@ -24,3 +26,5 @@ std::optional<bool> optionalBoolean(const nlohmann::json& request, const std::st
 std::string shownKey(const std::string& key);
 
 } // namespace JsonArgs
+
+} // namespace zemtrio

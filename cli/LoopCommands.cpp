@@ -32,6 +32,8 @@
 #include <tuple>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -264,3 +266,5 @@ void addLoopCommands(CommandTable& commands) {
                              "[--seed N] [--key T --mode M] --out FILE.mid CHORD...",
                              exportMidi};
 }
+
+} // namespace zemtrio

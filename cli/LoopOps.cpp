@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -108,3 +110,5 @@ void addLoopOps(BatchOpTable& ops) {
   ops["midiFile"] = {{"loop"}, midiFile};
   ops["decodeLoops"] = {{"text"}, decodeLoops};
 }
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "MelodyJson.h"
 
+namespace zemtrio {
+
 using Json = nlohmann::json;
 
 Json melodyJson(const std::vector<std::vector<MelodyNote>>& bars) {
@@ -15,3 +17,5 @@ Json melodyJson(const std::vector<std::vector<MelodyNote>>& bars) {
   }
   return result;
 }
+
+} // namespace zemtrio

@@ -6,8 +6,8 @@
 #include "Groups.h"
 #include "UsageError.h"
 
-#include "platform/midi/MIDIEventListDecoder.h"
 #include "platform/host/OpenBackend.h"
+#include "platform/midi/MIDIEventListDecoder.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
@@ -24,6 +24,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+
+namespace zemtrio {
 
 namespace {
 
@@ -209,3 +211,5 @@ void addMidiCommands(CommandTable& commands) {
   commands["devices"] = {"devices [--json]", devices};
   commands["monitor"] = {"monitor [--seconds N] [--json]", monitor};
 }
+
+} // namespace zemtrio

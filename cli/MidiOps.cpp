@@ -6,13 +6,15 @@
 #include "JsonArgs.h"
 #include "UsageError.h"
 
-#include "platform/midi/MIDIEventListDecoder.h"
 #include "midi/MIDIMessageKind.h"
 #include "platform/midi/MIDIEventList.h"
+#include "platform/midi/MIDIEventListDecoder.h"
 
 #include <cstdint>
 #include <limits>
 #include <string>
+
+namespace zemtrio {
 
 namespace {
 
@@ -89,3 +91,5 @@ void addMidiOps(BatchOpTable& ops) {
   ops["classify"] = {{"status", "data1", "data2"}, classify};
   ops["decodeEventList"] = {{"packets", "now"}, decodeEventList};
 }
+
+} // namespace zemtrio

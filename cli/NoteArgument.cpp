@@ -7,6 +7,8 @@
 
 #include <cctype>
 
+namespace zemtrio {
+
 int parseNoteArgument(const std::string& text) {
   if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
     const int midi = parseInt(text, "a note");
@@ -26,3 +28,5 @@ int parseNoteArgument(const std::string& text) {
   if (midi < 0 || midi > 127) throw UsageError("note " + text + " is outside MIDI 0-127");
   return midi;
 }
+
+} // namespace zemtrio

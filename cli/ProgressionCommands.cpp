@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -152,3 +154,5 @@ void addProgressionCommands(CommandTable& commands) {
                         "[--json] CHORD...",
                         melodyCommand};
 }
+
+} // namespace zemtrio

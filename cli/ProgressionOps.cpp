@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -237,3 +239,5 @@ void addProgressionOps(BatchOpTable& ops) {
   ops["melody"] = {{"progression", "key", "difficulty", "seed"}, melodyOp};
   ops["sequence"] = {{"snapshot", "actions"}, sequenceOp};
 }
+
+} // namespace zemtrio

@@ -10,9 +10,9 @@
 #include "sound/ProgressionPCMRenderer.h"
 
 #include "platform/audiofile/AudioFileWriter.h"
+#include "progression/ProgressionSequence.h"
 #include "sound/PianoBankLoader.h"
 #include "sound/SampleResources.h"
-#include "progression/ProgressionSequence.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <variant>
 #include <vector>
+
+namespace zemtrio {
 
 namespace {
 
@@ -218,3 +220,5 @@ void addSoundCommands(CommandTable& commands) {
                         "[--key TONIC --mode major|minor] [--format float|16] --out FILE.wav|FILE.m4a CHORD...",
                         renderCommand};
 }
+
+} // namespace zemtrio

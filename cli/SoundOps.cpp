@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -193,3 +195,5 @@ Json render(const Json& request) {
 } // namespace
 
 void addSoundOps(BatchOpTable& ops) { ops["render"] = {{"sampleRate", "channels", "bank", "actions"}, render}; }
+
+} // namespace zemtrio

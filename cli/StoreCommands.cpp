@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -184,8 +186,7 @@ int saved(const std::vector<std::string>& args) {
   if (line.has("--out")) throw UsageError("--out goes with saved export");
   if (line.has("--name") || line.has("--bpm")) throw UsageError("--name and --bpm go with saved import");
   const StoreFiles store;
-  const std::vector<SavedProgression> progressions =
-      reported(store.loadProgressions(), StoreFiles::progressionsFile);
+  const std::vector<SavedProgression> progressions = reported(store.loadProgressions(), StoreFiles::progressionsFile);
   const std::vector<SavedLoop> loops = reported(store.loadLoops(), StoreFiles::loopsFile);
   if (!line.has("--json")) {
     printSaved(progressions, loops);
@@ -206,3 +207,5 @@ void addStoreCommands(CommandTable& commands) {
                        "[--name NAME] [--bpm N]",
                        saved};
 }
+
+} // namespace zemtrio

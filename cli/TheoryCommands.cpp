@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
@@ -223,3 +225,5 @@ void addTheoryCommands(CommandTable& commands) {
   commands["fingering"] = {"fingering [--json] CHORD...", fingeringCommand};
   commands["transpose"] = {"transpose --by N [--flats|--sharps] [--json] CHORD...", transposeCommand};
 }
+
+} // namespace zemtrio

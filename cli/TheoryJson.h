@@ -14,6 +14,8 @@
 
 #include <optional>
 
+namespace zemtrio {
+
 namespace TheoryJson {
 
 template <typename Json = nlohmann::json> Json detectedChord(const DetectedChord& chord) {
@@ -69,3 +71,5 @@ template <typename Json = nlohmann::json> Json cell(const UkuleleCell& value) {
 }
 
 } // namespace TheoryJson
+
+} // namespace zemtrio

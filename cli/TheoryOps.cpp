@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -229,3 +231,5 @@ void addTheoryOps(BatchOpTable& ops) {
   ops["ringingMIDIs"] = {{"frets"}, ringingMIDIsOp};
   ops["placeNote"] = {{"midi"}, placeNoteOp};
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include "progression/JsonCoding.h"
 
+namespace zemtrio {
+
 namespace UntrustedJson {
 
 nlohmann::json parse(const std::string& text, const std::string& what) {
@@ -15,3 +17,5 @@ nlohmann::json parse(const std::string& text, const std::string& what) {
 }
 
 } // namespace UntrustedJson
+
+} // namespace zemtrio

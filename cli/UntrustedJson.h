@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 // JSON text from outside the program (batch request lines, the loops file text of decodeLoops).
 namespace UntrustedJson {
 
@@ -11,3 +13,5 @@ namespace UntrustedJson {
 nlohmann::json parse(const std::string& text, const std::string& what);
 
 } // namespace UntrustedJson
+
+} // namespace zemtrio

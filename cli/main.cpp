@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr int exitUsage = 2;
@@ -70,6 +72,10 @@ int checkOutputWritten(int exitCode) {
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

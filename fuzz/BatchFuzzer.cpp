@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::size_t longestError = 400;
@@ -33,6 +35,10 @@ void checkAnswer(const std::string& line) {
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const BatchOpTable ops = allBatchOps();

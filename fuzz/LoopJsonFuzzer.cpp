@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace zemtrio {
+
 namespace {
 
 void useLoop(const SavedLoop& loop) {
@@ -23,6 +25,10 @@ void useLoop(const SavedLoop& loop) {
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto json = nlohmann::json::parse(data, data + size, nullptr, false);

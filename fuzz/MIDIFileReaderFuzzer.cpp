@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace zemtrio {
+
 namespace {
 
 std::size_t eventCount(const MIDIFileContents& contents) {
@@ -33,6 +35,10 @@ void exportAndReadBack(const MIDIFileContents& contents) {
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MIDIFileContents contents;

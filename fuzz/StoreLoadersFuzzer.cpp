@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace zemtrio {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,6 +55,10 @@ void checkLoop(const SavedLoop& loop) {
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const char* name : {StoreFiles::settingsFile, StoreFiles::progressionsFile, StoreFiles::loopsFile})

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 // Peaks near 0.3 (-10 dBFS) at velocity 100: room for the chords the engine stacks.
@@ -62,3 +64,5 @@ void SampleRenderer::renderInto(PCMBuffer& buffer, std::size_t from, std::size_t
     fluid_synth_write_float(synth_, count, buffer.channel(0).data() + at, 0, 1, buffer.channel(1).data() + at, 0, 1);
   }
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace zemtrio {
+
 // One note of a General MIDI SoundFont rendered dry (no reverb, no chorus) into a stereo buffer, with
 // FluidSynth. A renderer is used by one thread at a time.
 class SampleRenderer {
@@ -33,3 +35,5 @@ private:
   fluid_settings_t* settings_;
   fluid_synth_t* synth_;
 };
+
+} // namespace zemtrio

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double sampleRate = 44100;
@@ -84,6 +86,10 @@ void renderAll(const std::filesystem::path& soundFont, const std::vector<Job>& w
 }
 
 } // namespace
+
+} // namespace zemtrio
+
+using namespace zemtrio;
 
 int main(int argc, char** argv) {
   if (argc != 3) {

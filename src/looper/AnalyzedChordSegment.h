@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 // A chord heard from start to end (loop seconds); roman is absent for a chord outside the key's scale.
 struct AnalyzedChordSegment {
   Uuid id;
@@ -15,3 +17,5 @@ struct AnalyzedChordSegment {
 
   bool operator==(const AnalyzedChordSegment&) const = default;
 };
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "looper/AudioCaptureState.h"
 
+namespace zemtrio {
+
 std::string_view toString(AudioCaptureState state) {
   switch (state) {
   case AudioCaptureState::unavailable:
@@ -23,3 +25,5 @@ std::optional<AudioCaptureState> audioCaptureStateFromString(std::string_view te
     if (toString(state) == text) return state;
   return std::nullopt;
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // The audio capture's state as the user sees it.
 enum class AudioCaptureState { unavailable, permissionNeeded, ready, recording, processing, failed };
 
@@ -13,3 +15,5 @@ inline constexpr std::array<AudioCaptureState, 6> allAudioCaptureStates = {
 
 std::string_view toString(AudioCaptureState state);
 std::optional<AudioCaptureState> audioCaptureStateFromString(std::string_view text);
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zemtrio {
+
 // The stored description of one layer's recorded audio; relativeFilename is "Loops/<loop id>/<layer id>.m4a".
 struct AudioStemReference {
   Uuid id;
@@ -22,3 +24,5 @@ struct AudioStemReference {
 
   bool operator==(const AudioStemReference&) const = default;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 // Why a loop cannot become a Standard MIDI File; what() is the code's name.
 class ExportError : public std::runtime_error {
 public:
@@ -19,3 +21,5 @@ public:
 private:
   Code code_;
 };
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace zemtrio {
+
 // What the analysis finds in a loop: its key and its chords in ascending start.
 struct LoopAnalysis {
   std::optional<KeyState> key;
@@ -13,3 +15,5 @@ struct LoopAnalysis {
 
   bool operator==(const LoopAnalysis&) const = default;
 };
+
+} // namespace zemtrio

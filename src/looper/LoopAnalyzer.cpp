@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+namespace zemtrio {
+
 namespace LoopAnalyzer {
 
 namespace {
@@ -190,3 +192,5 @@ LoopAnalysis analyze(const std::vector<LoopLayer>& layers, double duration, doub
 }
 
 } // namespace LoopAnalyzer
+
+} // namespace zemtrio

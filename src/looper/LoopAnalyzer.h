@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace zemtrio {
+
 // Names the chords of a loop and their key: the audible layers' notes are cut into eighth-note slices,
 // each slice is identified as a chord, and equal neighbours are joined into segments.
 namespace LoopAnalyzer {
@@ -17,3 +19,5 @@ LoopAnalysis analyze(const std::vector<LoopLayer>& layers, double duration, doub
                      const std::optional<KeyState>& keyHint);
 
 } // namespace LoopAnalyzer
+
+} // namespace zemtrio

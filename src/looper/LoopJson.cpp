@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 namespace LoopJson {
 
 using namespace JsonCoding;
@@ -177,3 +179,5 @@ std::vector<SavedLoop> loopsFromEnvelope(const Json& value) {
 }
 
 } // namespace LoopJson
+
+} // namespace zemtrio

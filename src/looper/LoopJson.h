@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // The stored JSON form of loop records. Writing leaves absent optionals out; reading treats null as absent,
 // ignores unknown keys and throws DecodingError on anything else it cannot read.
 namespace LoopJson {
@@ -42,3 +44,5 @@ Json envelopeToJson(const std::vector<SavedLoop>& loops);
 std::vector<SavedLoop> loopsFromEnvelope(const Json& value);
 
 } // namespace LoopJson
+
+} // namespace zemtrio

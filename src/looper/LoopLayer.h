@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // One recorded pass: "Base", or "Overdub n". Events are in ascending time.
 struct LoopLayer {
   Uuid id;
@@ -16,3 +18,5 @@ struct LoopLayer {
 
   bool operator==(const LoopLayer&) const = default;
 };
+
+} // namespace zemtrio

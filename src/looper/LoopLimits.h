@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zemtrio {
+
 // The bounds of a loop that the store keeps and an import may make: beyond them analysis and playback plans
 // would grow without bound.
 namespace LoopLimits {
@@ -10,3 +12,5 @@ inline constexpr double fastestTempo = 1000;
 inline constexpr double shortestLoopSeconds = 0.01;
 
 } // namespace LoopLimits
+
+} // namespace zemtrio

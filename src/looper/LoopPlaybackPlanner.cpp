@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zemtrio {
+
 namespace LoopPlaybackPlanner {
 
 namespace {
@@ -52,3 +54,5 @@ std::vector<ScheduledLoopEvent> events(const std::vector<LoopLayer>& layers, dou
 }
 
 } // namespace LoopPlaybackPlanner
+
+} // namespace zemtrio

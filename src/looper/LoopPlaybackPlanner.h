@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // Which loop events sound in a window of elapsed playback time, across as many passes as it spans.
 namespace LoopPlaybackPlanner {
 
@@ -14,3 +16,5 @@ std::vector<ScheduledLoopEvent> events(const std::vector<LoopLayer>& layers, dou
                                        double through);
 
 } // namespace LoopPlaybackPlanner
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "looper/LoopPlaybackSource.h"
 
+namespace zemtrio {
+
 std::string_view toString(LoopPlaybackSource source) { return source == LoopPlaybackSource::audio ? "audio" : "midi"; }
 
 std::optional<LoopPlaybackSource> loopPlaybackSourceFromString(std::string_view text) {
@@ -7,3 +9,5 @@ std::optional<LoopPlaybackSource> loopPlaybackSourceFromString(std::string_view 
     if (toString(source) == text) return source;
   return std::nullopt;
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // What plays a loop that has audio: the recorded stems or the MIDI events.
 enum class LoopPlaybackSource { audio, midi };
 
@@ -12,3 +14,5 @@ inline constexpr std::array<LoopPlaybackSource, 2> allLoopPlaybackSources = {Loo
 
 std::string_view toString(LoopPlaybackSource source);
 std::optional<LoopPlaybackSource> loopPlaybackSourceFromString(std::string_view text);
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace zemtrio {
+
 namespace LoopTrimmer {
 
 namespace {
@@ -27,3 +29,5 @@ double trailingSilenceTrimmedDuration(const std::vector<TimedMIDIEvent>& events,
 }
 
 } // namespace LoopTrimmer
+
+} // namespace zemtrio

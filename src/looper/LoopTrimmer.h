@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // How long a freshly recorded base loop is: the silence after the last note or pedal activity is cut,
 // unless something was still held at the stop.
 namespace LoopTrimmer {
@@ -12,3 +14,5 @@ namespace LoopTrimmer {
 double trailingSilenceTrimmedDuration(const std::vector<TimedMIDIEvent>& events, double stopTime, bool hasOpenState);
 
 } // namespace LoopTrimmer
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zemtrio {
+
 // The looper's transport state; only countingIn carries a payload, the clicks still to come plus the one heard.
 struct LooperTransportState {
   enum class Phase { idle, countingIn, armed, recording, processing, playing, overdubArmed, overdubbing };
@@ -13,3 +15,5 @@ struct LooperTransportState {
     return phase == other.phase && (phase != Phase::countingIn || remainingBeats == other.remainingBeats);
   }
 };
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace zemtrio {
+
 // A Standard MIDI File read as loop material: times in seconds through the file's tempo map.
 struct MIDIFileContents {
   // The first tempo of the file, in quarter notes per minute; 120 when it sets none.
@@ -16,3 +18,5 @@ struct MIDIFileContents {
   // One layer per track that holds channel messages, named after the track; the first is the base.
   std::vector<LoopLayer> layers;
 };
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace MIDIFileExporter {
 
 namespace {
@@ -85,3 +87,5 @@ std::vector<std::uint8_t> data(const SavedLoop& loop) {
 }
 
 } // namespace MIDIFileExporter
+
+} // namespace zemtrio

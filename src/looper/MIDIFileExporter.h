@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zemtrio {
+
 // Writes a loop as a format-1 Standard MIDI File at 480 ticks per quarter note: a conductor track with the
 // loop's name, tempo and meter, then one track per layer (muted ones too). Every track ends at the loop length.
 namespace MIDIFileExporter {
@@ -16,3 +18,5 @@ inline constexpr int ticksPerQuarterNote = 480;
 std::vector<std::uint8_t> data(const SavedLoop& loop);
 
 } // namespace MIDIFileExporter
+
+} // namespace zemtrio

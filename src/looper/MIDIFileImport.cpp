@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace zemtrio {
+
 namespace MIDIFileImport {
 
 namespace {
@@ -44,3 +46,5 @@ SavedLoop loop(const MIDIFileContents& contents, const std::string& name, double
 }
 
 } // namespace MIDIFileImport
+
+} // namespace zemtrio

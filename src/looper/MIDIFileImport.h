@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace zemtrio {
+
 // A Standard MIDI File made into a loop as the looper would have recorded it: one layer per track that plays
 // notes (the first is the base), every event kept at its time however long the file, and the chords analysed.
 namespace MIDIFileImport {
@@ -21,3 +23,5 @@ struct ImportError : std::runtime_error {
 SavedLoop loop(const MIDIFileContents& contents, const std::string& name, double bpm);
 
 } // namespace MIDIFileImport
+
+} // namespace zemtrio

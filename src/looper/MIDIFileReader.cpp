@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+namespace zemtrio {
+
 namespace MIDIFileReader {
 
 namespace {
@@ -297,3 +299,5 @@ MIDIFileContents read(std::span<const std::uint8_t> bytes) {
 }
 
 } // namespace MIDIFileReader
+
+} // namespace zemtrio

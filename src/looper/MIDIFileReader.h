@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace zemtrio {
+
 // Reads Standard MIDI Files of format 0 and 1 with ticks-per-quarter-note timing. Meta events other than
 // tempo, time signature and track name, and system-exclusive events, are skipped.
 namespace MIDIFileReader {
@@ -14,3 +16,5 @@ namespace MIDIFileReader {
 MIDIFileContents read(std::span<const std::uint8_t> bytes);
 
 } // namespace MIDIFileReader
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "looper/MusicalMeter.h"
 
+namespace zemtrio {
+
 std::string_view toString(MusicalMeter meter) {
   switch (meter) {
   case MusicalMeter::threeFour:
@@ -31,3 +33,5 @@ int beatsPerBar(MusicalMeter meter) {
 }
 
 double quarterNotesPerBar(MusicalMeter meter) { return meter == MusicalMeter::fourFour ? 4 : 3; }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // The loop's meter; the tempo always counts quarter notes, whatever the meter.
 enum class MusicalMeter { threeFour, fourFour, sixEight };
 
@@ -17,3 +19,5 @@ std::optional<MusicalMeter> musicalMeterFromString(std::string_view text);
 // Metronome clicks per bar, also the count-in length.
 int beatsPerBar(MusicalMeter meter);
 double quarterNotesPerBar(MusicalMeter meter);
+
+} // namespace zemtrio

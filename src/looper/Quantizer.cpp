@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace zemtrio {
+
 namespace Quantizer {
 
 namespace {
@@ -81,3 +83,5 @@ std::vector<TimedMIDIEvent> quantize(const std::vector<TimedMIDIEvent>& events, 
 }
 
 } // namespace Quantizer
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // Pulls note starts toward a rhythmic grid and moves each note's end by the same amount, so that
 // note lengths survive; every other message keeps its time.
 namespace Quantizer {
@@ -15,3 +17,5 @@ std::vector<TimedMIDIEvent> quantize(const std::vector<TimedMIDIEvent>& events, 
                                      double strength, int division);
 
 } // namespace Quantizer
+
+} // namespace zemtrio

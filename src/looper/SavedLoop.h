@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // A recorded loop: the base layer first, then the overdubs; times in seconds from the loop start.
 struct SavedLoop {
   int schemaVersion = 2;
@@ -35,3 +37,5 @@ struct SavedLoop {
 
   bool operator==(const SavedLoop&) const = default;
 };
+
+} // namespace zemtrio

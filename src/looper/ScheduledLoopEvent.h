@@ -2,6 +2,8 @@
 
 #include "looper/TimedMIDIEvent.h"
 
+namespace zemtrio {
+
 // A loop event placed on the playback run's time line: pass index × loop duration + the event's time.
 struct ScheduledLoopEvent {
   double absoluteTime = 0;
@@ -9,3 +11,5 @@ struct ScheduledLoopEvent {
 
   bool operator==(const ScheduledLoopEvent&) const = default;
 };
+
+} // namespace zemtrio

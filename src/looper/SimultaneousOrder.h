@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+namespace zemtrio {
+
 // Sorting by time where times a hair apart count as one moment. A comparison that calls two times equal within
 // a tolerance is no strict weak ordering (a ~ b and b ~ c without a ~ c), which std::sort must never be given;
 // this reaches the order such a comparison means: items sorted by time, then cut into moments, each the run of
@@ -20,3 +22,5 @@ void sortBySimultaneity(std::vector<Item>& items, TimeOf timeOf, SameMoment same
     moment = end;
   }
 }
+
+} // namespace zemtrio

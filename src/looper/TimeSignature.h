@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zemtrio {
+
 // A time signature as a MIDI file states it: 6/8 is numerator 6, denominator 8.
 struct TimeSignature {
   int numerator = 4;
@@ -7,3 +9,5 @@ struct TimeSignature {
 
   bool operator==(const TimeSignature&) const = default;
 };
+
+} // namespace zemtrio

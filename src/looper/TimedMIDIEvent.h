@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // One MIDI channel message of a layer, at a time in seconds from the loop start.
 struct TimedMIDIEvent {
   Uuid id;
@@ -17,3 +19,5 @@ struct TimedMIDIEvent {
 
   bool operator==(const TimedMIDIEvent&) const = default;
 };
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // One MIDI 1.0 channel message stamped with a host time (on output, 0 means "now").
 struct MIDIMessage {
   std::uint64_t hostTime = 0;
@@ -16,3 +18,5 @@ struct MIDIMessage {
 
   bool operator==(const MIDIMessage&) const = default;
 };
+
+} // namespace zemtrio

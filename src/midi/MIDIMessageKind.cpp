@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::array<std::string_view, 8> names = {"noteOn",        "noteOff",         "polyPressure", "controlChange",
@@ -37,3 +39,5 @@ MIDIMessageKind classifyMIDIMessage(std::uint8_t status, std::uint8_t data2) noe
     return MIDIMessageKind::other;
   }
 }
+
+} // namespace zemtrio

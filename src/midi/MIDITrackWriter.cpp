@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 void MIDITrackWriter::message(std::uint64_t tick, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
   delta(tick);
   data_.push_back(status);
@@ -43,3 +45,5 @@ void MIDITrackWriter::quantity(std::uint64_t value) {
   while (count > 1) data_.push_back(static_cast<std::uint8_t>(groups[--count] | 0x80));
   data_.push_back(groups[0]);
 }
+
+} // namespace zemtrio

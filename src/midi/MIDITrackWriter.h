@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zemtrio {
+
 // The data of one Standard MIDI File track, event by event in the order written. Each event's delta is its tick
 // minus the previous event's tick, 0 when that is negative. Running status is never used.
 // Throws std::out_of_range for a delta or a length beyond a four-byte variable-length quantity.
@@ -28,3 +30,5 @@ private:
   std::vector<std::uint8_t> data_;
   std::uint64_t previousTick_ = 0;
 };
+
+} // namespace zemtrio

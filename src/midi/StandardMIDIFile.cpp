@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int byteCount) {
@@ -29,3 +31,5 @@ std::vector<std::uint8_t> standardMIDIFile(std::uint16_t format, std::uint16_t t
   }
   return file;
 }
+
+} // namespace zemtrio

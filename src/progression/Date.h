@@ -2,6 +2,8 @@
 
 #include <compare>
 
+namespace zemtrio {
+
 // An instant, as seconds since 2001-01-01 00:00:00 UTC (the stored "referenceSeconds").
 struct Date {
   double referenceSeconds = 0;
@@ -15,3 +17,5 @@ struct Date {
 
   auto operator<=>(const Date&) const = default;
 };
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "progression/Difficulty.h"
 
+namespace zemtrio {
+
 std::string_view toString(Difficulty value) {
   switch (value) {
   case Difficulty::beginner:
@@ -29,3 +31,5 @@ std::string_view label(Difficulty value) {
   }
   return "Beginner";
 }
+
+} // namespace zemtrio

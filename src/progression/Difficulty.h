@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // Difficulty of the generated solo; with its stored raw texts and display labels.
 enum class Difficulty { beginner, intermediate, advanced };
 
@@ -17,3 +19,5 @@ std::string_view toString(Difficulty value);
 std::optional<Difficulty> difficultyFromString(std::string_view text);
 // The display label shown by the settings sheet.
 std::string_view label(Difficulty value);
+
+} // namespace zemtrio

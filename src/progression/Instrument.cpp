@@ -1,5 +1,7 @@
 #include "progression/Instrument.h"
 
+namespace zemtrio {
+
 std::string_view toString(Instrument value) {
   switch (value) {
   case Instrument::piano:
@@ -15,3 +17,5 @@ std::optional<Instrument> instrumentFromString(std::string_view text) {
     if (toString(value) == text) return value;
   return std::nullopt;
 }
+
+} // namespace zemtrio

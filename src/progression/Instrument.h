@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // The instrument of progression playback. Its cases have no display label.
 enum class Instrument { piano, ukulele };
 
@@ -14,3 +16,5 @@ inline constexpr std::array<Instrument, 2> allInstruments = {Instrument::piano, 
 std::string_view toString(Instrument value);
 // The case whose raw text is exactly the given text; nothing for any other text.
 std::optional<Instrument> instrumentFromString(std::string_view text);
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace zemtrio {
+
 namespace JsonCoding {
 
 namespace {
@@ -45,8 +47,7 @@ std::optional<double> parseIso8601(const std::string& text, bool withFraction) {
       text[7] != '-' || !digitsAt(text, 8, 2, day) || text[10] != 'T' || !digitsAt(text, 11, 2, hour) ||
       text[13] != ':' || !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second))
     return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 60)
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 60)
     return std::nullopt;
   std::size_t position = 19;
   double fraction = 0;
@@ -169,3 +170,5 @@ Date readDate(const Json& value, const std::string& key) {
 Json writeDate(const Date& date) { return Json{{"referenceSeconds", date.referenceSeconds}}; }
 
 } // namespace JsonCoding
+
+} // namespace zemtrio

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace zemtrio {
+
 // Strict reading and writing of stored records. Every reader throws DecodingError naming the key.
 namespace JsonCoding {
 
@@ -68,3 +70,5 @@ template <typename Int> std::vector<Int> readIntList(const Json& value, const st
 Json writeDate(const Date& date);
 
 } // namespace JsonCoding
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include "progression/JsonCoding.h"
 
+namespace zemtrio {
+
 nlohmann::json keyStateToJson(const KeyState& key) {
   return {{"tonic", key.tonic}, {"mode", std::string(toString(key.mode))}, {"locked", key.locked}};
 }
@@ -17,3 +19,5 @@ KeyState keyStateFromJson(const nlohmann::json& value) {
   key.locked = readBool(require(value, "locked"), "locked");
   return key;
 }
+
+} // namespace zemtrio

@@ -12,6 +12,8 @@
 #include <span>
 #include <string>
 
+namespace zemtrio {
+
 namespace MelodyGenerator {
 
 namespace {
@@ -160,3 +162,5 @@ std::vector<std::vector<MelodyNote>> generate(const std::vector<ProgressionStep>
 }
 
 } // namespace MelodyGenerator
+
+} // namespace zemtrio

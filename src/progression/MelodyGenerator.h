@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zemtrio {
+
 // The generated solo line: one list of notes per step, from chord tones and the key's scale.
 namespace MelodyGenerator {
 
@@ -19,3 +21,5 @@ std::vector<std::vector<MelodyNote>> generate(const std::vector<ProgressionStep>
                                               Difficulty difficulty, std::uint64_t seed);
 
 } // namespace MelodyGenerator
+
+} // namespace zemtrio

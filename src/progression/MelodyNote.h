@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // One generated solo note, in beats from the start of its bar.
 struct MelodyNote {
   int midi = 0;
@@ -12,3 +14,5 @@ struct MelodyNote {
 
   bool operator==(const MelodyNote&) const = default;
 };
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "progression/PianoPlayStyle.h"
 
+namespace zemtrio {
+
 std::string_view toString(PianoPlayStyle value) {
   switch (value) {
   case PianoPlayStyle::block:
@@ -45,3 +47,5 @@ std::string_view label(PianoPlayStyle value) {
   }
   return "Block";
 }
+
+} // namespace zemtrio

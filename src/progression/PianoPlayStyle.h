@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // Piano accompaniment style of progression playback; with its stored raw texts and display labels.
 enum class PianoPlayStyle { block, arpeggio, leftHand, bass, blockArpeggio, blockArpeggioTwo, blockArpeggioThree };
 
@@ -22,3 +24,5 @@ std::string_view toString(PianoPlayStyle value);
 std::optional<PianoPlayStyle> pianoPlayStyleFromString(std::string_view text);
 // The display label shown by the settings sheet.
 std::string_view label(PianoPlayStyle value);
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "progression/PlaybackRandom.h"
 
+namespace zemtrio {
+
 std::uint64_t PlaybackRandom::next() {
   state_ += 0x9E3779B97F4A7C15ULL;
   std::uint64_t z = state_;
@@ -12,3 +14,5 @@ double PlaybackRandom::nextUnit() {
   // 0x1.0p-53: both factors are exact, so the product is too.
   return static_cast<double>(next() >> 11) * 0x1.0p-53;
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // The published SplitMix64 generator: one seed always gives the same sequence.
 class PlaybackRandom {
 public:
@@ -16,3 +18,5 @@ public:
 private:
   std::uint64_t state_;
 };
+
+} // namespace zemtrio

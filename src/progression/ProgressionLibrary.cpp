@@ -1,5 +1,7 @@
 #include "progression/ProgressionLibrary.h"
 
+namespace zemtrio {
+
 namespace ProgressionLibrary {
 
 namespace {
@@ -45,3 +47,5 @@ const ProgressionTemplate* find(std::string_view id) {
 }
 
 } // namespace ProgressionLibrary
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zemtrio {
+
 // The twelve built-in templates, in display order: eight major, then four minor.
 namespace ProgressionLibrary {
 
@@ -15,3 +17,5 @@ const std::vector<ProgressionTemplate>& entries();
 const ProgressionTemplate* find(std::string_view id);
 
 } // namespace ProgressionLibrary
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // Receives the planned notes of one bar from ProgressionSequence: the PCM renderer or the
 // MIDI scheduler. Called on the owning transport's serial queue, never on the audio thread.
 class ProgressionNoteSink {
@@ -18,3 +20,5 @@ protected:
   ProgressionNoteSink(const ProgressionNoteSink&) = default;
   ProgressionNoteSink& operator=(const ProgressionNoteSink&) = default;
 };
+
+} // namespace zemtrio

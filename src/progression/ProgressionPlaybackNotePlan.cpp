@@ -1,5 +1,7 @@
 #include "progression/ProgressionPlaybackNotePlan.h"
 
+namespace zemtrio {
+
 std::string_view toString(ProgressionPlaybackNotePlan::Layer layer) {
   return layer == ProgressionPlaybackNotePlan::Layer::melody ? "melody" : "accompaniment";
 }
@@ -9,3 +11,5 @@ std::optional<ProgressionPlaybackNotePlan::Layer> noteLayerFromString(std::strin
   if (text == "melody") return ProgressionPlaybackNotePlan::Layer::melody;
   return std::nullopt;
 }
+
+} // namespace zemtrio

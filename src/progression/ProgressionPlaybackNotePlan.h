@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // One planned note relative to the start of its bar; equal field by field.
 struct ProgressionPlaybackNotePlan {
   enum class Layer { accompaniment, melody };
@@ -24,3 +26,5 @@ struct ProgressionPlaybackNotePlan {
 // Raw texts "accompaniment" and "melody".
 std::string_view toString(ProgressionPlaybackNotePlan::Layer layer);
 std::optional<ProgressionPlaybackNotePlan::Layer> noteLayerFromString(std::string_view text);
+
+} // namespace zemtrio

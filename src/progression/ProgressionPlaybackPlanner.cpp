@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zemtrio {
+
 namespace ProgressionPlaybackPlanner {
 
 namespace {
@@ -220,3 +222,5 @@ std::vector<Plan> ukulele(const std::vector<int>& midis, double barDuration, Uku
 }
 
 } // namespace ProgressionPlaybackPlanner
+
+} // namespace zemtrio

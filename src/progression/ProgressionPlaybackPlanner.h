@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace zemtrio {
+
 // Turns one chord into the timed notes of one 4/4 bar. Pure: the same inputs always give the same
 // plans, bit for bit, on every machine (only IEEE basic operations and exact rounding are used).
 namespace ProgressionPlaybackPlanner {
@@ -30,3 +32,5 @@ std::vector<ProgressionPlaybackNotePlan> ukulele(const std::vector<int>& midis, 
                                                  std::optional<std::uint64_t> expressionSeed, double velocity);
 
 } // namespace ProgressionPlaybackPlanner
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 template <typename Enum>
@@ -54,3 +56,5 @@ ProgressionPlaybackSnapshot progressionPlaybackSnapshotFromJson(const nlohmann::
   snapshot.ukuleleStyle = readEnum(value, "ukuleleStyle", &ukuleleStyleFromString);
   return snapshot;
 }
+
+} // namespace zemtrio

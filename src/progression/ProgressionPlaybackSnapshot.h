@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zemtrio {
+
 // Everything that determines what a progression sounds like; equal only when every field is equal.
 struct ProgressionPlaybackSnapshot {
   // The chords, one bar each.
@@ -41,3 +43,5 @@ struct ProgressionPlaybackSnapshot {
 nlohmann::json progressionPlaybackSnapshotToJson(const ProgressionPlaybackSnapshot& snapshot);
 // Throws DecodingError for a missing key, a wrong type or an unknown raw value.
 ProgressionPlaybackSnapshot progressionPlaybackSnapshotFromJson(const nlohmann::json& value);
+
+} // namespace zemtrio

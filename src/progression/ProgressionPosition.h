@@ -2,6 +2,8 @@
 
 #include <set>
 
+namespace zemtrio {
+
 // What a transport reports to the application model about the moment being heard.
 struct ProgressionPosition {
   // Index into the snapshot's steps of the bar being heard.
@@ -13,3 +15,5 @@ struct ProgressionPosition {
 
   bool operator==(const ProgressionPosition&) const = default;
 };
+
+} // namespace zemtrio

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double lookAheadMargin = 0.006;
@@ -129,3 +131,5 @@ void ProgressionSequence::addMelody(double bar, std::vector<ProgressionPlaybackN
                                                 std::nullopt, ProgressionPlaybackNotePlan::Layer::melody});
   }
 }
+
+} // namespace zemtrio

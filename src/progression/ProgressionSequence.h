@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace zemtrio {
+
 // Turns a snapshot into an endless stream of bars, one chord per bar, delivered to a note sink ahead of the
 // playback clock. One per playback run; not thread-safe: every call, including the replacement of the
 // snapshot, happens on the owning transport's serial queue.
@@ -63,3 +65,5 @@ private:
   std::deque<Boundary> boundaries_;
   std::vector<ProgressionPlaybackNotePlan> plans_; // reused between bars
 };
+
+} // namespace zemtrio

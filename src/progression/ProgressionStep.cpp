@@ -2,6 +2,8 @@
 
 #include "progression/JsonCoding.h"
 
+namespace zemtrio {
+
 nlohmann::json progressionStepToJson(const ProgressionStep& step) {
   nlohmann::json object = {{"id", step.id.text()}, {"name", step.name}};
   if (step.roman) object["roman"] = *step.roman;
@@ -20,3 +22,5 @@ ProgressionStep progressionStepFromJson(const nlohmann::json& value) {
     step.voicingMIDIs = readIntList<int>(*voicing, "voicingMIDIs");
   return step;
 }
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // One chord of a progression. A plain value: equal field by field, so two steps with the same name
 // and roman label but different ids differ.
 struct ProgressionStep {
@@ -27,3 +29,5 @@ struct ProgressionStep {
 nlohmann::json progressionStepToJson(const ProgressionStep& step);
 // Throws DecodingError for a missing required key or a value of the wrong type.
 ProgressionStep progressionStepFromJson(const nlohmann::json& value);
+
+} // namespace zemtrio

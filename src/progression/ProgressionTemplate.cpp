@@ -2,6 +2,8 @@
 
 #include "progression/JsonCoding.h"
 
+namespace zemtrio {
+
 nlohmann::json progressionTemplateToJson(const ProgressionTemplate& progressionTemplate) {
   return {{"id", progressionTemplate.id},
           {"name", progressionTemplate.name},
@@ -23,3 +25,5 @@ ProgressionTemplate progressionTemplateFromJson(const nlohmann::json& value) {
   result.degrees = readIntList<int>(require(value, "degrees"), "degrees");
   return result;
 }
+
+} // namespace zemtrio

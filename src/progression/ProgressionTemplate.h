@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // A built-in progression written in scale degrees; equal field by field.
 struct ProgressionTemplate {
   // Short stable identifier, such as "axis".
@@ -25,3 +27,5 @@ struct ProgressionTemplate {
 nlohmann::json progressionTemplateToJson(const ProgressionTemplate& progressionTemplate);
 // Throws DecodingError for a missing key or a value of the wrong type.
 ProgressionTemplate progressionTemplateFromJson(const nlohmann::json& value);
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include "progression/JsonCoding.h"
 
+namespace zemtrio {
+
 namespace {
 
 KeyMode readMode(const nlohmann::json& value) {
@@ -35,3 +37,5 @@ SavedProgression savedProgressionFromJson(const nlohmann::json& value) {
   progression.updatedAt = readDate(require(value, "updatedAt"), "updatedAt");
   return progression;
 }
+
+} // namespace zemtrio

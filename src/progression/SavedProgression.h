@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // A progression stored under a name; equal field by field.
 struct SavedProgression {
   Uuid id = Uuid::random();
@@ -29,3 +31,5 @@ struct SavedProgression {
 nlohmann::json savedProgressionToJson(const SavedProgression& progression);
 // Throws DecodingError for a missing key or a value of the wrong type.
 SavedProgression savedProgressionFromJson(const nlohmann::json& value);
+
+} // namespace zemtrio

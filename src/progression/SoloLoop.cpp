@@ -1,5 +1,7 @@
 #include "progression/SoloLoop.h"
 
+namespace zemtrio {
+
 std::string_view toString(SoloLoop value) {
   switch (value) {
   case SoloLoop::once:
@@ -33,3 +35,5 @@ std::string_view label(SoloLoop value) {
   }
   return "1×";
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // How many passes of the progression the generated solo spans before it repeats;
 // with its stored raw texts and display labels.
 enum class SoloLoop { once, twice, fourTimes, infinite };
@@ -18,3 +20,5 @@ std::string_view toString(SoloLoop value);
 std::optional<SoloLoop> soloLoopFromString(std::string_view text);
 // The display label shown by the settings sheet.
 std::string_view label(SoloLoop value);
+
+} // namespace zemtrio

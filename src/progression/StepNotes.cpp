@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 namespace StepNotes {
 
 std::vector<int> ownVoicing(const ProgressionStep& step) {
@@ -15,3 +17,5 @@ std::vector<int> ownVoicing(const ProgressionStep& step) {
 }
 
 } // namespace StepNotes
+
+} // namespace zemtrio

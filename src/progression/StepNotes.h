@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // Helpers shared by the step voicing and the sequencer.
 namespace StepNotes {
 
@@ -11,3 +13,5 @@ namespace StepNotes {
 std::vector<int> ownVoicing(const ProgressionStep& step);
 
 } // namespace StepNotes
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include "theory/ChordEngine.h"
 
+namespace zemtrio {
+
 namespace ChordEngine {
 
 std::vector<int> midiVoicing(const ProgressionStep& step, int around) {
@@ -13,3 +15,5 @@ std::vector<int> midiVoicing(const ProgressionStep& step, int around) {
 }
 
 } // namespace ChordEngine
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // The step form of midiVoicing, declared here because the theory library does not know steps.
 namespace ChordEngine {
 
@@ -12,3 +14,5 @@ namespace ChordEngine {
 std::vector<int> midiVoicing(const ProgressionStep& step, int around);
 
 } // namespace ChordEngine
+
+} // namespace zemtrio

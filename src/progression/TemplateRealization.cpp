@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace zemtrio {
+
 namespace SuggestionEngine {
 
 std::vector<ProgressionStep> realize(const std::vector<int>& degrees, const KeyState& key) {
@@ -23,3 +25,5 @@ std::vector<ProgressionStep> realize(const std::vector<int>& degrees, const KeyS
 }
 
 } // namespace SuggestionEngine
+
+} // namespace zemtrio

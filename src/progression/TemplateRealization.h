@@ -6,7 +6,10 @@
 
 #include <vector>
 
-// Realizing template degrees as steps, declared here because it produces progression records (theory does not know them).
+namespace zemtrio {
+
+// Realizing template degrees as steps, declared here because it produces progression records (theory does not know
+// them).
 namespace SuggestionEngine {
 
 // One fresh step per degree, in order: the degree's diatonic chord spelled with the key's tonic text as spelling
@@ -15,3 +18,5 @@ namespace SuggestionEngine {
 std::vector<ProgressionStep> realize(const std::vector<int>& degrees, const KeyState& key);
 
 } // namespace SuggestionEngine
+
+} // namespace zemtrio

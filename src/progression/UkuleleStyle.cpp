@@ -1,5 +1,7 @@
 #include "progression/UkuleleStyle.h"
 
+namespace zemtrio {
+
 std::string_view toString(UkuleleStyle value) {
   switch (value) {
   case UkuleleStyle::strum:
@@ -29,3 +31,5 @@ std::string_view label(UkuleleStyle value) {
   }
   return "Strum (down)";
 }
+
+} // namespace zemtrio

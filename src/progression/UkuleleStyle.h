@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // Ukulele accompaniment style; with its stored raw texts and display labels.
 enum class UkuleleStyle { strum, island, fingerpick };
 
@@ -17,3 +19,5 @@ std::string_view toString(UkuleleStyle value);
 std::optional<UkuleleStyle> ukuleleStyleFromString(std::string_view text);
 // The display label shown by the settings sheet.
 std::string_view label(UkuleleStyle value);
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <random>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::array<std::size_t, 4> hyphenPositions = {8, 13, 18, 23};
@@ -73,7 +75,9 @@ std::string Uuid::text() const {
   return result;
 }
 
-std::size_t std::hash<Uuid>::operator()(const Uuid& uuid) const noexcept {
+} // namespace zemtrio
+
+std::size_t std::hash<zemtrio::Uuid>::operator()(const zemtrio::Uuid& uuid) const noexcept {
   std::size_t result = 0;
   for (std::uint8_t byte : uuid.bytes()) result = result * 131 + byte;
   return result;

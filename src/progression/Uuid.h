@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemtrio {
+
 // A record identifier: random version-4 UUIDs, written as canonical 36-character upper-case text.
 class Uuid {
 public:
@@ -27,6 +29,6 @@ private:
   std::array<std::uint8_t, 16> bytes_{};
 };
 
-template <> struct std::hash<Uuid> {
-  std::size_t operator()(const Uuid& uuid) const noexcept;
-};
+} // namespace zemtrio
+
+template <> struct std::hash<zemtrio::Uuid> { std::size_t operator()(const zemtrio::Uuid& uuid) const noexcept; };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace zemtrio {
+
 std::shared_ptr<const BufferedProgressionSample>
 BufferedProgressionSample::make(std::shared_ptr<const PCMBuffer> buffer) {
   if (!buffer || buffer->format().channelCount == 0) return nullptr;
@@ -12,3 +14,5 @@ BufferedProgressionSample::make(std::shared_ptr<const PCMBuffer> buffer) {
   if (buffer->frameLength() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
   return std::shared_ptr<const BufferedProgressionSample>(new BufferedProgressionSample(std::move(buffer)));
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace zemtrio {
+
 // A sample over a decoded buffer, which it keeps alive; its channels are read in place.
 class BufferedProgressionSample final : public ProgressionSample {
 public:
@@ -24,3 +26,5 @@ private:
 
   std::shared_ptr<const PCMBuffer> buffer_;
 };
+
+} // namespace zemtrio

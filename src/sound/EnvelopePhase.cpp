@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zemtrio {
+
 namespace {
 
 // The first frame k >= 0 whose time k / sampleRate passes `seconds` (strictly when `strict`), found with the
@@ -87,3 +89,5 @@ void EnvelopePhase::fillLine(std::int64_t first, std::size_t count, double scale
   const double slope = scale * lineSlope_;
   for (std::size_t t = 0; t < count; ++t) out[t] = static_cast<float>(origin + slope * static_cast<double>(t));
 }
+
+} // namespace zemtrio

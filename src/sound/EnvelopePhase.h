@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zemtrio {
+
 // One side of a ProgressionEnvelope at an output rate, as a function of whole frames k since the phase began
 // (time x = k / sampleRate): rest + sign × e^(−x/τ) up to nine tenths of the length, then a straight line that
 // meets `rest` at the length, then `rest`. The attack is 1 − e^(−x/τa) rising to 1, the release e^(−y/τr)
@@ -44,3 +46,5 @@ private:
   std::array<double, lanes + 1> steps_{}; // e^(−n / (τ sampleRate)) for n = 0 .. lanes
   double groupStep_;                      // e^(−lanes² / (τ sampleRate))
 };
+
+} // namespace zemtrio

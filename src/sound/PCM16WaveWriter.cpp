@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::uint64_t headerBytes = 44;
@@ -102,3 +104,5 @@ void PCM16WaveWriter::fail(int code) const {
                       "Could not write the audio file “" + path_.filename().string() + "”: " + std::strerror(code) +
                           ".");
 }
+
+} // namespace zemtrio

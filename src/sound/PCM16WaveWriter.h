@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+namespace zemtrio {
+
 // Writes a RIFF WAVE file of 16-bit PCM from float buffers, for bounces that players and editors open
 // everywhere (AudioFileWriter writes 32-bit float WAV). Samples are clipped to full scale and rounded to the
 // nearest step; no dither, so the same audio always gives the same file. One thread at a time.
@@ -36,3 +38,5 @@ private:
   std::vector<std::int16_t> steps_; // one channel of one buffer, quantized
   std::vector<char> staging_;       // interleaved little-endian samples of one buffer
 };
+
+} // namespace zemtrio

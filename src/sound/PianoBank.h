@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+namespace zemtrio {
+
 // The decoded piano samples by MIDI note. A note whose file is missing, unreadable, empty, too long or in
 // another format is absent from `buffers`, and `failures` says why.
 struct PianoBank {
@@ -15,3 +17,5 @@ struct PianoBank {
 
   bool isComplete() const { return buffers.size() == static_cast<std::size_t>(SampleResources::pianoNoteCount); }
 };
+
+} // namespace zemtrio

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 struct Outcome {
@@ -96,3 +98,5 @@ std::shared_ptr<const PCMBuffer> PianoBankLoader::load(const std::filesystem::pa
   if (reader.length() > std::numeric_limits<std::uint32_t>::max()) throw unusable(file, "is too long");
   return std::make_shared<const PCMBuffer>(reader.readAll());
 }
+
+} // namespace zemtrio

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "platform/audio/AudioFormat.h"
-#include "platform/runtime/Executor.h"
 #include "platform/audio/PCMBuffer.h"
+#include "platform/runtime/Executor.h"
 #include "sound/PianoBank.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
+
+namespace zemtrio {
 
 // Decodes the 88 piano samples of a samples folder in the background, one thread per core, and hands the
 // bank to a completion on an executor.
@@ -38,3 +40,5 @@ public:
 private:
   std::jthread coordinator_;
 };
+
+} // namespace zemtrio

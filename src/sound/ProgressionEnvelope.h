@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zemtrio {
+
 // The attack/release shape of the progression voices, in seconds. The attack rises exponentially with time
 // constant `attackConstant` and closes the last tenth of `attack` with a straight line to 1; the release falls
 // exponentially with `releaseConstant` and fades the last tenth of `release` linearly to silence.
@@ -14,3 +16,5 @@ struct ProgressionEnvelope {
 
   bool operator==(const ProgressionEnvelope&) const = default;
 };
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 // Frames beyond this are not a time a note can be scheduled at; such plans are skipped.
@@ -142,3 +144,5 @@ std::int64_t ProgressionPCMRenderer::lastEnd() const noexcept {
   for (const Voice& voice : voices_) latest = std::max(latest, voice.end);
   return latest;
 }
+
+} // namespace zemtrio

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+namespace zemtrio {
+
 // The progression sampler: every planned note becomes a voice playing the nearest recorded sample, resampled to
 // the note, shaped by the bank's attack/release envelope and summed (not clipped) into float PCM. Frame f is at
 // f / sampleRate seconds on the playback time line. Not thread-safe: the owning transport calls it on its
@@ -84,3 +86,5 @@ private:
   std::vector<const float*> sources_; // the voice's sample channel for each output channel
   std::vector<float*> outputs_;       // where the voice's frames go in each output channel
 };
+
+} // namespace zemtrio

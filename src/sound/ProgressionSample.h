@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+namespace zemtrio {
+
 // One recorded note as the PCM renderer reads it: non-interleaved 32-bit float channels at the recording's own
 // rate. Shared between banks and voices through std::shared_ptr; reading is noexcept and never copies.
 class ProgressionSample {
@@ -22,3 +24,5 @@ protected:
   ProgressionSample(const ProgressionSample&) = default;
   ProgressionSample& operator=(const ProgressionSample&) = default;
 };
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 
 #include <iterator>
 
+namespace zemtrio {
+
 namespace {
 
 // The audio engine's error for ukulele samples that cannot all be used.
@@ -43,3 +45,5 @@ ProgressionSampleBank ProgressionSampleBank::ukulele(const std::filesystem::path
   }
   return result;
 }
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+namespace zemtrio {
+
 // What one PCM renderer plays with: samples by the MIDI note they were recorded at, the envelope and the
 // overall level.
 struct ProgressionSampleBank {
@@ -28,3 +30,5 @@ struct ProgressionSampleBank {
   // ukulele envelope and gain. Throws PlatformError when any of them cannot be read.
   static ProgressionSampleBank ukulele(const std::filesystem::path& samplesFolder);
 };
+
+} // namespace zemtrio

@@ -2,8 +2,12 @@
 
 #include <string>
 
+namespace zemtrio {
+
 namespace SampleResources {
 
 std::filesystem::path directory() { return ZEMTRIO_SAMPLES_DIR; }
 
 } // namespace SampleResources
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemtrio {
+
 // Where the sample resources lie inside a samples folder: "Piano88/MIDI-<note>.m4a" for the 88 piano notes,
 // "Ukulele/<name>.wav" for the names of UkuleleSampleMap.
 namespace SampleResources {
@@ -23,3 +25,5 @@ inline std::filesystem::path ukuleleFile(const std::filesystem::path& samples, s
 }
 
 } // namespace SampleResources
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace zemtrio {
+
 // The recorded ukulele notes and the names of their files (".wav" in "Samples/Ukulele").
 namespace UkuleleSampleMap {
 
@@ -24,3 +26,5 @@ inline constexpr std::array<File, 9> files = {{
 }};
 
 } // namespace UkuleleSampleMap
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace zemtrio {
+
 namespace {
 
 // Four frames at a time in GCC/Clang vector types: SSE2 on any x86-64, NEON on ARM, without intrinsics.
@@ -97,3 +99,5 @@ void addResampled(std::span<const float* const> sources, std::span<float* const>
 }
 
 } // namespace VoiceMixing
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace zemtrio {
+
 // The inner loops of ProgressionPCMRenderer: one voice's frames, already scaled by gain × envelope in `levels`,
 // added into the output channels. sources[c] is the sample channel that feeds outputs[c]. Both run on the
 // rendering thread, allocate nothing and never throw.
@@ -20,3 +22,5 @@ void addResampled(std::span<const float* const> sources, std::span<float* const>
                   double rate, std::int64_t first, const float* levels, std::size_t count) noexcept;
 
 } // namespace VoiceMixing
+
+} // namespace zemtrio

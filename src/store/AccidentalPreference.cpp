@@ -1,5 +1,7 @@
 #include "store/AccidentalPreference.h"
 
+namespace zemtrio {
+
 std::string_view toString(AccidentalPreference value) {
   switch (value) {
   case AccidentalPreference::automatic:
@@ -29,3 +31,5 @@ std::string_view label(AccidentalPreference value) {
   }
   return "Automatic";
 }
+
+} // namespace zemtrio

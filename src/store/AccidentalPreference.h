@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zemtrio {
+
 // How note and chord names are spelled: by the key, or always with sharps or flats; with its stored raw texts
 // and display labels.
 enum class AccidentalPreference { automatic, sharp, flat };
@@ -18,3 +20,5 @@ std::string_view toString(AccidentalPreference value);
 std::optional<AccidentalPreference> accidentalPreferenceFromString(std::string_view text);
 // The display label shown by the settings sheet.
 std::string_view label(AccidentalPreference value);
+
+} // namespace zemtrio

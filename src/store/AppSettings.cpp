@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 using JsonCoding::Json;
@@ -71,3 +73,5 @@ AppSettings appSettingsFromJson(const nlohmann::json& value) {
   }
   return settings;
 }
+
+} // namespace zemtrio

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace zemtrio {
+
 // The user's preferences, stored as settings.json; default construction gives the defaults.
 struct AppSettings {
   bool showScaleDegrees = false;
@@ -43,3 +45,5 @@ nlohmann::json appSettingsToJson(const AppSettings& settings);
 // All-or-nothing: a missing required field, a wrong type or an unknown raw value throws DecodingError, so the
 // caller falls back to the complete defaults. The three optional fields may be missing or null.
 AppSettings appSettingsFromJson(const nlohmann::json& value);
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <system_error>
 
+namespace zemtrio {
+
 namespace AsideFile {
 
 namespace {
@@ -69,3 +71,5 @@ bool isAsideOf(const std::string& name, const std::string& original) {
 }
 
 } // namespace AsideFile
+
+} // namespace zemtrio

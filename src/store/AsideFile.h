@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace zemtrio {
+
 // A store file that could not be read is kept beside the store's files under a name that says so and carries
 // the date it was last written: "loops.json" becomes "loops.unreadable-2026-12-14T101500Z.json" (UTC), with
 // "-2", "-3", ... before the extension when that name is taken. Nothing is ever overwritten.
@@ -16,3 +18,5 @@ std::filesystem::path keep(const std::filesystem::path& file);
 bool isAsideOf(const std::string& name, const std::string& original);
 
 } // namespace AsideFile
+
+} // namespace zemtrio

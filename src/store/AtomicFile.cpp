@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+namespace zemtrio {
+
 namespace AtomicFile {
 
 namespace {
@@ -94,3 +96,5 @@ bool isLeftover(const std::string& name) {
 }
 
 } // namespace AtomicFile
+
+} // namespace zemtrio

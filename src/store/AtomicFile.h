@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <span>
 
+namespace zemtrio {
+
 // Whole-file writes that a reader, or a crash at any moment, sees either before or after, never half done.
 namespace AtomicFile {
 
@@ -16,3 +18,5 @@ void write(const std::filesystem::path& path, std::span<const std::uint8_t> byte
 bool isLeftover(const std::string& name);
 
 } // namespace AtomicFile
+
+} // namespace zemtrio

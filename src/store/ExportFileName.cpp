@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zemtrio {
+
 namespace ExportFileName {
 
 namespace {
@@ -68,3 +70,5 @@ std::string forLoopName(const std::string& loopName) {
 }
 
 } // namespace ExportFileName
+
+} // namespace zemtrio

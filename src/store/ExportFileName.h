@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 // The name of an exported loop's MIDI file.
 namespace ExportFileName {
 
@@ -13,3 +15,5 @@ inline constexpr const char* fallback = "Zemtrio-Loop";
 std::string forLoopName(const std::string& loopName);
 
 } // namespace ExportFileName
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include "platform/runtime/QueueLabel.h"
 #include "store/StoreError.h"
 
+namespace zemtrio {
+
 namespace {
 
 const std::string queueLabel = QueueLabel::applicationIdentifier + ".store";
@@ -132,7 +134,8 @@ void LocalStore::deleteAudio(Uuid loopID, Executor& caller, Completion<StoreOutc
 
 void LocalStore::pruneAudio(SavedLoop loop, Executor& caller, Completion<StoreOutcome> done) {
   write<StoreOutcome>(
-      caller, [loop = std::move(loop)](const StoreFiles& files) { return attemptOutcome([&] { files.pruneAudio(loop); }); },
+      caller,
+      [loop = std::move(loop)](const StoreFiles& files) { return attemptOutcome([&] { files.pruneAudio(loop); }); },
       std::move(done));
 }
 
@@ -151,6 +154,10 @@ void LocalStore::exportURL(SavedLoop loop, Executor& caller, Completion<StoreRes
   using Result = StoreResult<std::filesystem::path>;
   read<Result>(
       caller,
-      [loop = std::move(loop)](const StoreFiles& files) { return attempt<Result>([&] { return files.exportURL(loop); }); },
+      [loop = std::move(loop)](const StoreFiles& files) {
+        return attempt<Result>([&] { return files.exportURL(loop); });
+      },
       std::move(done));
 }
+
+} // namespace zemtrio

@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace zemtrio {
+
 // Everything the user creates, kept as files: settings, saved progressions, saved loops and their audio.
 // Operations run one at a time, in call order, on the store's own serial executor; each hands its result to
 // `done` on the caller's executor, which must outlive the operation. Any thread may call them.
@@ -66,3 +68,5 @@ private:
   Executor& queue_;
   std::shared_ptr<Session> session_;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include "progression/JsonCoding.h"
 
+namespace zemtrio {
+
 namespace ProgressionEnvelope {
 
 nlohmann::json toJson(const std::vector<SavedProgression>& progressions) {
@@ -23,3 +25,5 @@ std::vector<SavedProgression> fromJson(const nlohmann::json& value) {
 }
 
 } // namespace ProgressionEnvelope
+
+} // namespace zemtrio

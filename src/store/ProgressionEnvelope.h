@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // The progressions file: {"schemaVersion": 2, "values": [...]}, newest first.
 namespace ProgressionEnvelope {
 
@@ -17,3 +19,5 @@ nlohmann::json toJson(const std::vector<SavedProgression>& progressions);
 std::vector<SavedProgression> fromJson(const nlohmann::json& value);
 
 } // namespace ProgressionEnvelope
+
+} // namespace zemtrio

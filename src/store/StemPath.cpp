@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+namespace zemtrio {
+
 namespace StemPath {
 
 namespace {
@@ -39,3 +41,5 @@ std::string relativeFilename(const std::string& loopID, const std::string& layer
 }
 
 } // namespace StemPath
+
+} // namespace zemtrio

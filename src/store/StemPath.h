@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace zemtrio {
+
 // Audio stem names are relative to the store root: "Loops/<loop id>/<layer id>.m4a".
 namespace StemPath {
 
@@ -15,3 +17,5 @@ std::filesystem::path resolve(const std::filesystem::path& root, const std::stri
 std::string relativeFilename(const std::string& loopID, const std::string& layerID);
 
 } // namespace StemPath
+
+} // namespace zemtrio

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 namespace StoreDecoding {
 
 namespace {
@@ -99,7 +101,8 @@ std::optional<SavedLoop> readLoop(const Json& value, std::size_t& skipped) {
   const Json& segments = requireList(value, "chordSegments");
   SavedLoop loop = LoopJson::savedLoopFromJson(
       withoutLists(value, {"layers", "chordSegments", "audioStems"}, {"layers", "chordSegments"}));
-  if (!(loop.bpm > 0 && loop.bpm <= LoopLimits::fastestTempo) || !(loop.duration > 0 && loop.duration <= LoopLimits::longestLoopSeconds))
+  if (!(loop.bpm > 0 && loop.bpm <= LoopLimits::fastestTempo) ||
+      !(loop.duration > 0 && loop.duration <= LoopLimits::longestLoopSeconds))
     return std::nullopt;
   loop.layers = salvageList<LoopLayer>(layers, skipped,
                                        [&](const Json& layer) { return readLayer(layer, loop.duration, skipped); });
@@ -119,8 +122,8 @@ std::optional<SavedLoop> readLoop(const Json& value, std::size_t& skipped) {
 
 std::optional<ProgressionStep> readStep(const Json& value, std::size_t& skipped) {
   ProgressionStep step = progressionStepFromJson(value);
-  if (step.voicingMIDIs &&
-      std::any_of(step.voicingMIDIs->begin(), step.voicingMIDIs->end(), [](int midi) { return midi < 0 || midi > 127; })) {
+  if (step.voicingMIDIs && std::any_of(step.voicingMIDIs->begin(), step.voicingMIDIs->end(),
+                                       [](int midi) { return midi < 0 || midi > 127; })) {
     step.voicingMIDIs.reset();
     ++skipped;
   }
@@ -153,10 +156,12 @@ Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope) {
 
 Salvaged<std::vector<SavedProgression>> progressions(const nlohmann::json& envelope) {
   Salvaged<std::vector<SavedProgression>> result;
-  result.value =
-      salvageList<SavedProgression>(envelopeValues(envelope, "progressions file"), result.skipped,
-                                    [&](const Json& progression) { return readProgression(progression, result.skipped); });
+  result.value = salvageList<SavedProgression>(
+      envelopeValues(envelope, "progressions file"), result.skipped,
+      [&](const Json& progression) { return readProgression(progression, result.skipped); });
   return result;
 }
 
 } // namespace StoreDecoding
+
+} // namespace zemtrio

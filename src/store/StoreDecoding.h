@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace zemtrio {
+
 // How the store reads its lists: record by record, so that one bad record costs only itself. Each record is
 // read by its own strict reader, and values that will be sent to an instrument or used as a size are checked:
 // a record that fails either is skipped and counted. The envelope itself must read, or DecodingError is thrown.
@@ -27,3 +29,5 @@ Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope);
 Salvaged<std::vector<SavedProgression>> progressions(const nlohmann::json& envelope);
 
 } // namespace StoreDecoding
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace zemtrio {
+
 namespace StoreError {
 
 PlatformError invalidStemPath() {
@@ -46,3 +48,5 @@ PlatformError fromCurrentException() {
 }
 
 } // namespace StoreError
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include "platform/runtime/PlatformError.h"
 
+namespace zemtrio {
+
 // The errors store operations report, all as PlatformError values.
 namespace StoreError {
 
@@ -26,3 +28,5 @@ PlatformError encodingFailed(const char* what);
 PlatformError fromCurrentException();
 
 } // namespace StoreError
+
+} // namespace zemtrio

@@ -20,6 +20,8 @@
 #include <string>
 #include <system_error>
 
+namespace zemtrio {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -314,3 +316,5 @@ void StoreFiles::removeWriteLeftovers(const fs::path& root) const {
     }
   }
 }
+
+} // namespace zemtrio

@@ -17,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace zemtrio {
+
 // The store's files under one root, read and written on the calling thread. LocalStore runs these one at a
 // time on its queue; the command-line tool reads through them directly.
 // Loading never writes. A missing file gives defaults or an empty list; a damaged one gives what could be read
@@ -79,3 +81,5 @@ private:
 
   std::optional<std::filesystem::path> root_;
 };
+
+} // namespace zemtrio

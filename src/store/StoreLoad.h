@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 // What loading one of the store's files gives: every record that could be read, and what was wrong with the
 // file when something in it could not be. A damaged file stays where it is until the next save of that file
 // keeps it aside; a missing file is not damaged.
@@ -19,3 +21,5 @@ template <typename Value> struct StoreLoad {
 
 // Where a save kept the unreadable file it would otherwise have replaced; nothing when the file read whole.
 using KeptAside = std::optional<std::filesystem::path>;
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace StoreLocation {
 
 namespace {
@@ -38,3 +40,5 @@ std::optional<std::filesystem::path> defaultRoot() {
 }
 
 } // namespace StoreLocation
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace zemtrio {
+
 // Where the user's store lives: the folder "Zemtrio" in the XDG data home.
 namespace StoreLocation {
 
@@ -13,3 +15,5 @@ inline constexpr const char* folderName = "Zemtrio";
 std::optional<std::filesystem::path> defaultRoot();
 
 } // namespace StoreLocation
+
+} // namespace zemtrio

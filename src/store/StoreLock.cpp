@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+namespace zemtrio {
+
 std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& root) {
   std::filesystem::create_directories(root);
   const std::filesystem::path path = root / fileName;
@@ -22,7 +24,8 @@ std::optional<StoreLock> StoreLock::tryAcquire(const std::filesystem::path& root
   } while (result != 0 && errno == EINTR);
   if (result == 0) return lock;
   if (errno == EWOULDBLOCK) return std::nullopt;
-  throw std::filesystem::filesystem_error("cannot lock the store", path, std::error_code(errno, std::generic_category()));
+  throw std::filesystem::filesystem_error("cannot lock the store", path,
+                                          std::error_code(errno, std::generic_category()));
 }
 
 StoreLock::StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -39,3 +42,5 @@ StoreLock& StoreLock::operator=(StoreLock&& other) noexcept {
 StoreLock::~StoreLock() {
   if (fd_ >= 0) ::close(fd_);
 }
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace zemtrio {
+
 // The advisory lock every process that writes the store holds around its read-modify-write: flock on the
 // hidden file ".zemtrio.lock" in the store's folder. The app holds it for as long as it runs; a command that
 // finds it held refuses to write rather than write behind the app's back. Released when the object goes.
@@ -25,3 +27,5 @@ private:
 
   int fd_ = -1;
 };
+
+} // namespace zemtrio

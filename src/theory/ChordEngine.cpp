@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace zemtrio {
+
 namespace ChordEngine {
 
 namespace {
@@ -228,3 +230,5 @@ std::string transpose(std::string_view name, int semitones, std::optional<bool> 
 }
 
 } // namespace ChordEngine
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zemtrio {
+
 // The single authority on chord names: naming notes, parsing, pitch classes, voicing, transposition.
 namespace ChordEngine {
 
@@ -24,3 +26,5 @@ std::vector<int> midiVoicing(std::string_view name, int around);
 std::string transpose(std::string_view name, int semitones, std::optional<bool> preferFlats);
 
 } // namespace ChordEngine
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // One chord quality of the pattern table.
 struct ChordPattern {
   std::string suffix;
@@ -13,3 +15,5 @@ struct ChordPattern {
 
   bool operator==(const ChordPattern&) const = default;
 };
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // The result of naming a set of notes.
 struct DetectedChord {
   std::string name;
@@ -15,3 +17,5 @@ struct DetectedChord {
 
   bool operator==(const DetectedChord&) const = default;
 };
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace zemtrio {
+
 namespace KeyEngine {
 
 KeyState infer(std::optional<std::string_view> name) {
@@ -69,3 +71,5 @@ KeyState bestKey(const std::vector<std::string>& names) {
 }
 
 } // namespace KeyEngine
+
+} // namespace zemtrio

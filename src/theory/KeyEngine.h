@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+namespace zemtrio {
+
 namespace KeyEngine {
 
 KeyState infer(std::optional<std::string_view> name);
 KeyState bestKey(const std::vector<std::string>& names);
 
 } // namespace KeyEngine
+
+} // namespace zemtrio

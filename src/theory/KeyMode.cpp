@@ -1,5 +1,7 @@
 #include "theory/KeyMode.h"
 
+namespace zemtrio {
+
 std::string_view toString(KeyMode mode) { return mode == KeyMode::major ? "major" : "minor"; }
 
 std::optional<KeyMode> keyModeFromString(std::string_view text) {
@@ -7,3 +9,5 @@ std::optional<KeyMode> keyModeFromString(std::string_view text) {
   if (text == "minor") return KeyMode::minor;
   return std::nullopt;
 }
+
+} // namespace zemtrio

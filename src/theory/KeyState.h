@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 // The current key: bare tonic name, mode and whether it is locked against automatic changes.
 struct KeyState {
   std::string tonic = "C";
@@ -12,3 +14,5 @@ struct KeyState {
 
   bool operator==(const KeyState&) const = default;
 };
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace zemtrio {
+
 namespace NoteNaming {
 
 const std::array<std::string_view, 12> sharpNames = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -53,3 +55,5 @@ bool isBlackKey(int midi) {
 }
 
 } // namespace NoteNaming
+
+} // namespace zemtrio

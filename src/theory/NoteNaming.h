@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zemtrio {
+
 // Note names and the spelling of black keys with sharps or flats.
 namespace NoteNaming {
 
@@ -22,3 +24,5 @@ std::optional<int> pitchClass(std::string_view noteName);
 bool isBlackKey(int midi);
 
 } // namespace NoteNaming
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 // A chord name split into root, suffix and optional bass.
 struct ParsedChordName {
   int root = 0;
@@ -12,3 +14,5 @@ struct ParsedChordName {
 
   bool operator==(const ParsedChordName&) const = default;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include "theory/NoteNaming.h"
 
+namespace zemtrio {
+
 namespace Scale {
 
 namespace {
@@ -34,3 +36,5 @@ std::array<int, 7> pitchClasses(int tonicPitchClass, KeyMode mode) {
 }
 
 } // namespace Scale
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace zemtrio {
+
 // The major and natural-minor scales and the diatonic triad quality of each degree.
 namespace Scale {
 
@@ -16,3 +18,5 @@ TriadQuality triadQuality(KeyMode mode, int degree);
 std::array<int, 7> pitchClasses(int tonicPitchClass, KeyMode mode);
 
 } // namespace Scale
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 struct Suggestion {
   std::string name;
   std::string roman;
@@ -9,3 +11,5 @@ struct Suggestion {
   std::string id() const { return name + "-" + roman; }
   bool operator==(const Suggestion&) const = default;
 };
+
+} // namespace zemtrio

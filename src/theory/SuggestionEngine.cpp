@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zemtrio {
+
 namespace SuggestionEngine {
 
 namespace {
@@ -199,3 +201,5 @@ std::vector<Suggestion> suggestions(const std::vector<std::string>& names, const
 }
 
 } // namespace SuggestionEngine
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zemtrio {
+
 // Scale degrees, roman numerals and ranked next-chord suggestions.
 namespace SuggestionEngine {
 
@@ -27,3 +29,5 @@ const DegreeTemplates& templates(KeyMode mode);
 int templateRun(const std::vector<int>& degrees, int candidate, const DegreeTemplates& templates);
 
 } // namespace SuggestionEngine
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdint>
 
+namespace zemtrio {
+
 namespace Ukulele {
 
 namespace {
@@ -115,3 +117,5 @@ std::optional<UkuleleCell> place(int midi) {
 }
 
 } // namespace Ukulele
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zemtrio {
+
 // Linear low-G ukulele: tuning, chord fingerings and note placement.
 namespace Ukulele {
 
@@ -21,3 +23,5 @@ std::vector<int> ringingMIDIs(const Frets& frets);
 std::optional<UkuleleCell> place(int midi);
 
 } // namespace Ukulele
+
+} // namespace zemtrio

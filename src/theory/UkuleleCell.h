@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <functional>
 
+namespace zemtrio {
+
 // One fretboard position: string 0-3 (0 = the A string) and fret 0-12.
 struct UkuleleCell {
   int string = 0;
@@ -11,8 +13,10 @@ struct UkuleleCell {
   bool operator==(const UkuleleCell&) const = default;
 };
 
-template <> struct std::hash<UkuleleCell> {
-  std::size_t operator()(const UkuleleCell& cell) const noexcept {
+} // namespace zemtrio
+
+template <> struct std::hash<zemtrio::UkuleleCell> {
+  std::size_t operator()(const zemtrio::UkuleleCell& cell) const noexcept {
     return static_cast<std::size_t>(cell.string * 13 + cell.fret);
   }
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace zemtrio {
+
 namespace VoiceLeading {
 
 std::vector<int> voice(const std::vector<int>& pitchClasses, const std::optional<std::vector<int>>& after) {
@@ -34,3 +36,5 @@ std::vector<int> voice(const std::vector<int>& pitchClasses, const std::optional
 }
 
 } // namespace VoiceLeading
+
+} // namespace zemtrio

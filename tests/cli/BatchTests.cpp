@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -142,3 +144,5 @@ TEST(Batch, ErrorsNeverQuoteWhatTheCallerSent) {
     EXPECT_LT(error.size(), 250u) << error;
   }
 }
+
+} // namespace zemtrio

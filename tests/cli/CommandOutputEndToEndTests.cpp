@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 // Runs the binary with its standard output on /dev/full and `input` on its standard input; what is captured is
@@ -32,3 +34,5 @@ TEST(CommandOutput, OutputThatCannotBeWrittenIsAFailureWithAMessage) {
 TEST(CommandOutput, BadUsageKeepsItsExitCodeWhenTheOutputFailsToo) {
   EXPECT_EQ(runIntoFullDisk("chord H4 E4").exitCode, 2);
 }
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+namespace zemtrio {
+
 using Json = nlohmann::json;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(LoopOps, DecodeLoops) {
   for (const Json& text : failures) EXPECT_FALSE(failure({{"op", "decodeLoops"}, {"text", text}}).empty()) << text;
   failure({{"op", "decodeLoops"}, {"text", envelope}});
 }
+
+} // namespace zemtrio

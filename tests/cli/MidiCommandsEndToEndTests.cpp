@@ -1,8 +1,8 @@
 // Runs of the built zemtrio-cli's devices and monitor commands against a private JACK server, with a test
 // client as the keyboard, and without any server.
 
-#include "platform/runtime/HostClock.h"
 #include "platform/WaitUntil.h"
+#include "platform/runtime/HostClock.h"
 
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
@@ -24,6 +24,8 @@
 #include <vector>
 
 extern char** environ;
+
+namespace zemtrio {
 
 namespace {
 
@@ -175,3 +177,5 @@ TEST(MidiCommands, MonitorPrintsWhatAKeyboardPlaysUntilInterrupted) {
   monitor.interrupt();
   EXPECT_EQ(monitor.exitCode(), 0);
 }
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -96,3 +98,5 @@ TEST(MidiOps, DecodeEventListRefusesMoreWordsThanTheLimitOfMessages) {
   EXPECT_EQ(refused["ok"], false);
   EXPECT_NE(refused.value("error", "").find("100000 messages"), std::string::npos) << refused;
 }
+
+} // namespace zemtrio

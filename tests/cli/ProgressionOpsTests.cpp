@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -237,3 +239,5 @@ TEST(ProgressionOps, RequestsForMoreThanTheLimitAreRefused) {
             12'500u)
       << "a request within the limit is answered";
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zemtrio {
+
 // What a command run through the shell printed on stdout, and its exit code (-1 when it did not exit).
 struct ShellRun {
   std::string out;
@@ -24,3 +26,5 @@ inline ShellRun runInShell(const std::string& command) {
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+} // namespace zemtrio

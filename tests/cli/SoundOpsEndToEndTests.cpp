@@ -13,6 +13,8 @@
 #include <string>
 #include <sys/wait.h>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double rate = 44100;
@@ -118,3 +120,5 @@ TEST_F(RenderCommand, BadUsageExitsWithTwoAndAnUnwritableFileWithOne) {
   EXPECT_EQ(run("render --out /nonexistent/folder/x.wav C"), 1);
   EXPECT_EQ(run("render --format 16 --out /nonexistent/folder/x.wav C"), 1);
 }
+
+} // namespace zemtrio

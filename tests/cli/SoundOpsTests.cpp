@@ -8,6 +8,8 @@
 
 #include <sstream>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -166,3 +168,5 @@ TEST(SoundOps, NotesAnsweredCountTowardsTheLimitOfValues) {
   EXPECT_EQ(refused["ok"], false);
   EXPECT_NE(refused.value("error", "").find("10000000 values"), std::string::npos) << refused;
 }
+
+} // namespace zemtrio

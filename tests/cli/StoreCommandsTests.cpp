@@ -3,9 +3,9 @@
 #include "looper/MIDIFileExporter.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
-#include "store/StoreLock.h"
 #include "platform/TemporaryDirectory.h"
 #include "store/StoreFiles.h"
+#include "store/StoreLock.h"
 
 #include "ShellRun.h"
 
@@ -20,6 +20,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+
+namespace zemtrio {
 
 namespace fs = std::filesystem;
 
@@ -128,13 +130,12 @@ std::vector<std::uint8_t> threeTrackFile() {
   melody.message(312000, 0x81, 74, 0);   // 325 s
   MIDITrackWriter pedal;
   pedal.message(0, 0xB0, 64, 127);
-  return standardMIDIFile(1, 480,
-                          {conductor.finish(0), chords.finish(1920), melody.finish(312000), pedal.finish(960)});
+  return standardMIDIFile(1, 480, {conductor.finish(0), chords.finish(1920), melody.finish(312000), pedal.finish(960)});
 }
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -215,9 +216,10 @@ TEST_F(StoreCommandsTest, ImportOfWhatMakesNoLoopIsBadInput) {
   std::ofstream(text) << "C E G";
   const fs::path waltz = home.path() / "waltz.mid";
   writeBytes(waltz, threeTrackFile());
-  for (const std::string& arguments : std::vector<std::string>{"saved import '" + silent.string() + "'", "saved import '" + text.string() + "'",
-        "saved import '" + (home.path() / "missing.mid").string() + "'", "saved import",
-        "saved import '" + waltz.string() + "' --bpm 0", "saved --name x"}) {
+  for (const std::string& arguments :
+       std::vector<std::string>{"saved import '" + silent.string() + "'", "saved import '" + text.string() + "'",
+                                "saved import '" + (home.path() / "missing.mid").string() + "'", "saved import",
+                                "saved import '" + waltz.string() + "' --bpm 0", "saved --name x"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(run(arguments).exitCode, 2);
     EXPECT_EQ(errors().rfind("zemtrio-cli: ", 0), 0u);
@@ -298,3 +300,5 @@ TEST_F(StoreCommandsTest, OnlyImportWritesTheStore) {
   run("saved export " + lostAudio.id.text() + " --out '" + (home.path() / "x.mid").string() + "'");
   EXPECT_EQ(snapshot(root()), before);
 }
+
+} // namespace zemtrio

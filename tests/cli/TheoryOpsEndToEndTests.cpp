@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 // Runs the binary through the shell (arguments are fixed test texts); stderr is discarded.
@@ -82,3 +84,5 @@ TEST(TheoryCommandsEndToEnd, BatchAnswersEveryLine) {
   EXPECT_NE(lines[1].find("\"ok\":false"), std::string::npos);
   EXPECT_EQ(lines[2], "{\"ok\":true,\"result\":[3,0,0,0]}");
 }
+
+} // namespace zemtrio

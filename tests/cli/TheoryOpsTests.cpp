@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -243,3 +245,5 @@ TEST(TheoryOps, OutputIsOneLinePerRequestWithUtf8Kept) {
   EXPECT_EQ(Json::parse(answers[1])["ok"], false);
   EXPECT_EQ(answers[2], "{\"ok\":true,\"result\":0}");
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(AudioCaptureState, RawValuesInOrder) {
   const char* const raw[] = {"unavailable", "permissionNeeded", "ready", "recording", "processing", "failed"};
   for (std::size_t i = 0; i < allAudioCaptureStates.size(); ++i) {
@@ -10,3 +12,5 @@ TEST(AudioCaptureState, RawValuesInOrder) {
   }
   EXPECT_EQ(audioCaptureStateFromString("idle"), std::nullopt);
 }
+
+} // namespace zemtrio

@@ -12,6 +12,8 @@
 #include <map>
 #include <random>
 
+namespace zemtrio {
+
 using namespace LoopTestSupport;
 
 namespace {
@@ -204,3 +206,5 @@ TEST(LoopAnalyzer, AgreesWithSliceBySliceOnRandomLoops) {
     ASSERT_EQ(actual, expected) << "trial " << trial;
   }
 }
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 using LoopJson::Json;
 using namespace LoopTestSupport;
 
@@ -191,3 +193,5 @@ TEST(LoopJson, OneBadLoopFailsTheWholeEnvelope) {
   for (const Json& envelope : cases) EXPECT_THROW(LoopJson::loopsFromEnvelope(envelope), DecodingError) << envelope;
   EXPECT_EQ(LoopJson::loopsFromEnvelope(Json{{"schemaVersion", 7}, {"values", Json::array()}}).size(), 0u);
 }
+
+} // namespace zemtrio

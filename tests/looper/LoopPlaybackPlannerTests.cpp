@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 using namespace LoopTestSupport;
 
 namespace {
@@ -95,14 +97,12 @@ TEST(LoopPlaybackPlanner, MomentsNeverSpanMoreThanAMicrosecond) {
   const auto second = withId(noteOn(0.5000006, 62), "A0000000-0000-4000-8000-000000000000");
   const auto third = withId(noteOff(0.5000012, 64), "B0000000-0000-4000-8000-000000000000");
   const auto fourth = withId(noteOff(0.5000013, 60), "D0000000-0000-4000-8000-000000000000");
-  for (const auto& order : std::vector<std::vector<TimedMIDIEvent>>{{first, second, third, fourth},
-                                                                   {fourth, third, second, first},
-                                                                   {third, first, fourth, second}}) {
+  for (const auto& order : std::vector<std::vector<TimedMIDIEvent>>{
+           {first, second, third, fourth}, {fourth, third, second, first}, {third, first, fourth, second}}) {
     const auto events = LoopPlaybackPlanner::events({layer(order)}, 2, 0, 1);
-    EXPECT_EQ(plannedOf(events), (std::vector<Planned>{{0.5000006, second.id},
-                                                       {0.5, first.id},
-                                                       {0.5000012, third.id},
-                                                       {0.5000013, fourth.id}}));
+    EXPECT_EQ(
+        plannedOf(events),
+        (std::vector<Planned>{{0.5000006, second.id}, {0.5, first.id}, {0.5000012, third.id}, {0.5000013, fourth.id}}));
   }
 }
 
@@ -112,3 +112,5 @@ TEST(LoopPlaybackPlanner, NothingWithoutALoopLength) {
   EXPECT_TRUE(LoopPlaybackPlanner::events(layers, -2, -1, 1).empty());
   EXPECT_TRUE(LoopPlaybackPlanner::events({layer({})}, 1, 0, 1e300).empty());
 }
+
+} // namespace zemtrio

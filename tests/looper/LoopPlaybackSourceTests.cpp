@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(LoopPlaybackSource, CasesInOrderWithRawValues) {
   EXPECT_EQ(allLoopPlaybackSources[0], LoopPlaybackSource::audio);
   EXPECT_EQ(allLoopPlaybackSources[1], LoopPlaybackSource::midi);
@@ -9,3 +11,5 @@ TEST(LoopPlaybackSource, CasesInOrderWithRawValues) {
   EXPECT_EQ(loopPlaybackSourceFromString("midi"), LoopPlaybackSource::midi);
   EXPECT_EQ(loopPlaybackSourceFromString("MIDI"), std::nullopt);
 }
+
+} // namespace zemtrio

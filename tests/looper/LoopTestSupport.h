@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace zemtrio {
+
 // Short ways to write loop material in tests.
 namespace LoopTestSupport {
 
@@ -31,3 +33,5 @@ inline LoopLayer layer(std::vector<TimedMIDIEvent> events, bool muted = false, s
 }
 
 } // namespace LoopTestSupport
+
+} // namespace zemtrio

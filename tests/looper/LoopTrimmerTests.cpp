@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 using namespace LoopTestSupport;
 
 TEST(LoopTrimmer, CutsTrailingSilenceUnlessSomethingIsHeld) {
@@ -40,3 +42,5 @@ TEST(LoopTrimmer, EventsInAnyOrder) {
   const std::vector<TimedMIDIEvent> events = {noteOff(3.2, 60), noteOn(1.0, 60), noteOn(0.0, 62)};
   EXPECT_DOUBLE_EQ(LoopTrimmer::trailingSilenceTrimmedDuration(events, 9, false), 3.2);
 }
+
+} // namespace zemtrio

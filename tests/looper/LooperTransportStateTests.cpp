@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 using Phase = LooperTransportState::Phase;
 
 TEST(LooperTransportState, OnlyTheCountInComparesItsBeats) {
@@ -11,3 +13,5 @@ TEST(LooperTransportState, OnlyTheCountInComparesItsBeats) {
   EXPECT_NE(LooperTransportState{Phase::idle}, LooperTransportState{Phase::armed});
   EXPECT_EQ(LooperTransportState{}.phase, Phase::idle);
 }
+
+} // namespace zemtrio

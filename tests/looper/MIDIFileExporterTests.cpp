@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 using namespace LoopTestSupport;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -180,3 +182,5 @@ TEST(MIDIFileExporter, Failures) {
   mostLayers.layers.resize(65534, mostLayers.layers[0]);
   EXPECT_EQ(MIDIFileExporter::data(mostLayers)[10], 0xFF);
 }
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 using namespace LoopTestSupport;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -203,3 +205,5 @@ TEST(MIDIFileReader, OddMetaContentIsIgnored) {
   EXPECT_EQ(contents.timeSignature, std::nullopt);
   EXPECT_DOUBLE_EQ(contents.duration, 0.5);
 }
+
+} // namespace zemtrio

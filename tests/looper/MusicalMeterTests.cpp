@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(MusicalMeter, RawValuesBeatsAndBarLengths) {
   struct Case {
     MusicalMeter meter;
@@ -22,3 +24,5 @@ TEST(MusicalMeter, RawValuesBeatsAndBarLengths) {
   }
   for (const char* unknown : {"12/8", "5/4", "", "4/4 "}) EXPECT_EQ(musicalMeterFromString(unknown), std::nullopt);
 }
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zemtrio {
+
 using namespace LoopTestSupport;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(Quantizer, UnusableSettingsChangeNothing) {
   for (const Case& c : cases) EXPECT_EQ(Quantizer::quantize(events, 120, c.duration, c.strength, c.division), events);
   EXPECT_TRUE(Quantizer::quantize({}, 120, 4, 1, 4).empty());
 }
+
+} // namespace zemtrio

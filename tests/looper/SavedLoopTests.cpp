@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(SavedLoop, EffectivePlaybackSource) {
   const AudioStemReference stem{Uuid::random(), Uuid::random(), "Loops/A/B.m4a", "m4a/aac", 44100, 1, 44100, 1, 0, 0};
   using Stems = std::optional<std::vector<AudioStemReference>>;
@@ -37,3 +39,5 @@ TEST(SavedLoop, CopiesAreIndependentValues) {
   EXPECT_NE(copy, loop);
   EXPECT_EQ(loop.layers[0].events[0].data2, 100);
 }
+
+} // namespace zemtrio

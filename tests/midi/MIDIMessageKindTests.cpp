@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(MIDIMessageKind, ClassifiesByStatusAndVelocity) {
   struct Case {
     int status;
@@ -32,3 +34,5 @@ TEST(MIDIMessageKind, TextsReadBack) {
   EXPECT_EQ(toString(MIDIMessageKind::channelPressure), "channelPressure");
   EXPECT_EQ(midiMessageKindFromString("NoteOn"), std::nullopt);
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(MIDIMessage, KindComesFromItsBytes) {
   EXPECT_EQ((MIDIMessage{5, 0x91, 60, 100}.kind()), MIDIMessageKind::noteOn);
   EXPECT_EQ((MIDIMessage{5, 0x91, 60, 0}.kind()), MIDIMessageKind::noteOff);
@@ -14,3 +16,5 @@ TEST(MIDIMessage, EqualFieldByField) {
   EXPECT_NE(message, (MIDIMessage{43, 0x90, 60, 100}));
   EXPECT_NE(message, (MIDIMessage{42, 0x90, 60, 99}));
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(MIDITrackWriter, DeltasAreVariableLengthQuantities) {
@@ -39,3 +41,5 @@ TEST(MIDITrackWriter, EventsInWrittenOrderWithoutRunningStatus) {
                           0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x83, 0x24, 0xFF, 0x2F, 0x00};
   EXPECT_EQ(track.finish(720), expected);
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(StandardMIDIFile, HeaderThenOneChunkPerTrack) {
@@ -17,3 +19,5 @@ TEST(StandardMIDIFile, AtMostSixtyFiveThousandTracks) {
   EXPECT_EQ(standardMIDIFile(1, 96, std::vector<Bytes>(65535)).size(), 14u + 65535 * 8);
   EXPECT_THROW(standardMIDIFile(1, 96, std::vector<Bytes>(65536)), std::out_of_range);
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+namespace zemtrio {
+
 // A fresh folder under the system's temporary directory, removed with its contents at the end.
 class TemporaryDirectory {
 public:
@@ -23,3 +25,5 @@ public:
 private:
   std::filesystem::path path_;
 };
+
+} // namespace zemtrio

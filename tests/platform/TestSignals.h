@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/audio/PCMBuffer.h"
 #include "platform/audiofile/AudioFileType.h"
 #include "platform/audiofile/AudioFileWriter.h"
-#include "platform/audio/PCMBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace zemtrio {
 
 // Audio and files for the audio file tests.
 namespace TestSignals {
@@ -61,3 +63,5 @@ inline void writeFile(const std::filesystem::path& file, AudioFileType type, con
 inline void writeText(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
 } // namespace TestSignals
+
+} // namespace zemtrio

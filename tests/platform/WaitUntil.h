@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+namespace zemtrio {
+
 // Polls until `condition` holds or `seconds` pass; the answer is whether it held. For waiting on real threads
 // without sleeping a fixed time.
 template <typename Condition> bool waitUntil(Condition condition, double seconds = 10) {
@@ -13,3 +15,5 @@ template <typename Condition> bool waitUntil(Condition condition, double seconds
   }
   return true;
 }
+
+} // namespace zemtrio

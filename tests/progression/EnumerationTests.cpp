@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 struct Expected {
@@ -81,3 +83,5 @@ TEST(Enumerations, NoteLayer) {
   EXPECT_EQ(noteLayerFromString("accompaniment"), Layer::accompaniment);
   EXPECT_FALSE(noteLayerFromString("Melody").has_value());
 }
+
+} // namespace zemtrio

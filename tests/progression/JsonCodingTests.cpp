@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace zemtrio {
+
 using JsonCoding::Json;
 
 namespace {
@@ -172,3 +174,5 @@ TEST(KeyStateJson, RoundTripsAndRequiresEveryKey) {
   };
   for (const char* text : rejected) EXPECT_THROW(keyStateFromJson(Json::parse(text)), DecodingError) << text;
 }
+
+} // namespace zemtrio

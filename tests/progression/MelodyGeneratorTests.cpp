@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <set>
 
+namespace zemtrio {
+
 namespace {
 
 std::vector<ProgressionStep> chords(std::initializer_list<const char*> names) {
@@ -271,3 +273,5 @@ TEST(MelodyGenerator, MatchesTheLiteralAlgorithm) {
                     reference(progression, key, difficulty, seed))
               << toString(difficulty) << " " << key.tonic << " seed " << seed;
 }
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zemtrio {
+
 namespace {
 
 using Plan = ProgressionPlaybackNotePlan;
@@ -406,3 +408,5 @@ TEST(PlannerUkulele, FingerpickJitterIsTenMillisecondsAndLevelsAreClamped) {
     EXPECT_EQ(plan.velocity, 191);
   }
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 TEST(ProgressionLibrary, HasTheTwelveTemplatesInDisplayOrder) {
   struct Row {
     const char* id;
@@ -54,3 +56,5 @@ TEST(ProgressionLibrary, CountsAndTexts) {
   for (const auto& entry : entries)
     for (int degree : entry.degrees) EXPECT_TRUE(degree >= 0 && degree <= 6) << entry.id;
 }
+
+} // namespace zemtrio

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zemtrio {
+
 namespace {
 
 using Plan = ProgressionPlaybackNotePlan;
@@ -489,3 +491,5 @@ TEST(ProgressionSequence, PianoDrawsAnExpressionSeedEvenForAnUnreadableChord) {
   for (int i = 0; i < 3; ++i) expression.next();
   EXPECT_EQ(sequence.expression().state(), expression.state());
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 using Json = nlohmann::json;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(ProgressionPlaybackSnapshotJson, RoundTripsWithExactSeedAndRawTexts) {
     EXPECT_THROW(progressionPlaybackSnapshotFromJson(wrong), DecodingError) << key << " = " << bad.dump();
   }
 }
+
+} // namespace zemtrio

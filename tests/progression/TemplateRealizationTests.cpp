@@ -9,6 +9,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 std::vector<std::string> names(const std::vector<ProgressionStep>& steps) {
@@ -108,3 +110,5 @@ TEST(StepVoicing, Table) {
   am.name = "Am";
   EXPECT_EQ(ChordEngine::midiVoicing(am, 3), ChordEngine::midiVoicing("Am", 3));
 }
+
+} // namespace zemtrio

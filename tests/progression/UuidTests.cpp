@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_set>
 
+namespace zemtrio {
+
 TEST(Uuid, RandomIsVersionFourInCanonicalUpperCaseText) {
   for (int i = 0; i < 200; ++i) {
     const Uuid uuid = Uuid::random();
@@ -81,3 +83,5 @@ TEST(Uuid, TextRoundTripsAndEqualityFollowsTheBytes) {
   EXPECT_EQ(std::hash<Uuid>{}(*Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")),
             std::hash<Uuid>{}(*Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")));
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace zemtrio {
+
 namespace {
 
 std::shared_ptr<PCMBuffer> buffer(AudioFormat format, std::size_t frames) {
@@ -46,3 +48,5 @@ TEST(BufferedProgressionSample, KeepsItsBufferAlive) {
   recording.reset();
   EXPECT_EQ(sample->channel(0)[3], 0.5F);
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 struct Shape {
@@ -80,3 +82,5 @@ TEST(EnvelopePhase, FillAgreesWithTheFormulaAcrossEveryPart) {
               << shape.name << ", window at " << window.first << ", frame " << t;
       }
 }
+
+} // namespace zemtrio

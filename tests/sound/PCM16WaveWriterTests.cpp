@@ -10,6 +10,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace zemtrio {
+
 namespace {
 
 PCMBuffer testSignal(std::size_t frames, std::size_t offset) {
@@ -63,3 +65,5 @@ TEST(PCM16WaveWriter, FailsForAFolderThatDoesNotExistOrAFormatItCannotWrite) {
   EXPECT_THROW(PCM16WaveWriter(folder.path() / "x.wav", {44100.5, 2}), PlatformError);
   EXPECT_THROW(PCM16WaveWriter(folder.path() / "x.wav", {44100, 0}), PlatformError);
 }
+
+} // namespace zemtrio

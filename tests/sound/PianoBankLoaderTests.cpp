@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+namespace zemtrio {
+
 namespace {
 
 // Runs a loader made from `source` (a samples folder and format, or a decoder) to its completion on this
@@ -100,3 +102,5 @@ TEST(PianoBankLoader, WhateverADecoderThrowsMakesItsNoteAFailure) {
   for (const auto& note : failing)
     EXPECT_EQ(bank.failures.at(note.midi).localizedDescription(), note.description) << note.midi;
 }
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 using namespace SoundTestSupport;
@@ -317,3 +319,5 @@ TEST(ProgressionPCMRenderer, RendersIntoABufferAsIntoLists) {
     EXPECT_TRUE(std::equal(expected[c].begin(), expected[c].end(), into.channel(c).begin()));
   EXPECT_EQ(buffer.frame(), 15000);
 }
+
+} // namespace zemtrio

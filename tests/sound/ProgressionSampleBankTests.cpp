@@ -10,6 +10,8 @@
 
 #include <climits>
 
+namespace zemtrio {
+
 using SoundTestSupport::constantSample;
 
 TEST(ProgressionSampleBank, NearestSampleWinsAndTheHigherAtEqualDistance) {
@@ -56,3 +58,5 @@ TEST(ProgressionSampleBank, UkuleleBankHoldsTheNineRecordingsWithTheUkuleleEnvel
 TEST(ProgressionSampleBank, UkuleleBankFailsWhenARecordingIsMissing) {
   EXPECT_THROW(ProgressionSampleBank::ukulele("/nonexistent/Samples"), PlatformError);
 }
+
+} // namespace zemtrio

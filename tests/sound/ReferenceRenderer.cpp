@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace zemtrio {
+
 ReferenceRenderer::ReferenceRenderer(double sampleRate, std::size_t channels, ProgressionSampleBank bank)
     : sampleRate_(sampleRate), channels_(channels), bank_(std::move(bank)) {}
 
@@ -74,3 +76,5 @@ std::vector<std::vector<float>> ReferenceRenderer::render(std::size_t count) {
   frame_ = last;
   return output;
 }
+
+} // namespace zemtrio

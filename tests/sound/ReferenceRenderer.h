@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace zemtrio {
+
 // The sampler's formulas written out plainly, one frame and one channel at a time: the yardstick for
 // ProgressionPCMRenderer. Voices are never forgotten, which changes nothing that is heard.
 class ReferenceRenderer {
@@ -39,3 +41,5 @@ private:
   std::int64_t frame_ = 0;
   std::vector<Voice> voices_;
 };
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(SampleResources, NamesFilesLikeTheApplicationsResources) {
   EXPECT_EQ(SampleResources::pianoFile("/s", 60), std::filesystem::path("/s/Piano88/MIDI-60.m4a"));
   EXPECT_EQ(SampleResources::ukuleleFile("/s", "Cs4"), std::filesystem::path("/s/Ukulele/Cs4.wav"));
@@ -27,3 +29,5 @@ TEST(SampleResources, TheBuildGeneratedAllUkuleleSamples) {
     EXPECT_GT(reader.length(), 0) << file.name;
   }
 }
+
+} // namespace zemtrio

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace zemtrio {
+
 // Short ways to write samples, banks and plans in the sound tests.
 namespace SoundTestSupport {
 
@@ -57,3 +59,5 @@ inline ProgressionPlaybackNotePlan melodyPlan(int midi, double offset, double en
 }
 
 } // namespace SoundTestSupport
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 // The interpolation straight from its definition, in double.
@@ -65,3 +67,5 @@ TEST(VoiceMixing, StraightFramesAreTheSampleItself) {
     EXPECT_EQ(second[t], 0.5F * mono[63 + t]);
   }
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(AccidentalPreference, RawValuesAndLabelsInPickerOrder) {
   struct Case {
     AccidentalPreference value;
@@ -25,3 +27,5 @@ TEST(AccidentalPreference, OnlyExactRawTextsRead) {
   for (const char* text : {"", "Automatic", "sharps", "flat ", "Flats"})
     EXPECT_FALSE(accidentalPreferenceFromString(text).has_value()) << text;
 }
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -156,3 +158,5 @@ TEST(AppSettingsJson, WholeNumbersReadAsDoublesAndUnknownKeysAreIgnored) {
   EXPECT_EQ(read.audioLatencyFineAdjustmentMilliseconds, 250.0);
   EXPECT_EQ(read.effectiveAudioLatencyFineAdjustmentMilliseconds(), 100.0);
 }
+
+} // namespace zemtrio

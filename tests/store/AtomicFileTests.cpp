@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,3 +52,5 @@ TEST(AtomicFile, LeftoversAreHiddenTemporaryNames) {
   EXPECT_FALSE(AtomicFile::isLeftover(".hidden"));
   EXPECT_FALSE(AtomicFile::isLeftover("x.tmp"));
 }
+
+} // namespace zemtrio

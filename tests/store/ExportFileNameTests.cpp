@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(ExportFileName, LettersAndDigitsJoinedByHyphens) {
   struct Case {
     const char* loopName;
@@ -36,3 +38,5 @@ TEST(ExportFileName, LongNamesAreCutAtACharacterToFitAFileName) {
   EXPECT_EQ(cut.size(), 200u + 4);
   EXPECT_EQ(cut.substr(0, 2), "é");
 }
+
+} // namespace zemtrio

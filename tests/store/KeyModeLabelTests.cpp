@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(KeyModeLabel, MajorThenMinorWithTheirLabels) {
   ASSERT_EQ(allKeyModes.size(), 2u);
   EXPECT_EQ(allKeyModes[0], KeyMode::major);
@@ -10,3 +12,5 @@ TEST(KeyModeLabel, MajorThenMinorWithTheirLabels) {
   EXPECT_EQ(label(KeyMode::minor), "Minor");
   EXPECT_EQ(toString(KeyMode::minor), "minor");
 }
+
+} // namespace zemtrio

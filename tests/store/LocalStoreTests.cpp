@@ -1,8 +1,8 @@
 #include "store/LocalStore.h"
 
 #include "StoreTestSupport.h"
-#include "platform/runtime/ManualExecutor.h"
 #include "platform/TemporaryDirectory.h"
+#include "platform/runtime/ManualExecutor.h"
 #include "platform/runtime/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <future>
 #include <string>
 #include <vector>
+
+namespace zemtrio {
 
 namespace fs = std::filesystem;
 using namespace StoreTestSupport;
@@ -223,3 +225,5 @@ TEST(LocalStoreOwnQueue, RunsOnItsOwnSerialQueue) {
   ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(future.get().size(), 1u);
 }
+
+} // namespace zemtrio

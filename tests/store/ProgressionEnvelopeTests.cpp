@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 using StoreTestSupport::progression;
 
 TEST(ProgressionEnvelope, WritesVersionTwoAroundTheValuesAndReadsThemBack) {
@@ -35,3 +37,5 @@ TEST(ProgressionEnvelope, AnythingElseIsUnreadable) {
         nlohmann::json(nullptr)})
     EXPECT_THROW(ProgressionEnvelope::fromJson(json), DecodingError) << json.dump();
 }
+
+} // namespace zemtrio

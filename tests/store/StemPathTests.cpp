@@ -1,9 +1,11 @@
 #include "store/StemPath.h"
 
-#include "platform/runtime/PlatformError.h"
 #include "platform/TemporaryDirectory.h"
+#include "platform/runtime/PlatformError.h"
 
 #include <gtest/gtest.h>
+
+namespace zemtrio {
 
 namespace fs = std::filesystem;
 
@@ -70,3 +72,5 @@ TEST(StemPath, ARootReachedThroughALinkStillWorks) {
 }
 
 TEST(StemPath, RelativeNameOfALayer) { EXPECT_EQ(StemPath::relativeFilename("L", "M"), "Loops/L/M.m4a"); }
+
+} // namespace zemtrio

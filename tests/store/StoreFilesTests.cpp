@@ -3,8 +3,8 @@
 #include "StoreTestSupport.h"
 #include "looper/LoopJson.h"
 #include "looper/MIDIFileExporter.h"
-#include "platform/runtime/PlatformError.h"
 #include "platform/TemporaryDirectory.h"
+#include "platform/runtime/PlatformError.h"
 #include "store/ProgressionEnvelope.h"
 #include "store/StoreError.h"
 
@@ -14,6 +14,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
+
+namespace zemtrio {
 
 namespace fs = std::filesystem;
 using namespace StoreTestSupport;
@@ -600,3 +602,5 @@ TEST_F(StoreFilesTest, ExportWritesTheMIDIFileUnderTheLoopsNameInTheTemporaryFol
   else
     setenv("TMPDIR", oldTemporary.c_str(), 1);
 }
+
+} // namespace zemtrio

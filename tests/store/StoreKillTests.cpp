@@ -16,6 +16,8 @@
 #include <random>
 #include <thread>
 
+namespace zemtrio {
+
 namespace {
 
 using namespace StoreTestSupport;
@@ -108,3 +110,5 @@ TEST(StoreKill, LoadsAfterAKilledWriterSeeTheOldOrTheNewContentOnly) {
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"loops.json", "progressions.json", "settings.json"}));
 }
+
+} // namespace zemtrio

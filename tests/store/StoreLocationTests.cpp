@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back.
@@ -60,3 +62,5 @@ TEST(StoreLocation, WithoutHomeTheAccountsFolderIsUsed) {
     EXPECT_EQ(root->filename(), "Zemtrio");
   }
 }
+
+} // namespace zemtrio

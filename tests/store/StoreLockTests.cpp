@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zemtrio {
+
 namespace {
 
 // A child process that takes the lock, reports on a pipe, and holds it until its other pipe closes.
@@ -78,3 +80,5 @@ TEST(StoreLockTest, AnotherProcessHoldingTheLockIsSeen) {
   child.finish();
   EXPECT_TRUE(StoreLock::tryAcquire(folder.path()));
 }
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace zemtrio {
+
 // Records and files for the store's tests.
 namespace StoreTestSupport {
 
@@ -77,3 +79,5 @@ inline std::string readText(const std::filesystem::path& path) {
 }
 
 } // namespace StoreTestSupport
+
+} // namespace zemtrio

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 std::string nameOf(const std::vector<int>& midis, const char* key = "C", bool ignoreBass = false) {
@@ -286,3 +288,5 @@ TEST(ChordEngine, EveryRootAndPatternIsNamedBackFromItsRootPositionVoicing) {
     }
   }
 }
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 KeyState key(const char* tonic, KeyMode mode) { return KeyState{tonic, mode, false}; }
@@ -77,3 +79,5 @@ TEST(KeyEngine, InfersFromOneChord) {
     EXPECT_FALSE(inferred.locked);
   }
 }
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(KeyMode, TextValues) {
   EXPECT_EQ(toString(KeyMode::major), "major");
   EXPECT_EQ(toString(KeyMode::minor), "minor");
@@ -20,3 +22,5 @@ TEST(KeyState, StartsAtCMajorUnlocked) {
   EXPECT_FALSE(key.locked);
   EXPECT_NE(key, (KeyState{"C", KeyMode::major, true}));
 }
+
+} // namespace zemtrio

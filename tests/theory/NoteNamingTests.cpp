@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 TEST(NoteNaming, PitchClassOfIsNonNegative) {
   EXPECT_EQ(NoteNaming::pitchClassOf(-1), 11);
   EXPECT_EQ(NoteNaming::pitchClassOf(13), 1);
@@ -65,3 +67,5 @@ TEST(NoteNaming, BlackKeys) {
                                         {21, false}, {22, true},  {108, false}, {0, false},  {1, true}};
   for (const auto& [midi, black] : cases) EXPECT_EQ(NoteNaming::isBlackKey(midi), black) << midi;
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(Scale, Offsets) {
   EXPECT_EQ(Scale::offsets(KeyMode::major), (std::array<int, 7>{0, 2, 4, 5, 7, 9, 11}));
   EXPECT_EQ(Scale::offsets(KeyMode::minor), (std::array<int, 7>{0, 2, 3, 5, 7, 8, 10}));
@@ -23,3 +25,5 @@ TEST(Scale, TriadQualities) {
     EXPECT_EQ(Scale::triadQuality(KeyMode::minor, degree), minor[degree]) << degree;
   }
 }
+
+} // namespace zemtrio

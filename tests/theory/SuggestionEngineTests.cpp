@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 const KeyState cMajor{"C", KeyMode::major, false};
@@ -258,3 +260,5 @@ TEST(SuggestionEngine, TheLastChordIsNeverSuggestedThePreviousOneOnlyPenalised) 
   // Dm, G: Dm is penalised but still offered, last.
   EXPECT_EQ(names(SuggestionEngine::suggestions({"Dm", "G"}, cMajor, 6)).back(), "Dm");
 }
+
+} // namespace zemtrio

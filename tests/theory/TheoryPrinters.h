@@ -10,6 +10,8 @@
 
 #include <ostream>
 
+namespace zemtrio {
+
 inline void PrintTo(const KeyState& key, std::ostream* out) {
   *out << "{" << key.tonic << " " << toString(key.mode) << (key.locked ? " locked" : "") << "}";
 }
@@ -38,3 +40,5 @@ inline void PrintTo(const DetectedChord& chord, std::ostream* out) {
   for (const auto& tone : chord.tones) *out << " " << tone.note << ":" << tone.role;
   *out << "}";
 }
+
+} // namespace zemtrio

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 using Frets = Ukulele::Frets;
@@ -152,3 +154,5 @@ TEST(UkuleleCell, EqualityAndHash) {
   EXPECT_NE((UkuleleCell{1, 3}), (UkuleleCell{3, 1}));
   EXPECT_NE(std::hash<UkuleleCell>{}(UkuleleCell{1, 3}), std::hash<UkuleleCell>{}(UkuleleCell{3, 1}));
 }
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace zemtrio {
+
 TEST(VoiceLeading, PlacesEachToneNearTheCentre) {
   struct Case {
     std::vector<int> pitchClasses;
@@ -39,3 +41,5 @@ TEST(VoiceLeading, RegisterIsBounded) {
       EXPECT_EQ(notes[0] % 12, pitchClass);
     }
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace zemtrio {
+
 // How audio is laid out in memory: non-interleaved 32-bit float at a sample rate, with a channel count.
 // Two formats are equal when they describe the same layout.
 struct AudioFormat {
@@ -10,3 +12,5 @@ struct AudioFormat {
 
   bool operator==(const AudioFormat&) const = default;
 };
+
+} // namespace zemtrio

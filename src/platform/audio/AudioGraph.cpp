@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace zemtrio {
+
 std::shared_ptr<AudioGraph> AudioGraph::make(Executor& events, const AudioFormat& output, const AudioFormat& input) {
   std::shared_ptr<AudioGraph> graph(new AudioGraph(events, output, input));
   graph->housekeeping_ =
@@ -223,3 +225,5 @@ void AudioGraph::deleteHandedOver(const AudioGraphCommand& command) {
   if (command.kind == Kind::schedule) delete command.buffer;
   if (command.kind == Kind::installTap) delete command.tap;
 }
+
+} // namespace zemtrio

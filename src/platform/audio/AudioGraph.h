@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioGraphCommand.h"
 #include "platform/audio/AudioNotification.h"
 #include "platform/audio/AudioRoute.h"
 #include "platform/audio/AudioTime.h"
-#include "platform/runtime/Executor.h"
 #include "platform/audio/MixerNode.h"
 #include "platform/audio/PCMBuffer.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/audio/RetiredObject.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/runtime/Executor.h"
 #include "platform/runtime/SeqLock.h"
 #include "platform/runtime/SpscQueue.h"
 
@@ -25,6 +25,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+namespace zemtrio {
 
 class InputTapRecorder;
 class PlayerRenderer;
@@ -115,3 +117,5 @@ private:
   std::size_t rendererCount_ = 0;
   InputTapRecorder* renderingTap_ = nullptr;
 };
+
+} // namespace zemtrio

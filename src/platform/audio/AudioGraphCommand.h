@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 class InputTapRecorder;
 class PlayerRenderer;
 struct ScheduledBuffer;
@@ -21,3 +23,5 @@ struct AudioGraphCommand {
     return kind == Kind::attach || kind == Kind::schedule || kind == Kind::installTap;
   }
 };
+
+} // namespace zemtrio

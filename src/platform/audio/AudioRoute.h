@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // Where the sound goes and comes from: the names of the ports our output and input are connected to.
 struct AudioRoute {
   std::vector<std::string> outputs;
@@ -17,3 +19,5 @@ struct AudioRoute {
 
   bool operator==(const AudioRoute&) const = default;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // A moment on a node's or a player's timeline: a host time, a sample time at a sample rate, or both.
 // Each part is meaningful only when its valid flag is set.
 struct AudioTime {
@@ -15,3 +17,5 @@ struct AudioTime {
 
   bool operator==(const AudioTime&) const = default;
 };
+
+} // namespace zemtrio

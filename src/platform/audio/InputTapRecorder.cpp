@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zemtrio {
+
 InputTapRecorder::InputTapRecorder(const AudioFormat& format, std::size_t bufferFrames)
     : bufferFrames_(std::max<std::size_t>(bufferFrames, 1)) {
   const auto perSecond = static_cast<std::size_t>(std::ceil(format.sampleRate / static_cast<double>(bufferFrames_)));
@@ -55,3 +57,5 @@ bool InputTapRecorder::beginSlot(const AudioCycle& cycle, std::size_t offset) no
   filling_ = true;
   return true;
 }
+
+} // namespace zemtrio

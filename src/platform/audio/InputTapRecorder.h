@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/PCMBuffer.h"
+#include "platform/runtime/AudioCycle.h"
 #include "platform/runtime/SpscQueue.h"
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+namespace zemtrio {
 
 // Collects the input into buffers of a fixed frame count for the input tap. The audio thread fills
 // preallocated slots; the graph's thread takes the full ones as copies and gives the slots back. About a
@@ -45,3 +47,5 @@ private:
   Filled current_;
   std::size_t currentFrames_ = 0;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace zemtrio {
+
 // A node that sums what is connected to it into its output, scaled by its volume. Made by AudioGraph.
 class MixerNode {
 public:
@@ -25,3 +27,5 @@ private:
   std::atomic<float> volume_{1};
   const MixerNode* output_;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 PCMBuffer::PCMBuffer(const AudioFormat& format, std::size_t frameCapacity)
     : format_(format), frameCapacity_(frameCapacity), samples_(format.channelCount * frameCapacity) {}
 
@@ -14,3 +16,5 @@ std::span<float> PCMBuffer::channel(std::size_t index) noexcept {
 std::span<const float> PCMBuffer::channel(std::size_t index) const noexcept {
   return {samples_.data() + index * frameCapacity_, frameLength_};
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace zemtrio {
+
 // Audio in memory: one contiguous run of floats per channel (non-interleaved). `frameCapacity` frames are
 // allocated, the first `frameLength` hold audio. Reading samples is noexcept and allocation-free, so the
 // audio thread may do it.
@@ -30,3 +32,5 @@ private:
   std::size_t frameLength_ = 0;
   std::vector<float> samples_;
 };
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 PlayerNode::PlayerNode(AudioGraph& graph, PlayerRenderer& renderer, const AudioFormat& format)
     : graph_(graph), renderer_(renderer), format_(format) {}
 
@@ -44,3 +46,5 @@ std::optional<AudioTime> PlayerNode::lastRenderTime() const noexcept { return gr
 std::optional<AudioTime> PlayerNode::playerTime(const AudioTime& nodeTime) const noexcept {
   return renderer_.playerTime(nodeTime);
 }
+
+} // namespace zemtrio

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace zemtrio {
+
 class AudioGraph;
 class PlayerRenderer;
 
@@ -55,3 +57,5 @@ private:
   AudioFormat format_;
   std::atomic<bool> playing_{false};
 };
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+namespace zemtrio {
+
 namespace {
 
 // Audio thread: the sample at a read position. Linear interpolation between neighbouring samples converts the
@@ -154,3 +156,5 @@ void PlayerRenderer::settleStart(const AudioCycle& cycle) noexcept {
   setTimeline({.started = true, .paused = false, .anchor = cycle.sampleTime + offset - pendingFrom_, .pausedAt = 0});
   if (offset < static_cast<std::int64_t>(cycle.frames)) pendingStart_ = 0;
 }
+
+} // namespace zemtrio

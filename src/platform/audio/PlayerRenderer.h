@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioTime.h"
 #include "platform/audio/MixerNode.h"
 #include "platform/audio/RetiredObject.h"
 #include "platform/audio/ScheduledBuffer.h"
+#include "platform/runtime/AudioCycle.h"
 #include "platform/runtime/SeqLock.h"
 
 #include <atomic>
@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+
+namespace zemtrio {
 
 // The audio-thread half of a player node: its queue of buffers and its timeline. The queue methods and
 // render() run on the audio thread and are noexcept; the read-backs may be called from any thread.
@@ -85,3 +87,5 @@ private:
   std::uint64_t pendingStart_ = 0;
   std::int64_t pendingFrom_ = 0;
 };
+
+} // namespace zemtrio

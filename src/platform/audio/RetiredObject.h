@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace zemtrio {
+
 class InputTapRecorder;
 class PlayerRenderer;
 struct ScheduledBuffer;
@@ -19,3 +21,5 @@ struct RetiredObject {
 // At most this many objects are on the audio side at once, so that handing them back never fails.
 inline constexpr std::size_t maxObjectsInFlight = 4096;
 using RetiredQueue = SpscQueue<RetiredObject, maxObjectsInFlight>;
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+namespace zemtrio {
+
 // One buffer in a player's queue. Made and destroyed off the audio thread; while queued, the audio thread
 // owns it and moves its read position.
 struct ScheduledBuffer {
@@ -22,3 +24,5 @@ struct ScheduledBuffer {
   double cursor = 0; // read position in the buffer's frames
   ScheduledBuffer* next = nullptr;
 };
+
+} // namespace zemtrio

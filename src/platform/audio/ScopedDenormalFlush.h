@@ -4,6 +4,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace zemtrio {
+
 // While it lives, the calling thread's floating-point unit takes denormal inputs as zero and flushes denormal
 // results to zero (DAZ and FTZ in x86-64's MXCSR); the destructor restores the thread's mode. Sound that decays
 // into the denormal range otherwise costs many times more to mix. Elsewhere it does nothing. For the audio
@@ -26,3 +28,5 @@ private:
   unsigned saved_;
 #endif
 };
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 // Compressed audio decodes each frame by overlapping it with the one before, so a seek starts decoding this
@@ -208,3 +210,5 @@ PCMBuffer AudioFileReader::readAll() {
   read(buffer, buffer.frameCapacity());
   return buffer;
 }
+
+} // namespace zemtrio

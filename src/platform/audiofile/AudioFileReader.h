@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace zemtrio {
+
 // Reads an audio file (m4a, wav, caf and whatever else FFmpeg decodes) as non-interleaved float, sample-exact:
 // the encoder priming and padding that compressed files mark (the edit list of an m4a) are left out, so a
 // file written with N frames reads back as N frames. One thread at a time.
@@ -38,3 +40,5 @@ private:
   struct Decoder;
   std::unique_ptr<Decoder> decoder_;
 };
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 struct Settings {
@@ -179,3 +181,5 @@ void AudioFileWriter::write(const PCMBuffer& buffer) {
 }
 
 void AudioFileWriter::close() { encoder_->close(); }
+
+} // namespace zemtrio

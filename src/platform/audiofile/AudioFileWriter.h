@@ -1,11 +1,13 @@
 #pragma once
 
-#include "platform/audiofile/AudioFileType.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/PCMBuffer.h"
+#include "platform/audiofile/AudioFileType.h"
 
 #include <filesystem>
 #include <memory>
+
+namespace zemtrio {
 
 // Writes an audio file of one of the system's types from float buffers. Compressed types mark the encoder's
 // priming and padding in the file, so AudioFileReader gives back exactly the frames written. One thread at a
@@ -29,3 +31,5 @@ private:
   struct Encoder;
   std::unique_ptr<Encoder> encoder_;
 };
+
+} // namespace zemtrio

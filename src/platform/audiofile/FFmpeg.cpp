@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+namespace zemtrio {
+
 namespace FFmpeg {
 
 std::string quotedName(const std::filesystem::path& file) { return "“" + file.filename().string() + "”"; }
@@ -23,3 +25,5 @@ void silenceLog() {
 }
 
 } // namespace FFmpeg
+
+} // namespace zemtrio

@@ -15,6 +15,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
+namespace zemtrio {
+
 namespace FFmpeg {
 
 struct InputCloser {
@@ -57,3 +59,5 @@ void check(int result, const std::string& action);
 void silenceLog();
 
 } // namespace FFmpeg
+
+} // namespace zemtrio

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/audio/AudioGraph.h"
-#include "platform/runtime/Executor.h"
 #include "platform/midi/MIDIPlatform.h"
+#include "platform/runtime/Executor.h"
 
 #include <memory>
 #include <string>
+
+namespace zemtrio {
 
 // Where sound and MIDI go: a JACK server, or the simulated stand-in when none is running.
 class Backend {
@@ -17,3 +19,5 @@ public:
   // True for the simulated stand-in that runs when no audio server does.
   virtual bool isSimulated() const noexcept = 0;
 };
+
+} // namespace zemtrio

@@ -6,7 +6,11 @@
 #include <memory>
 #include <string>
 
+namespace zemtrio {
+
 // JACK when a server is running (the default one, or the one named; never starting one); otherwise the
 // simulated backend on real time, whose route says that no audio server is running. Notifications, completions
 // and tapped input are delivered on `events`, which must outlive the backend.
 std::shared_ptr<Backend> openBackend(Executor& events, const std::string& serverName = {});
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double midiPollInterval = 0.001;
@@ -252,3 +254,5 @@ AudioCycle JackBackend::cycle(jack_nframes_t frames) noexcept {
       next > start ? static_cast<double>(next - start) * 1000.0 / frames : 1e9 / graph_->outputFormat().sampleRate;
   return {frames, sampleTime_, clock_.hostTime(start), ticksPerFrame};
 }
+
+} // namespace zemtrio

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/audio/AudioGraph.h"
 #include "platform/backend/Backend.h"
-#include "platform/runtime/Executor.h"
-#include "platform/runtime/SerialQueue.h"
 #include "platform/jack/JackClock.h"
 #include "platform/jack/JackMIDIPlatform.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/runtime/Executor.h"
+#include "platform/runtime/SerialQueue.h"
 
 #include <jack/jack.h>
 
@@ -17,6 +17,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace zemtrio {
 
 // Our JACK client "Zemtrio": stereo audio out (connected to the first physical playback ports), stereo audio
 // in (from the first physical capture ports), one MIDI in and one MIDI out. Its process callback renders the
@@ -88,3 +90,5 @@ private:
   // ends it first.
   std::unique_ptr<SerialQueue> midiThread_;
 };
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr int readings = 16;
@@ -29,3 +31,5 @@ void JackClock::measure() noexcept {
   std::nth_element(offsets.begin(), offsets.begin() + readings / 2, offsets.end());
   offset_ = offsets[readings / 2];
 }
+
+} // namespace zemtrio

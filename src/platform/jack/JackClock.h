@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace zemtrio {
+
 // JACK's microsecond clock on our host axis (CLOCK_MONOTONIC nanoseconds). The two run apart: jackd 1.9.21 on
 // Linux reads CLOCK_MONOTONIC_RAW, which NTP does not slew (here some 245 ms away from CLOCK_MONOTONIC and
 // drifting), and other builds and clock sources differ again. So the offset between them is measured, and
@@ -26,3 +28,5 @@ public:
 private:
   std::atomic<std::int64_t> offset_{0}; // host ticks minus JACK's time in nanoseconds
 };
+
+} // namespace zemtrio

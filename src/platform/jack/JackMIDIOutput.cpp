@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 // A connection the server has not run by then leads to a port that went away.
@@ -107,3 +109,5 @@ void JackMIDIOutput::giveUp() {
   name_.clear();
   waiting_.clear();
 }
+
+} // namespace zemtrio

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/midi/MIDIEndpoint.h"
 #include "platform/midi/MIDIOutputScheduler.h"
 #include "platform/midi/MIDIShortMessage.h"
+#include "platform/runtime/AudioCycle.h"
 
 #include <jack/jack.h>
 
@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace zemtrio {
 
 // One of our MIDI output ports, connected to one destination at a time. Senders give it a destination and
 // queue messages without waiting for the server; the MIDI thread connects the port and, once the server runs
@@ -66,3 +68,5 @@ private:
   std::atomic<MIDIEndpointRef> liveDestination_{0}; // read by the audio thread
   MIDIOutputScheduler scheduler_;
 };
+
+} // namespace zemtrio

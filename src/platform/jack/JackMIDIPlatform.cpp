@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace zemtrio {
+
 namespace {
 
 std::string outputPortName(std::size_t index) {
@@ -133,3 +135,5 @@ JackMIDIOutput* JackMIDIPlatform::outputFor(MIDIEndpointRef destination, const s
   (*free)->assign(destination, name);
   return free->get();
 }
+
+} // namespace zemtrio

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
-#include "platform/runtime/Executor.h"
+#include "platform/jack/JackMIDIOutput.h"
 #include "platform/midi/MIDIInputQueue.h"
 #include "platform/midi/MIDIPlatform.h"
-#include "platform/jack/JackMIDIOutput.h"
+#include "platform/runtime/AudioCycle.h"
+#include "platform/runtime/Executor.h"
 
 #include <jack/jack.h>
 
@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace zemtrio {
 
 // The MIDI platform on a JACK client: other clients' MIDI output ports are our sources, their MIDI input ports
 // our destinations; the owner of an endpoint is the client part of its port name. Sources connect to our one
@@ -71,3 +73,5 @@ private:
 
   MIDIInputQueue inputQueue_;
 };
+
+} // namespace zemtrio

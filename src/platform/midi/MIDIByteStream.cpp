@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 namespace MIDIByteStream {
 
 namespace {
@@ -66,3 +68,5 @@ std::vector<MIDIShortMessage> split(std::span<const std::uint8_t> bytes) {
 }
 
 } // namespace MIDIByteStream
+
+} // namespace zemtrio

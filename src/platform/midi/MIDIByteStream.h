@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace zemtrio {
+
 // Cutting MIDI 1.0 bytes into messages. System exclusive data is skipped: Zemtrio neither sends nor uses it.
 namespace MIDIByteStream {
 
@@ -23,3 +25,5 @@ std::optional<MIDIShortMessage> message(std::span<const std::uint8_t> bytes) noe
 std::vector<MIDIShortMessage> split(std::span<const std::uint8_t> bytes);
 
 } // namespace MIDIByteStream
+
+} // namespace zemtrio

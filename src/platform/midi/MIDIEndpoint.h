@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zemtrio {
+
 // Names an endpoint for the length of one run: a new reference each time an endpoint appears.
 using MIDIEndpointRef = std::uint32_t;
 
@@ -23,3 +25,5 @@ struct MIDIEndpoint {
 
   bool operator==(const MIDIEndpoint&) const = default;
 };
+
+} // namespace zemtrio

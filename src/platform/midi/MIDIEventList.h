@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 // What the MIDI platform delivers on input: packets of Universal MIDI Packet words in arrival order. MIDI 1.0
 // channel voice messages come as one-word messages of type 2.
 struct MIDIEventList {
@@ -11,3 +13,5 @@ struct MIDIEventList {
 
   bool operator==(const MIDIEventList&) const = default;
 };
+
+} // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "platform/midi/MIDIEventListDecoder.h"
 
+namespace zemtrio {
+
 namespace MIDIEventListDecoder {
 
 namespace {
@@ -53,3 +55,5 @@ std::vector<MIDIMessage> decode(const MIDIEventList& list, const Clock& clock) {
 }
 
 } // namespace MIDIEventListDecoder
+
+} // namespace zemtrio

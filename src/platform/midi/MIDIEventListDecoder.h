@@ -1,11 +1,13 @@
 #pragma once
 
 #include "midi/MIDIMessage.h"
-#include "platform/runtime/Clock.h"
 #include "platform/midi/MIDIEventList.h"
+#include "platform/runtime/Clock.h"
 
 #include <cstdint>
 #include <vector>
+
+namespace zemtrio {
 
 // Turns the platform's Universal MIDI Packet event lists into MIDI 1.0 channel messages. Runs on the MIDI
 // receive thread; allocates only the result and takes no locks.
@@ -19,3 +21,5 @@ std::vector<MIDIMessage> decode(const MIDIEventList& list, std::uint64_t now);
 std::vector<MIDIMessage> decode(const MIDIEventList& list, const Clock& clock);
 
 } // namespace MIDIEventListDecoder
+
+} // namespace zemtrio

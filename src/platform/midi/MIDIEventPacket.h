@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zemtrio {
+
 // Universal MIDI Packet words that arrived together, with their host time (0 = not stamped).
 struct MIDIEventPacket {
   std::uint64_t timeStamp = 0;
@@ -10,3 +12,5 @@ struct MIDIEventPacket {
 
   bool operator==(const MIDIEventPacket&) const = default;
 };
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // Incoming MIDI on its way from the audio thread to the MIDI receive thread, as Universal MIDI Packet words
 // with the host time of their frame.
 class MIDIInputQueue {
@@ -31,3 +33,5 @@ private:
 
   SpscQueue<Entry, 4096> entries_;
 };
+
+} // namespace zemtrio

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/midi/MIDIEndpoint.h"
 #include "platform/midi/MIDIShortMessage.h"
+#include "platform/runtime/AudioCycle.h"
 #include "platform/runtime/SpscQueue.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+namespace zemtrio {
 
 // Time-stamped MIDI output on its way to the audio thread, which writes each message at the frame of its time
 // stamp. The control side (one thread at a time) queues messages and flushes; the audio thread keeps what is
@@ -96,3 +98,5 @@ private:
   std::array<Entry, capacity> pending_{};
   std::size_t pendingCount_ = 0;
 };
+
+} // namespace zemtrio

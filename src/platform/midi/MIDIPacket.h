@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zemtrio {
+
 // MIDI 1.0 bytes to send, with the host time at which they are to be delivered (0 = now).
 struct MIDIPacket {
   std::uint64_t timeStamp = 0;
@@ -12,3 +14,5 @@ struct MIDIPacket {
 };
 
 using MIDIPacketList = std::vector<MIDIPacket>;
+
+} // namespace zemtrio

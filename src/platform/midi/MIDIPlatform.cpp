@@ -1,5 +1,7 @@
 #include "platform/midi/MIDIPlatform.h"
 
+namespace zemtrio {
+
 void MIDIPlatform::setReceiveHandler(ReceiveHandler handler) {
   std::lock_guard lock(mutex_);
   receiveHandler_ = std::move(handler);
@@ -27,3 +29,5 @@ void MIDIPlatform::endpointsChanged() const {
   }
   if (handler) notifications_.post(std::move(handler));
 }
+
+} // namespace zemtrio

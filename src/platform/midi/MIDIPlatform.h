@@ -1,13 +1,15 @@
 #pragma once
 
-#include "platform/runtime/Executor.h"
 #include "platform/midi/MIDIEndpoint.h"
 #include "platform/midi/MIDIEventList.h"
 #include "platform/midi/MIDIPacket.h"
+#include "platform/runtime/Executor.h"
 
 #include <functional>
 #include <mutex>
 #include <vector>
+
+namespace zemtrio {
 
 // The MIDI side of a backend: the sources and destinations present, our one input (sources connect to it)
 // and sending to destinations. Every method may be called from any thread but the audio thread.
@@ -48,3 +50,5 @@ private:
   ReceiveHandler receiveHandler_;
   NotificationHandler notificationHandler_;
 };
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace zemtrio {
+
 // One MIDI 1.0 message of one to three bytes, status byte first; fixed size so that it can cross to the audio
 // thread.
 struct MIDIShortMessage {
@@ -14,3 +16,5 @@ struct MIDIShortMessage {
 
   bool operator==(const MIDIShortMessage&) const = default;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+namespace zemtrio {
+
 namespace MIDIUniqueID {
 
 namespace {
@@ -25,3 +27,5 @@ std::int32_t ofEndpoint(std::string_view ownerName, std::string_view name) noexc
 }
 
 } // namespace MIDIUniqueID
+
+} // namespace zemtrio

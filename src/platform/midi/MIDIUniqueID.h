@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zemtrio {
+
 // Unique ids for MIDI devices and endpoints that stay the same across runs and machines: the 32-bit FNV-1a
 // hash of the name, taken as a signed number.
 namespace MIDIUniqueID {
@@ -12,3 +14,5 @@ std::int32_t of(std::string_view ownerName) noexcept;
 std::int32_t ofEndpoint(std::string_view ownerName, std::string_view name) noexcept;
 
 } // namespace MIDIUniqueID
+
+} // namespace zemtrio

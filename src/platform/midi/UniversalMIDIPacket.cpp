@@ -1,5 +1,7 @@
 #include "platform/midi/UniversalMIDIPacket.h"
 
+namespace zemtrio {
+
 namespace UniversalMIDIPacket {
 
 std::uint32_t word(const MIDIShortMessage& message) noexcept {
@@ -11,3 +13,5 @@ std::uint32_t word(const MIDIShortMessage& message) noexcept {
 }
 
 } // namespace UniversalMIDIPacket
+
+} // namespace zemtrio

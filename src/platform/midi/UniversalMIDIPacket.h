@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // MIDI 1.0 messages as Universal MIDI Packets (group 0).
 namespace UniversalMIDIPacket {
 
@@ -12,3 +14,5 @@ namespace UniversalMIDIPacket {
 std::uint32_t word(const MIDIShortMessage& message) noexcept;
 
 } // namespace UniversalMIDIPacket
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zemtrio {
+
 // One period of the backend's real-time callback: which frames it renders and when they sound on the host
 // clock. Everything here is noexcept and allocation-free, for the audio thread.
 struct AudioCycle {
@@ -27,3 +29,5 @@ struct AudioCycle {
     return hostTime + static_cast<std::uint64_t>(std::llround(static_cast<double>(offset) * ticksPerFrame));
   }
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // "Now" on the host clock. The program reads it through HostClock; tests pass a VirtualClock instead.
 class Clock {
 public:
@@ -12,3 +14,5 @@ public:
   // The same instant in seconds. Any thread.
   double nowSeconds() const noexcept;
 };
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace zemtrio {
+
 // A serial context: its tasks run one at a time, in due order, ties in the order they were posted.
 // Every method may be called from any thread. Tasks must not throw.
 class Executor {
@@ -21,3 +23,5 @@ public:
   // missed by more than one interval is dropped, and the timer stays on its grid. Needs interval > 0.
   virtual TaskHandle postRepeating(const TimerSchedule& schedule, Task task) = 0;
 };
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <limits>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double ticksPerSecond = 1e9;
@@ -33,3 +35,5 @@ std::uint64_t HostClock::durationTicks(double seconds) noexcept {
 }
 
 double HostClock::seconds(std::uint64_t hostTime) noexcept { return static_cast<double>(hostTime) / ticksPerSecond; }
+
+} // namespace zemtrio

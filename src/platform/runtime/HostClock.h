@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zemtrio {
+
 // The real host clock: CLOCK_MONOTONIC, one tick per nanosecond (timebase 1/1). MIDI time stamps, the audio
 // backend and every Clock reading share this axis. Conversions are pure and callable from any thread,
 // the audio thread included.
@@ -18,3 +20,5 @@ public:
   // NaN give 0; at most 2^62 ticks (146 years), so that adding it to a time never overflows.
   static std::uint64_t durationTicks(double seconds) noexcept;
 };
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 namespace {
 
 std::chrono::nanoseconds nanoseconds(double seconds) {
@@ -73,3 +75,5 @@ void MainLoop::runTask(Node node, std::unique_lock<std::mutex>& lock) {
   node.key() = {due + entry.interval * (late / entry.interval + 1), nextOrder_++};
   tasks_.insert(std::move(node));
 }
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+namespace zemtrio {
+
 // An executor whose tasks run on the thread that calls run(): the main thread of a program without Qt, and
 // the thread of each SerialQueue. Time is the host clock (steady_clock is CLOCK_MONOTONIC here).
 class MainLoop final : public Executor {
@@ -45,3 +47,5 @@ private:
   std::uint64_t nextOrder_ = 0;
   bool quitRequested_ = false;
 };
+
+} // namespace zemtrio

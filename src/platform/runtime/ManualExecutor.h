@@ -3,6 +3,8 @@
 #include "platform/runtime/Executor.h"
 #include "platform/runtime/VirtualClock.h"
 
+namespace zemtrio {
+
 // An executor on a VirtualClock for tests: nothing runs until the clock is advanced. Several executors on
 // one clock (say the main thread and a serial queue) interleave in one time order.
 class ManualExecutor final : public Executor {
@@ -27,3 +29,5 @@ public:
 private:
   VirtualClock& clock_;
 };
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace zemtrio {
+
 // An error at the platform boundary (files, audio, MIDI): a domain, a code and a description for the user.
 // The platform layer throws it; asynchronous results carry it as a value.
 class PlatformError : public std::runtime_error {
@@ -25,3 +27,5 @@ private:
   std::string domain_;
   int code_;
 };
+
+} // namespace zemtrio

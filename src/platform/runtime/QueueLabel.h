@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 // Serial queue labels: the application's reverse-domain identifier followed by the queue's own suffix.
 namespace QueueLabel {
 
@@ -13,3 +15,5 @@ inline const std::string midiState = applicationIdentifier + ".midi-state";
 inline const std::string ukulelePreview = applicationIdentifier + ".ukulele-preview";
 
 } // namespace QueueLabel
+
+} // namespace zemtrio

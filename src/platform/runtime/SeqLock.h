@@ -6,6 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace zemtrio {
+
 // A value written by one thread (the audio thread) and read by any number of others without locks: the
 // writer never waits, readers retry while a write is in progress. Both ends are noexcept.
 template <typename T> class SeqLock {
@@ -45,3 +47,5 @@ private:
   std::atomic<std::uint32_t> sequence_{0};
   std::array<std::atomic<std::uint64_t>, wordCount> words_{};
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+namespace zemtrio {
+
 namespace {
 
 // Thread names hold 15 characters: the label's last part is the one that tells queues apart.
@@ -23,3 +25,5 @@ SerialQueue::~SerialQueue() {
   loop_.quit();
   thread_.join();
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+namespace zemtrio {
+
 // A serial queue on a thread of its own, named by a label from QueueLabel.
 class SerialQueue final : public Executor {
 public:
@@ -28,3 +30,5 @@ private:
   MainLoop loop_;
   std::thread thread_;
 };
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <type_traits>
 
+namespace zemtrio {
+
 // A fixed-capacity queue between exactly one producer thread and one consumer thread, lock-free and
 // allocation-free on both ends: how values cross to and from the audio thread. All methods are noexcept
 // so that the audio thread may call them.
@@ -44,3 +46,5 @@ private:
   alignas(64) std::atomic<std::size_t> tail_{0};
   alignas(64) std::array<T, Capacity> slots_{};
 };
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+namespace zemtrio {
+
 // Cancels a delayed task or a repeating timer. Copies refer to the same task; an empty handle cancels nothing.
 class TaskHandle {
 public:
@@ -23,3 +25,5 @@ private:
 
   std::shared_ptr<std::atomic<bool>> cancelled_;
 };
+
+} // namespace zemtrio

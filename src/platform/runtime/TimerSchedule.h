@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace zemtrio {
+
 // When a repeating timer fires, in seconds: first after `firstDelay` (0 = at once), then every `interval`.
 // `leeway` is how late a firing may come; our executors fire as soon as they can, so it records the caller's
 // tolerance rather than buying coalescing.
@@ -15,3 +17,5 @@ struct TimerSchedule {
     if (!(interval > 0)) throw std::invalid_argument("A repeating timer needs a positive interval");
   }
 };
+
+} // namespace zemtrio

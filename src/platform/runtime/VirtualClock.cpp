@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 VirtualClock::VirtualClock(double startSeconds) : now_(HostClock::durationTicks(startSeconds)) {}
 
 // Runs each task without the lock, so that it can schedule more.
@@ -48,3 +50,5 @@ VirtualClock::Timeline::node_type VirtualClock::takeDue(std::uint64_t until) {
   if (timeline_.empty() || timeline_.begin()->first.first > until) return {};
   return timeline_.extract(timeline_.begin());
 }
+
+} // namespace zemtrio

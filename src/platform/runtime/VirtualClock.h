@@ -10,6 +10,8 @@
 #include <mutex>
 #include <utility>
 
+namespace zemtrio {
+
 class ManualExecutor;
 
 // Test time: it stands still until advanced, and advancing it runs the tasks of every ManualExecutor on it
@@ -51,3 +53,5 @@ private:
   std::uint64_t nextOrder_ = 0;
   Timeline timeline_;
 };
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr double ticksPerSecond = 1e9;
@@ -76,3 +78,5 @@ AudioCycle SimulatedAudioDevice::nextCycle(std::size_t frames) noexcept {
   sampleTime_ += static_cast<std::int64_t>(frames);
   return cycle;
 }
+
+} // namespace zemtrio

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "platform/runtime/AudioCycle.h"
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioGraph.h"
 #include "platform/audio/AudioRoute.h"
+#include "platform/audio/PCMBuffer.h"
+#include "platform/runtime/AudioCycle.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Executor.h"
-#include "platform/audio/PCMBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+namespace zemtrio {
 
 // An audio device without hardware. Its frame clock starts at the clock's time of creation and runs at the
 // format's rate; rendering is pulled, either frame by frame by a test (pull) or at real-time pace by a
@@ -52,3 +54,5 @@ private:
   std::shared_ptr<AudioGraph> graph_;
   std::vector<std::vector<float>> input_; // per channel, not yet consumed
 };
+
+} // namespace zemtrio

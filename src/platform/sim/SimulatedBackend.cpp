@@ -1,5 +1,7 @@
 #include "platform/sim/SimulatedBackend.h"
 
+namespace zemtrio {
+
 namespace {
 
 constexpr AudioFormat format{48000, 2};
@@ -10,3 +12,5 @@ constexpr std::size_t periodFrames = 256;
 SimulatedBackend::SimulatedBackend(Executor& events)
     : device_(clock_, events, format, AudioRoute{{routeName}, {}}),
       midi_(std::make_shared<SimulatedMIDIPlatform>(clock_, events, events)), output_(device_, periodFrames) {}
+
+} // namespace zemtrio

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace zemtrio {
+
 // What runs when no audio server does: a simulated 48 kHz stereo output that advances in real time on a
 // thread of its own and discards the sound, and a MIDI platform without devices. The route says so.
 class SimulatedBackend final : public Backend {
@@ -26,3 +28,5 @@ private:
   std::shared_ptr<SimulatedMIDIPlatform> midi_;
   SimulatedOutputThread output_; // last, so that it stops first
 };
+
+} // namespace zemtrio

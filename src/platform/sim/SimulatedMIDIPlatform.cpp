@@ -1,11 +1,13 @@
 #include "platform/sim/SimulatedMIDIPlatform.h"
 
-#include "platform/runtime/HostClock.h"
 #include "platform/midi/MIDIByteStream.h"
 #include "platform/midi/UniversalMIDIPacket.h"
+#include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
 
 #include <algorithm>
+
+namespace zemtrio {
 
 SimulatedMIDIPlatform::SimulatedMIDIPlatform(const Clock& clock, Executor& receiveThread, Executor& notifications)
     : MIDIPlatform(notifications), clock_(clock), receiveThread_(receiveThread) {}
@@ -129,3 +131,5 @@ void SimulatedMIDIPlatform::dropPending(MIDIEndpointRef destination) {
     return true;
   });
 }
+
+} // namespace zemtrio

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/runtime/Clock.h"
-#include "platform/runtime/Executor.h"
 #include "platform/midi/MIDIPlatform.h"
 #include "platform/midi/MIDIShortMessage.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Executor.h"
 #include "platform/runtime/TaskHandle.h"
 #include "platform/sim/VirtualMIDIDevice.h"
 
@@ -12,6 +12,8 @@
 #include <mutex>
 #include <set>
 #include <vector>
+
+namespace zemtrio {
 
 // The MIDI platform over virtual devices that tests plug in, unplug and play. Received event lists and
 // deliveries to devices run on the receive executor at their host times, so on a virtual clock everything
@@ -54,3 +56,5 @@ private:
   std::vector<PendingDelivery> pending_;
   MIDIEndpointRef nextRef_ = 1;
 };
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <time.h>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::uint64_t nanosecondsPerSecond = 1'000'000'000;
@@ -40,3 +42,5 @@ void SimulatedOutputThread::run() {
     device_.render(outputs_, periodFrames_);
   }
 }
+
+} // namespace zemtrio

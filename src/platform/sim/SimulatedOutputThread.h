@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace zemtrio {
+
 // Drives a simulated device at real-time pace on a thread of its own, as a sound card would: each period is
 // rendered when the host clock reaches its first frame, and the sound is discarded. So playback positions,
 // completions and timers behave as with a device.
@@ -28,3 +30,5 @@ private:
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include "platform/sim/SimulatedMIDIPlatform.h"
 
+namespace zemtrio {
+
 VirtualMIDIDevice::VirtualMIDIDevice(SimulatedMIDIPlatform& platform, std::optional<MIDIEndpoint> source,
                                      std::optional<MIDIEndpoint> destination)
     : platform_(platform), source_(std::move(source)), destination_(std::move(destination)) {}
@@ -19,3 +21,5 @@ void VirtualMIDIDevice::receive(const Delivery& delivery) {
   std::lock_guard lock(mutex_);
   received_.push_back(delivery);
 }
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 class SimulatedMIDIPlatform;
 
 // A MIDI device plugged into the simulated platform: tests play on it and read what was sent to it.
@@ -57,3 +59,5 @@ private:
   mutable std::mutex mutex_;
   std::vector<Delivery> received_;
 };
+
+} // namespace zemtrio

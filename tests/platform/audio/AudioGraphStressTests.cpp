@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr AudioFormat stereo{48000, 2};
@@ -118,3 +120,5 @@ TEST(AudioGraphStress, ControlCommandsWhileTheAudioThreadRenders) {
   EXPECT_TRUE(heard.finite);
   EXPECT_TRUE(heard.withinRange);
 }
+
+} // namespace zemtrio

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr AudioFormat stereo{48000, 2};
@@ -401,3 +403,5 @@ TEST_F(AudioGraphTest, ABufferInAnotherFormatIsRefused) {
   EXPECT_THROW(node.scheduleBuffer(ramp(mono, 10)), std::invalid_argument);
   EXPECT_THROW(graph.attachPlayer({0, 2}, graph.mainMixer()), std::invalid_argument);
 }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zemtrio {
+
 TEST(PCMBuffer, StartsEmptyAndSilentWithItsCapacity) {
   PCMBuffer buffer({48000, 2}, 100);
   EXPECT_EQ(buffer.format(), (AudioFormat{48000, 2}));
@@ -29,3 +31,5 @@ TEST(PCMBuffer, FrameLengthStopsAtTheCapacity) {
   buffer.setFrameLength(11);
   EXPECT_EQ(buffer.frameLength(), 10U);
 }
+
+} // namespace zemtrio

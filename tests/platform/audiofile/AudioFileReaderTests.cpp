@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 void truncateToHalf(const std::filesystem::path& file) {
@@ -126,3 +128,5 @@ TEST(AudioFileReader, RefusesABufferOfAnotherFormat) {
   PCMBuffer mono({44100, 1}, 500);
   EXPECT_THROW(reader.read(mono, 500), std::invalid_argument);
 }
+
+} // namespace zemtrio

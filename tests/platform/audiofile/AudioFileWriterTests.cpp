@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace zemtrio {
+
 namespace {
 
 struct Case {
@@ -108,3 +110,5 @@ TEST(AudioFileWriter, RefusesBuffersOfAnotherFormatAndWritesAfterClose) {
   EXPECT_THROW(writer.write(TestSignals::noise({44100, 2}, 10)), PlatformError);
   EXPECT_EQ(AudioFileReader(folder.path() / "capture.caf").length(), 10);
 }
+
+} // namespace zemtrio

@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+namespace zemtrio {
+
 TEST(Backend, WithoutAServerTheSimulatedOutputRunsInRealTimeAndSaysSo) {
   SerialQueue events("app.zemtrio.test-events");
   const std::shared_ptr<Backend> backend = openBackend(events, "zemtrio-no-such-server");
@@ -34,3 +36,5 @@ TEST(Backend, WithoutAServerTheSimulatedOutputRunsInRealTimeAndSaysSo) {
   ASSERT_TRUE(rendered);
   EXPECT_GE(player.playerTime(*rendered)->sampleTime, 2400 - 256);
 }
+
+} // namespace zemtrio

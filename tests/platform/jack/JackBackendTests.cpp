@@ -1,12 +1,12 @@
 #include "platform/host/OpenBackend.h"
-#include "platform/runtime/HostClock.h"
-#include "platform/runtime/SerialQueue.h"
 #include "platform/jack/JackBackend.h"
 #include "platform/jack/JackClock.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/SerialQueue.h"
 
-#include "platform/WaitUntil.h"
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
+#include "platform/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace zemtrio {
 
 namespace {
 
@@ -320,3 +322,5 @@ TEST_F(JackBackendTest, AServerShutdownIsAnInterruption) {
   EXPECT_FALSE(graph().isRunning());
   EXPECT_TRUE(midi().sources().empty());
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace zemtrio {
+
 JackProbeClient::JackProbeClient(const std::string& serverName, const std::string& name) {
   jack_status_t status{};
   const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName | JackUseExactName);
@@ -118,3 +120,5 @@ JackProbeClient::Mark JackProbeClient::markAt(jack_nframes_t first, jack_nframes
   return {frame, clock_.hostTime(jack_frames_to_time(client_, frame)), offset,
           clock_.hostTime(jack_frames_to_time(client_, first))};
 }
+
+} // namespace zemtrio

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace zemtrio {
+
 // A JACK client that tests and measurements play into Zemtrio and listen to it with, through its ports
 // audio_in, audio_out, midi_in and midi_out. Its process callback notes where each thing happened: JACK's
 // frame time and the host time of that frame, from JACK's own frame and time conversions (not the backend's
@@ -96,3 +98,5 @@ private:
   std::array<std::uint8_t, 3> sendBytes_{};
   std::atomic<int> xruns_{0};
 };
+
+} // namespace zemtrio

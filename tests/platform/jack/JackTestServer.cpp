@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 bool acceptsClients(const std::string& name) {
@@ -78,3 +80,5 @@ void JackTestServer::stop() {
 void JackTestServer::pause() { kill(pid_, SIGSTOP); }
 
 void JackTestServer::resume() { kill(pid_, SIGCONT); }
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zemtrio {
+
 // A private JACK server for one test or measurement: `jackd --no-realtime -d dummy -r 48000 -p 256` under a
 // name of its own, so that runs never meet each other or a user's server. Started by the constructor, which
 // waits (polling, at most ten seconds) until clients can connect; stopped by stop() or the destructor.
@@ -33,3 +35,5 @@ private:
   std::string name_;
   pid_t pid_ = -1;
 };
+
+} // namespace zemtrio

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 MIDIShortMessage message(std::vector<std::uint8_t> bytes) {
@@ -49,3 +51,5 @@ TEST(MIDIByteStream, SplittingKeepsOrderAndResolvesRunningStatus) {
   };
   for (const auto& c : cases) EXPECT_EQ(MIDIByteStream::split(c.bytes), c.messages) << c.bytes.size();
 }
+
+} // namespace zemtrio

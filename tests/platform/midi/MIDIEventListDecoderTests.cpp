@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr std::uint64_t now = 777'000'000'000;
@@ -86,3 +88,5 @@ TEST(MIDIEventListDecoder, AMessageRunningPastItsPacketEndsThePacketOnly) {
             (std::vector<MIDIMessage>{{9, 0x90, 60, 100}, {10, 0x80, 60, 0}}));
   EXPECT_TRUE(decode({{9, {0x30000000}}, {10, {}}}).empty());
 }
+
+} // namespace zemtrio

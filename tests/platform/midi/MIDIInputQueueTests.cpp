@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(MIDIInputQueue, WordsWithEqualTimeStampsShareAPacket) {
   MIDIInputQueue queue;
   EXPECT_TRUE(queue.take().packets.empty());
@@ -13,3 +15,5 @@ TEST(MIDIInputQueue, WordsWithEqualTimeStampsShareAPacket) {
   EXPECT_EQ(queue.take(), expected);
   EXPECT_TRUE(queue.take().packets.empty());
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 constexpr MIDIEndpointRef synth = 7;
@@ -118,3 +120,5 @@ TEST_F(MIDIOutputSchedulerTest, IsDrainedOnceEverythingScheduledIsWrittenDropped
   EXPECT_EQ(run(1).size(), MIDIOutputScheduler::capacity);
   EXPECT_TRUE(scheduler->isDrained());
 }
+
+} // namespace zemtrio

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(MIDIUniqueID, IsThe32BitFNV1aHashOfTheName) {
   EXPECT_EQ(MIDIUniqueID::of(""), static_cast<std::int32_t>(0x811C9DC5U));
   EXPECT_EQ(MIDIUniqueID::of("a"), static_cast<std::int32_t>(0xE40C292CU));
@@ -21,3 +23,5 @@ TEST(MIDIUniqueID, EndpointsOfOneOwnerShareItsIdAndDifferFromEachOther) {
   EXPECT_EQ(again.uniqueID, out.uniqueID);
   EXPECT_EQ(again.ownerUniqueID, out.ownerUniqueID);
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(UniversalMIDIPacket, MIDI1MessagesBecomeOneWordOfGroupZero) {
   const struct {
     MIDIShortMessage message;
@@ -12,3 +14,5 @@ TEST(UniversalMIDIPacket, MIDI1MessagesBecomeOneWordOfGroupZero) {
   };
   for (const auto& c : cases) EXPECT_EQ(UniversalMIDIPacket::word(c.message), c.word) << std::hex << c.word;
 }
+
+} // namespace zemtrio

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zemtrio {
+
 TEST(AudioCycle, HostTimesMapToTheNearestFrame) {
   // 48 kHz: 20833.33 ns per frame, first frame at host time 1 s.
   const AudioCycle cycle{256, 1000, 1'000'000'000, 1e9 / 48000};
@@ -20,3 +22,5 @@ TEST(AudioCycle, FramesMapBackToTheirHostTimes) {
   EXPECT_EQ(cycle.hostTimeAt(1), 5'020'833U);
   for (std::size_t offset : {0U, 1U, 17U, 255U}) EXPECT_EQ(cycle.offsetOf(cycle.hostTimeAt(offset)), offset);
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zemtrio {
+
 TEST(HostClock, SecondsSurviveARoundTripToWithinOneTick) {
   for (double seconds : {0.0, 1e-9, 0.35, 1.5, 0.1 + 0.2, 12345.678901234, 86400.0 * 365}) {
     EXPECT_NEAR(HostClock::seconds(HostClock::hostTime(seconds)), seconds, 1e-9) << seconds;
@@ -49,3 +51,5 @@ TEST(HostClock, NowIsTheMonotonicClockThatStdSteadyClockReads) {
   EXPECT_LE(HostClock::seconds(before), seconds);
   EXPECT_LE(seconds, HostClock::seconds(after));
 }
+
+} // namespace zemtrio

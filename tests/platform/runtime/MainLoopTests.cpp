@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 // These run on real time, but only wait for tasks a few milliseconds ahead; what they check is order.
 
 TEST(MainLoop, RunsTasksInDueOrderUntilQuit) {
@@ -52,3 +54,5 @@ TEST(MainLoop, QuitBeforeRunEndsItAtOnceAndKeepsTheTasks) {
   loop.run();
   EXPECT_FALSE(ran);
 }
+
+} // namespace zemtrio

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 struct ManualExecutorTest : testing::Test {
@@ -121,3 +123,5 @@ TEST_F(ManualExecutorTest, TasksPostedFromOtherThreadsRunOnTheAdvancingThread) {
   clock.advance(0);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <thread>
 
+namespace zemtrio {
+
 namespace {
 
 struct Pair {
@@ -40,3 +42,5 @@ TEST(SeqLock, AReaderNeverSeesAHalfWrittenValue) {
     ASSERT_EQ(read.flag, (read.a & 1) != 0);
   }
 }
+
+} // namespace zemtrio

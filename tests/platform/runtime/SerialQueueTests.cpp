@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace zemtrio {
+
 // The one test on real threads: posters on several threads, tasks that take a while, and a check that no two
 // tasks of the queue ever overlap, that they all run on the queue's thread and that each poster's tasks keep
 // their order.
@@ -72,3 +74,5 @@ TEST(SerialQueue, DestructionDropsTasksThatAreNotDue) {
   }
   EXPECT_FALSE(ran);
 }
+
+} // namespace zemtrio

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <thread>
 
+namespace zemtrio {
+
 TEST(SpscQueue, ValuesComeOutInOrderUntilEmpty) {
   SpscQueue<int, 4> queue;
   for (int value : {1, 2, 3}) EXPECT_TRUE(queue.push(value));
@@ -48,3 +50,5 @@ TEST(SpscQueue, CarriesEveryValueBetweenTwoThreadsInOrder) {
     ++expected;
   }
 }
+
+} // namespace zemtrio

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace zemtrio {
+
 TEST(VirtualClock, StandsStillUntilAdvanced) {
   VirtualClock clock(10);
   EXPECT_DOUBLE_EQ(clock.nowSeconds(), 10);
@@ -47,3 +49,5 @@ TEST(VirtualClock, CountsWaitingTasksButNotCancelledOnes) {
   clock.advance(0);
   EXPECT_EQ(clock.pendingCount(), 1U); // the timer goes on
 }
+
+} // namespace zemtrio

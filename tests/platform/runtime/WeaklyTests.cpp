@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace zemtrio {
+
 namespace {
 
 struct Owner {
@@ -35,3 +37,5 @@ TEST(Weakly, DoesNothingOnceTheOwnerIsGone) {
   EXPECT_FALSE(ran);
   EXPECT_TRUE(watch.expired()); // the task did not keep it alive
 }
+
+} // namespace zemtrio

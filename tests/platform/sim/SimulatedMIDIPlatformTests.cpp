@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zemtrio {
+
 namespace {
 
 struct SimulatedMIDIPlatformTest : testing::Test {
@@ -124,3 +126,5 @@ TEST_F(SimulatedMIDIPlatformTest, UnpluggingRemovesTheEndpointsAndNotifies) {
   EXPECT_TRUE(platform->sources().empty());
   EXPECT_TRUE(platform->destinations().empty());
 }
+
+} // namespace zemtrio
