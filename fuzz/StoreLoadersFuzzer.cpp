@@ -3,7 +3,7 @@
 // write back to equal records.
 
 #include "looper/LoopJson.h"
-#include "store/ProgressionEnvelope.h"
+#include "store/SavedProgressionsFile.h"
 #include "store/StemPath.h"
 #include "store/StoreFiles.h"
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SavedLoop& loop : loops) checkLoop(loop);
   // What loads can always be written back: no number out of a double's range survives loading.
   requireRoundTrip(settings, appSettingsToJson, appSettingsFromJson);
-  requireRoundTrip(progressions, ProgressionEnvelope::toJson, ProgressionEnvelope::fromJson);
+  requireRoundTrip(progressions, SavedProgressionsFile::toJson, SavedProgressionsFile::fromJson);
   requireRoundTrip(loops, LoopJson::envelopeToJson, LoopJson::loopsFromEnvelope);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "looper/MIDIFileExporter.h"
 
 #include "looper/ExportError.h"
+#include "midi/MIDIStatus.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
 
@@ -53,12 +54,10 @@ Bytes conductorTrack(const SavedLoop& loop) {
   return track.finish(ticks(loop.duration, loop.bpm));
 }
 
-bool hasOneDataByte(std::uint8_t status) { return status >= 0xC0 && status <= 0xDF; }
-
 // A channel message whose written data bytes lack bit 7: anything else would corrupt the file.
 bool writable(const TimedMIDIEvent& event) {
-  if (event.status < 0x80 || event.status > 0xEF || event.data1 >= 0x80) return false;
-  return hasOneDataByte(event.status) || event.data2 < 0x80;
+  if (!MIDIStatus::isChannelVoice(event.status) || event.data1 >= 0x80) return false;
+  return MIDIStatus::hasOneDataByte(event.status) || event.data2 < 0x80;
 }
 
 Bytes layerTrack(const LoopLayer& layer, const SavedLoop& loop) {

@@ -1,6 +1,8 @@
 #include "looper/MIDIFileReader.h"
 
 #include "looper/MIDIFileError.h"
+#include "midi/MIDIStatus.h"
+#include "midi/Utf8.h"
 
 #include <algorithm>
 #include <string>
@@ -83,45 +85,11 @@ struct Timing {
   std::vector<TimedSignature> signatures;
 };
 
-bool isContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at the start of text, 0 when there is none.
-std::size_t utf8SequenceLength(std::span<const std::uint8_t> text) {
-  const std::uint8_t lead = text[0];
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF; // the allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF)
-    length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    length = 4;
-  else
-    return 0;
-  if (lead == 0xE0) low = 0xA0;  // overlong
-  if (lead == 0xED) high = 0x9F; // surrogates
-  if (lead == 0xF0) low = 0x90;  // overlong
-  if (lead == 0xF4) high = 0x8F; // beyond U+10FFFF
-  if (text.size() < length || text[1] < low || text[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (!isContinuation(text[i])) return 0;
-  return length;
-}
-
-bool isUtf8(std::span<const std::uint8_t> text) {
-  while (!text.empty()) {
-    const std::size_t length = utf8SequenceLength(text);
-    if (length == 0) return false;
-    text = text.subspan(length);
-  }
-  return true;
-}
-
 // Track names in older files are often Latin-1; valid UTF-8 is kept as it is.
 std::string textOf(std::span<const std::uint8_t> bytes) {
-  if (isUtf8(bytes)) return {bytes.begin(), bytes.end()};
-  std::string text;
+  std::string text(bytes.begin(), bytes.end());
+  if (Utf8::isValid(text)) return text;
+  text.clear();
   for (std::uint8_t byte : bytes) {
     if (byte < 0x80) {
       text.push_back(static_cast<char>(byte));
@@ -149,8 +117,6 @@ std::uint8_t dataByte(std::uint8_t byte) {
   if (byte & 0x80) throw MIDIFileError("a status byte stands where a data byte belongs");
   return byte;
 }
-
-bool hasOneDataByte(std::uint8_t status) { return status >= 0xC0 && status <= 0xDF; }
 
 Track readTrack(std::span<const std::uint8_t> data, Timing& timing) {
   ByteReader reader(data);
@@ -182,7 +148,7 @@ Track readTrack(std::span<const std::uint8_t> data, Timing& timing) {
       } else {
         throw MIDIFileError("a data byte comes without a status");
       }
-      if (!hasOneDataByte(event.status)) event.data2 = dataByte(reader.byte());
+      if (!MIDIStatus::hasOneDataByte(event.status)) event.data2 = dataByte(reader.byte());
       track.events.push_back(event);
     }
   }

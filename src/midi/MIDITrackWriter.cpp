@@ -1,5 +1,7 @@
 #include "midi/MIDITrackWriter.h"
 
+#include "midi/MIDIStatus.h"
+
 #include <stdexcept>
 
 namespace zemtrio {
@@ -8,7 +10,7 @@ void MIDITrackWriter::message(std::uint64_t tick, std::uint8_t status, std::uint
   delta(tick);
   data_.push_back(status);
   data_.push_back(data1);
-  if (status < 0xC0 || status > 0xDF) data_.push_back(data2);
+  if (!MIDIStatus::hasOneDataByte(status)) data_.push_back(data2);
 }
 
 void MIDITrackWriter::meta(std::uint64_t tick, std::uint8_t type, std::span<const std::uint8_t> data) {

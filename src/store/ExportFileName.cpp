@@ -1,5 +1,7 @@
 #include "store/ExportFileName.h"
 
+#include "midi/Utf8.h"
+
 #include <cwctype>
 #include <locale.h>
 
@@ -14,29 +16,6 @@ namespace ExportFileName {
 namespace {
 
 constexpr std::size_t longestStem = 200;
-
-struct CodePoint {
-  char32_t value = 0;
-  std::size_t length = 1;
-  bool valid = false;
-};
-
-// One UTF-8 sequence at the start of `text`; an invalid byte is a one-byte separator.
-CodePoint decode(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return {lead, 1, true};
-  const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || text.size() < length) return {};
-  char32_t value = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return {};
-    value = (value << 6) | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-  if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-  return {value, length, true};
-}
 
 // Letters and digits by Unicode's classes, through the C.UTF-8 locale of the C library; ASCII alone where
 // that locale is missing.
@@ -53,7 +32,7 @@ std::string forLoopName(const std::string& loopName) {
   std::string stem;
   bool pieceOpen = false;
   for (std::string_view rest = loopName; !rest.empty();) {
-    const CodePoint point = decode(rest);
+    const Utf8::CodePoint point = Utf8::decode(rest);
     const std::string_view bytes = rest.substr(0, point.length);
     rest.remove_prefix(point.length);
     if (!point.valid || !isLetterOrDigit(point.value)) {

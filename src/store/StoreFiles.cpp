@@ -6,7 +6,7 @@
 #include "store/AsideFile.h"
 #include "store/AtomicFile.h"
 #include "store/ExportFileName.h"
-#include "store/ProgressionEnvelope.h"
+#include "store/SavedProgressionsFile.h"
 #include "store/StemPath.h"
 #include "store/StoreDecoding.h"
 #include "store/StoreError.h"
@@ -110,7 +110,7 @@ StoreLoad<std::vector<SavedProgression>> StoreFiles::loadProgressions() const {
 }
 
 KeptAside StoreFiles::saveProgressions(const std::vector<SavedProgression>& progressions) const {
-  return encode(ProgressionEnvelope::toJson(progressions), progressionsFile, loadProgressions().damage.has_value());
+  return encode(SavedProgressionsFile::toJson(progressions), progressionsFile, loadProgressions().damage.has_value());
 }
 
 StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoops() const {

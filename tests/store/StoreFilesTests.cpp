@@ -5,7 +5,7 @@
 #include "looper/MIDIFileExporter.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/runtime/PlatformError.h"
-#include "store/ProgressionEnvelope.h"
+#include "store/SavedProgressionsFile.h"
 #include "store/StoreError.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +180,7 @@ TEST_F(StoreFilesTest, OneBadRecordCostsOnlyItself) {
   loops["values"][3]["layers"][1]["muted"] = "yes";
   loops["values"].push_back("not a loop");
   writeText(file("loops.json"), loops.dump());
-  nlohmann::json progressions = ProgressionEnvelope::toJson({progression("Verse", {"G", "D"}), progression("X", {})});
+  nlohmann::json progressions = SavedProgressionsFile::toJson({progression("Verse", {"G", "D"}), progression("X", {})});
   progressions["values"][0]["steps"][1]["id"] = 5;
   progressions["values"][1]["updatedAt"] = "yesterday";
   writeText(file("progressions.json"), progressions.dump());
@@ -261,7 +261,7 @@ TEST_F(StoreFilesTest, AVoicingOutsideThePianoIsDroppedAndTheStepKept) {
   SavedProgression verse = progression("Verse", {"G", "C"});
   verse.steps[0].voicingMIDIs = std::vector<int>{55, 59, 62};
   verse.steps[1].voicingMIDIs = std::vector<int>{60, 400};
-  writeText(file("progressions.json"), ProgressionEnvelope::toJson({verse}).dump());
+  writeText(file("progressions.json"), SavedProgressionsFile::toJson({verse}).dump());
   const auto loaded = store.loadProgressions();
   ASSERT_EQ(loaded.value.size(), 1u);
   EXPECT_EQ(loaded.value[0].steps[0], verse.steps[0]);
@@ -308,7 +308,7 @@ TEST_F(StoreFilesTest, AFileThatCannotBeReadIsAnErrorAndIsNeverReplaced) {
 }
 
 TEST_F(StoreFilesTest, EnvelopesOfAnyVersionLoadTheirValues) {
-  nlohmann::json progressions = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+  nlohmann::json progressions = SavedProgressionsFile::toJson({progression("Verse", {"G"})});
   progressions["schemaVersion"] = 7;
   nlohmann::json loops = LoopJson::envelopeToJson({loop("Groove")});
   loops["schemaVersion"] = 7;
@@ -328,14 +328,14 @@ TEST_F(StoreFilesTest, DatesLoadFromAllThreeForms) {
                                    {"2024-05-01T12:30:00Z", 1714566600},
                                    {"2024-05-01T12:30:00.250Z", 1714566600.25}};
   for (const Case& c : cases) {
-    nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+    nlohmann::json json = SavedProgressionsFile::toJson({progression("Verse", {"G"})});
     json["values"][0]["updatedAt"] = c.stored;
     writeText(file("progressions.json"), json.dump());
     const auto loaded = store.loadProgressions().value;
     ASSERT_EQ(loaded.size(), 1u) << c.stored.dump();
     EXPECT_EQ(loaded[0].updatedAt.unixSeconds(), c.unixSeconds) << c.stored.dump();
   }
-  nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+  nlohmann::json json = SavedProgressionsFile::toJson({progression("Verse", {"G"})});
   json["values"][0]["updatedAt"] = "May 1";
   writeText(file("progressions.json"), json.dump());
   EXPECT_TRUE(store.loadProgressions().value.empty());

@@ -1,5 +1,7 @@
 #include "platform/midi/MIDIByteStream.h"
 
+#include "midi/MIDIStatus.h"
+
 #include <algorithm>
 
 namespace zemtrio {
@@ -8,27 +10,15 @@ namespace MIDIByteStream {
 
 namespace {
 
-constexpr std::uint8_t sysExStart = 0xF0;
-constexpr std::uint8_t sysExEnd = 0xF7;
 constexpr std::uint8_t firstRealTime = 0xF8;
-
-bool isStatus(std::uint8_t byte) noexcept { return byte >= 0x80; }
 
 MIDIShortMessage single(std::uint8_t status) { return {{status, 0, 0}, 1}; }
 
 } // namespace
 
-std::size_t messageLength(std::uint8_t status) noexcept {
-  if (!isStatus(status) || status == sysExStart || status == sysExEnd) return 0;
-  if (status < 0xF0) return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure: 2
-  if (status == 0xF1 || status == 0xF3) return 2;
-  if (status == 0xF2) return 3;
-  return 1;
-}
-
 std::optional<MIDIShortMessage> message(std::span<const std::uint8_t> bytes) noexcept {
-  if (bytes.empty() || bytes.size() != messageLength(bytes[0])) return std::nullopt;
-  if (std::any_of(bytes.begin() + 1, bytes.end(), isStatus)) return std::nullopt;
+  if (bytes.empty() || bytes.size() != MIDIStatus::messageLength(bytes[0])) return std::nullopt;
+  if (std::any_of(bytes.begin() + 1, bytes.end(), MIDIStatus::isStatus)) return std::nullopt;
   MIDIShortMessage result;
   std::copy(bytes.begin(), bytes.end(), result.bytes.begin());
   result.length = static_cast<std::uint8_t>(bytes.size());
@@ -46,10 +36,10 @@ std::vector<MIDIShortMessage> split(std::span<const std::uint8_t> bytes) {
       messages.push_back(single(byte));
       continue;
     }
-    if (isStatus(byte)) {
-      inSysEx = byte == sysExStart;
+    if (MIDIStatus::isStatus(byte)) {
+      inSysEx = byte == MIDIStatus::systemExclusive;
       runningStatus = byte < 0xF0 ? byte : 0;
-      needed = messageLength(byte);
+      needed = MIDIStatus::messageLength(byte);
       pending = {{byte, 0, 0}, 1};
     } else if (inSysEx) {
       continue;
@@ -57,7 +47,7 @@ std::vector<MIDIShortMessage> split(std::span<const std::uint8_t> bytes) {
       pending.bytes[pending.length++] = byte;
     } else if (runningStatus != 0) {
       // A data byte after a complete channel message starts another with the same status.
-      needed = messageLength(runningStatus);
+      needed = MIDIStatus::messageLength(runningStatus);
       pending = {{runningStatus, byte, 0}, 2};
     } else {
       continue; // stray

@@ -16,15 +16,6 @@ MIDIShortMessage message(std::vector<std::uint8_t> bytes) {
 
 } // namespace
 
-TEST(MIDIByteStream, MessageLengthsFollowTheStatusByte) {
-  const struct {
-    std::uint8_t status;
-    std::size_t length;
-  } cases[] = {{0x80, 3}, {0x9F, 3}, {0xA0, 3}, {0xB5, 3}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3}, {0xF1, 2},
-               {0xF2, 3}, {0xF3, 2}, {0xF6, 1}, {0xF8, 1}, {0xFE, 1}, {0xF0, 0}, {0xF7, 0}, {0x40, 0}};
-  for (const auto& c : cases) EXPECT_EQ(MIDIByteStream::messageLength(c.status), c.length) << int{c.status};
-}
-
 TEST(MIDIByteStream, AnEventHoldingExactlyOneMessageIsRead) {
   const std::vector<std::uint8_t> noteOn{0x90, 60, 100};
   EXPECT_EQ(MIDIByteStream::message(noteOn), message({0x90, 60, 100}));

@@ -1,10 +1,10 @@
-#include "store/ProgressionEnvelope.h"
+#include "store/SavedProgressionsFile.h"
 
 #include "progression/JsonCoding.h"
 
 namespace zemtrio {
 
-namespace ProgressionEnvelope {
+namespace SavedProgressionsFile {
 
 nlohmann::json toJson(const std::vector<SavedProgression>& progressions) {
   nlohmann::json values = nlohmann::json::array();
@@ -24,6 +24,6 @@ std::vector<SavedProgression> fromJson(const nlohmann::json& value) {
   return progressions;
 }
 
-} // namespace ProgressionEnvelope
+} // namespace SavedProgressionsFile
 
 } // namespace zemtrio

@@ -1,4 +1,4 @@
-#include "store/ProgressionEnvelope.h"
+#include "store/SavedProgressionsFile.h"
 
 #include "StoreTestSupport.h"
 #include "progression/DecodingError.h"
@@ -9,25 +9,25 @@ namespace zemtrio {
 
 using StoreTestSupport::progression;
 
-TEST(ProgressionEnvelope, WritesVersionTwoAroundTheValuesAndReadsThemBack) {
+TEST(SavedProgressionsFile, WritesVersionTwoAroundTheValuesAndReadsThemBack) {
   const std::vector<SavedProgression> progressions = {progression("Verse", {"G", "Em", "C", "D"}),
                                                       progression("Empty", {})};
-  const nlohmann::json json = ProgressionEnvelope::toJson(progressions);
+  const nlohmann::json json = SavedProgressionsFile::toJson(progressions);
   EXPECT_EQ(json["schemaVersion"], 2);
   ASSERT_EQ(json["values"].size(), 2u);
   EXPECT_EQ(json["values"][0]["updatedAt"], nlohmann::json({{"referenceSeconds", 736000000.5}}));
-  EXPECT_EQ(ProgressionEnvelope::fromJson(json), progressions);
-  EXPECT_TRUE(ProgressionEnvelope::fromJson(ProgressionEnvelope::toJson({})).empty());
+  EXPECT_EQ(SavedProgressionsFile::fromJson(json), progressions);
+  EXPECT_TRUE(SavedProgressionsFile::fromJson(SavedProgressionsFile::toJson({})).empty());
 }
 
-TEST(ProgressionEnvelope, OtherVersionsReadTheirValues) {
-  nlohmann::json json = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+TEST(SavedProgressionsFile, OtherVersionsReadTheirValues) {
+  nlohmann::json json = SavedProgressionsFile::toJson({progression("Verse", {"G"})});
   json["schemaVersion"] = 7;
-  EXPECT_EQ(ProgressionEnvelope::fromJson(json).size(), 1u);
+  EXPECT_EQ(SavedProgressionsFile::fromJson(json).size(), 1u);
 }
 
-TEST(ProgressionEnvelope, AnythingElseIsUnreadable) {
-  const nlohmann::json good = ProgressionEnvelope::toJson({progression("Verse", {"G"})});
+TEST(SavedProgressionsFile, AnythingElseIsUnreadable) {
+  const nlohmann::json good = SavedProgressionsFile::toJson({progression("Verse", {"G"})});
   nlohmann::json badElement = good;
   badElement["values"][0].erase("steps");
   for (const nlohmann::json& json :
@@ -35,7 +35,7 @@ TEST(ProgressionEnvelope, AnythingElseIsUnreadable) {
         nlohmann::json({{"schemaVersion", 2}}), nlohmann::json({{"schemaVersion", "2"}, {"values", good["values"]}}),
         nlohmann::json({{"schemaVersion", 2}, {"values", nlohmann::json::object()}}), badElement,
         nlohmann::json(nullptr)})
-    EXPECT_THROW(ProgressionEnvelope::fromJson(json), DecodingError) << json.dump();
+    EXPECT_THROW(SavedProgressionsFile::fromJson(json), DecodingError) << json.dump();
 }
 
 } // namespace zemtrio

@@ -9,7 +9,7 @@
 namespace zemtrio {
 
 // The progressions file: {"schemaVersion": 2, "values": [...]}, newest first.
-namespace ProgressionEnvelope {
+namespace SavedProgressionsFile {
 
 inline constexpr int schemaVersion = 2;
 
@@ -18,6 +18,6 @@ nlohmann::json toJson(const std::vector<SavedProgression>& progressions);
 // file with DecodingError.
 std::vector<SavedProgression> fromJson(const nlohmann::json& value);
 
-} // namespace ProgressionEnvelope
+} // namespace SavedProgressionsFile
 
 } // namespace zemtrio

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zemtrio {
+
+// How MIDI 1.0 status bytes are read: the one table of message lengths in the system. Safe on the audio thread.
+namespace MIDIStatus {
+
+inline constexpr std::uint8_t systemExclusive = 0xF0;
+inline constexpr std::uint8_t endOfExclusive = 0xF7;
+
+constexpr bool isStatus(std::uint8_t byte) noexcept { return byte >= 0x80; }
+
+// Note-off to pitch bend on any channel.
+constexpr bool isChannelVoice(std::uint8_t status) noexcept { return status >= 0x80 && status < 0xF0; }
+
+// Bytes of a whole message that starts with `status`, the status included: 3 for channel messages, 2 for program
+// change and channel pressure, 1 to 3 for system common and real-time messages; 0 for a data byte and for the
+// bytes that open and close system exclusive, which has no fixed length.
+constexpr std::size_t messageLength(std::uint8_t status) noexcept {
+  if (!isStatus(status) || status == systemExclusive || status == endOfExclusive) return 0;
+  if (isChannelVoice(status)) return (status & 0xE0) == 0xC0 ? 2 : 3;
+  if (status == 0xF1 || status == 0xF3) return 2;
+  if (status == 0xF2) return 3;
+  return 1;
+}
+
+// Program change and channel pressure carry one data byte; every other channel message two.
+constexpr bool hasOneDataByte(std::uint8_t status) noexcept {
+  return isChannelVoice(status) && messageLength(status) == 2;
+}
+
+} // namespace MIDIStatus
+
+} // namespace zemtrio
