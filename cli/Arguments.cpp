@@ -15,14 +15,10 @@ namespace zemtrio {
 
 namespace {
 
-template <typename Enum>
-Enum choice(const CommandLine& line, const std::string& flag, Enum fallback,
-            std::optional<Enum> (*fromString)(std::string_view), const std::string& choices) {
+template <typename Enum, std::size_t Count>
+Enum choice(const CommandLine& line, const std::string& flag, Enum fallback, const EnumTable<Enum, Count>& table) {
   const auto text = line.value(flag);
-  if (!text) return fallback;
-  const auto value = fromString(*text);
-  if (!value) throw UsageError(flag + " must be " + choices + ", not '" + *text + "'");
-  return *value;
+  return text ? readChoice(flag, *text, table) : fallback;
 }
 
 // The key named on the line, or the one the app finds while the chords are added.
@@ -41,11 +37,7 @@ std::string readTonic(const std::string& text) {
   return text;
 }
 
-KeyMode readMode(const std::string& text) {
-  const auto mode = keyModeFromString(text);
-  if (!mode) throw UsageError("--mode must be major or minor, not '" + text + "'");
-  return *mode;
-}
+KeyMode readMode(const std::string& text) { return readChoice("--mode", text, keyModeTexts); }
 
 // Anything outside the grammar is unreadable input (exit 2), not a question without an answer.
 std::string readChordName(const std::string& text) {
@@ -95,15 +87,11 @@ ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line) {
     snapshot.steps.push_back(std::move(step));
   }
   if (const auto bpm = line.value("--bpm")) snapshot.bpm = readTempo(*bpm);
-  snapshot.instrument = choice(line, "--instrument", Instrument::piano, instrumentFromString, "piano or ukulele");
-  snapshot.style = choice(line, "--style", PianoPlayStyle::block, pianoPlayStyleFromString,
-                          "block, arpeggio, leftHand, bass, blockArpeggio, blockArpeggioTwo or blockArpeggioThree");
-  snapshot.ukuleleStyle =
-      choice(line, "--ukulele-style", UkuleleStyle::island, ukuleleStyleFromString, "strum, island or fingerpick");
-  snapshot.difficulty = choice(line, "--difficulty", Difficulty::intermediate, difficultyFromString,
-                               "beginner, intermediate or advanced");
-  snapshot.soloLoop =
-      choice(line, "--solo-loop", SoloLoop::once, soloLoopFromString, "once, twice, fourTimes or infinite");
+  snapshot.instrument = choice(line, "--instrument", Instrument::piano, instrumentTexts);
+  snapshot.style = choice(line, "--style", PianoPlayStyle::block, pianoPlayStyleTexts);
+  snapshot.ukuleleStyle = choice(line, "--ukulele-style", UkuleleStyle::island, ukuleleStyleTexts);
+  snapshot.difficulty = choice(line, "--difficulty", Difficulty::intermediate, difficultyTexts);
+  snapshot.soloLoop = choice(line, "--solo-loop", SoloLoop::once, soloLoopTexts);
   snapshot.melody = line.has("--melody");
   snapshot.accompaniment = !line.has("--no-accompaniment");
   if (!snapshot.melody && !snapshot.accompaniment) throw UsageError("--no-accompaniment needs --melody");

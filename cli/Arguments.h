@@ -1,6 +1,9 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "UsageError.h"
+
+#include "core/EnumTable.h"
 
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "theory/KeyMode.h"
@@ -15,6 +18,12 @@ namespace zemtrio {
 
 // A key tonic: one of the readable note names (C, F#, Bb, ...).
 std::string readTonic(const std::string& text);
+// One of the enumeration's raw texts as the value of `flag`; the refusal lists them.
+template <typename Enum, std::size_t Count>
+Enum readChoice(const std::string& flag, const std::string& text, const EnumTable<Enum, Count>& table) {
+  if (const auto value = table.parse(text)) return *value;
+  throw UsageError(flag + " must be " + table.listing() + ", not '" + text + "'");
+}
 // "major" or "minor".
 KeyMode readMode(const std::string& text);
 // A chord name in the system's grammar: a note name, one of the 18 suffixes, optionally "/" and a bass note name.

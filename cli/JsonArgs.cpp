@@ -1,21 +1,12 @@
 #include "JsonArgs.h"
 
-#include "UsageError.h"
+#include "progression/JsonCoding.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace zemtrio {
 
 namespace JsonArgs {
-
-namespace {
-
-UsageError wrongType(const std::string& key, const char* expected) {
-  return UsageError("\"" + key + "\" must be " + expected);
-}
-
-} // namespace
 
 const nlohmann::json& required(const nlohmann::json& request, const std::string& key) {
   auto found = request.find(key);
@@ -29,48 +20,51 @@ const nlohmann::json* optional(const nlohmann::json& request, const std::string&
   return &*found;
 }
 
+UsageError refusal(const std::string& key, const DecodingError& error) {
+  const std::string named = "\"" + key + "\"";
+  const std::string message = error.what();
+  return UsageError(message.starts_with(named) ? message : named + ": " + message);
+}
+
 int integer(const nlohmann::json& request, const std::string& key) {
-  const nlohmann::json& value = required(request, key);
-  if (value.is_number_integer()) {
-    const auto wide = value.get<std::int64_t>();
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<int>::max()})
-      throw wrongType(key, "a 32-bit integer");
-    if (wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max())
-      return static_cast<int>(wide);
-  }
-  throw wrongType(key, "a 32-bit integer");
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readInt<int>(value, key); });
+}
+
+std::uint64_t unsignedInteger(const nlohmann::json& request, const std::string& key) {
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readUInt64(value, key); });
 }
 
 double number(const nlohmann::json& request, const std::string& key) {
-  const nlohmann::json& value = required(request, key);
-  if (!value.is_number()) throw wrongType(key, "a number");
-  return value.get<double>();
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readDouble(value, key); });
 }
 
 bool boolean(const nlohmann::json& request, const std::string& key) {
-  const nlohmann::json& value = required(request, key);
-  if (!value.is_boolean()) throw wrongType(key, "true or false");
-  return value.get<bool>();
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readBool(value, key); });
 }
 
 std::string text(const nlohmann::json& request, const std::string& key) {
-  const nlohmann::json& value = required(request, key);
-  if (!value.is_string()) throw wrongType(key, "a text");
-  return value.get<std::string>();
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readString(value, key); });
 }
 
 std::optional<std::string> optionalText(const nlohmann::json& request, const std::string& key) {
-  const nlohmann::json* value = optional(request, key);
-  if (!value) return std::nullopt;
-  if (!value->is_string()) throw wrongType(key, "a text or null");
-  return value->get<std::string>();
+  return readOptional(request, key, [&](const nlohmann::json& value) { return JsonCoding::readString(value, key); });
 }
 
 std::optional<bool> optionalBoolean(const nlohmann::json& request, const std::string& key) {
-  const nlohmann::json* value = optional(request, key);
-  if (!value) return std::nullopt;
-  if (!value->is_boolean()) throw wrongType(key, "true, false or null");
-  return value->get<bool>();
+  return readOptional(request, key, [&](const nlohmann::json& value) { return JsonCoding::readBool(value, key); });
+}
+
+std::vector<int> integerList(const nlohmann::json& request, const std::string& key) {
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readIntList<int>(value, key); });
+}
+
+std::vector<std::string> textList(const nlohmann::json& request, const std::string& key) {
+  return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readStringList(value, key); });
+}
+
+const nlohmann::json& list(const nlohmann::json& request, const std::string& key) {
+  return read(request, key,
+              [&](const nlohmann::json& value) -> const nlohmann::json& { return JsonCoding::readList(value, key); });
 }
 
 std::string shownKey(const std::string& key) {

@@ -4,7 +4,9 @@
 #include "AnswerBudget.h"
 #include "Groups.h"
 #include "JsonArgs.h"
+
 #include "UsageError.h"
+#include "progression/JsonCoding.h"
 
 #include "midi/MIDIMessageKind.h"
 #include "platform/midi/MIDIEventList.h"
@@ -21,36 +23,18 @@ namespace {
 using Json = nlohmann::json;
 
 std::uint8_t byteArgument(const Json& request, const std::string& key) {
-  const int value = JsonArgs::integer(request, key);
-  if (value < 0 || value > 255) throw UsageError("\"" + key + "\" must be a byte 0-255");
-  return static_cast<std::uint8_t>(value);
-}
-
-// Exact: host times never pass through a double.
-std::uint64_t hostTime(const Json& value, const std::string& key) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  throw UsageError("\"" + key + "\" must be a whole number 0-18446744073709551615");
-}
-
-std::uint32_t word(const Json& value) {
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max())
-    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-  throw UsageError("\"words\" must hold whole numbers 0-4294967295");
-}
-
-const Json& list(const Json& object, const std::string& key) {
-  const Json& value = JsonArgs::required(object, key);
-  if (!value.is_array()) throw UsageError("\"" + key + "\" must be a list");
-  return value;
+  return JsonArgs::read(request, key, [&](const Json& value) { return JsonCoding::readInt<std::uint8_t>(value, key); });
 }
 
 MIDIEventList eventList(const Json& request) {
   MIDIEventList decoded;
-  for (const Json& packet : list(request, "packets")) {
+  for (const Json& packet : JsonArgs::list(request, "packets")) {
     if (!packet.is_object()) throw UsageError("a packet must be {\"timeStamp\", \"words\"}");
     MIDIEventPacket& into = decoded.packets.emplace_back();
-    into.timeStamp = hostTime(JsonArgs::required(packet, "timeStamp"), "timeStamp");
-    for (const Json& value : list(packet, "words")) into.words.push_back(word(value));
+    // Host times are exact: never through a double.
+    into.timeStamp = JsonArgs::unsignedInteger(packet, "timeStamp");
+    into.words = JsonArgs::read(
+        packet, "words", [](const Json& value) { return JsonCoding::readIntList<std::uint32_t>(value, "words"); });
   }
   return decoded;
 }
@@ -78,7 +62,7 @@ std::size_t wordCount(const MIDIEventList& list) {
 
 Json decodeEventList(const Json& request) {
   Json messages = Json::array();
-  const std::uint64_t now = hostTime(JsonArgs::required(request, "now"), "now");
+  const std::uint64_t now = JsonArgs::unsignedInteger(request, "now");
   const MIDIEventList list = eventList(request);
   AnswerBudget(AnswerBudget::records, "messages").spend(wordCount(list));
   for (const MIDIMessage& message : MIDIEventListDecoder::decode(list, now)) messages.push_back(toJson(message));

@@ -47,12 +47,6 @@ std::string number(double value) {
   return std::string(buffer, result.ptr);
 }
 
-Difficulty readDifficulty(const std::string& text) {
-  const auto difficulty = difficultyFromString(text);
-  if (!difficulty) throw UsageError("--difficulty must be beginner, intermediate or advanced, not '" + text + "'");
-  return *difficulty;
-}
-
 std::string keyText(const std::string& tonic, KeyMode mode) { return tonic + " " + std::string(toString(mode)); }
 
 // A MIDI note with its octave (middle C = C4), spelled under the key.
@@ -118,7 +112,7 @@ int melodyCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--key", "--mode", "--difficulty", "--seed"}, {"--json"});
   const std::vector<std::string> names = readChordNames(line);
   const KeyState key{readTonic(line.required("--key")), readMode(line.required("--mode")), false};
-  const Difficulty difficulty = readDifficulty(line.required("--difficulty"));
+  const Difficulty difficulty = readChoice("--difficulty", line.required("--difficulty"), difficultyTexts);
   const std::uint64_t seed = readSeed(line.required("--seed"));
   std::vector<ProgressionStep> steps;
   for (const std::string& name : names) {

@@ -36,55 +36,19 @@ constexpr std::int64_t maximumRandomCount = 1'000'000;
 // the advanced solo plays at most eight notes a bar.
 constexpr std::size_t mostNotesPerBar = 8;
 
-// Reads one argument with a record or value reader of the progression library; its DecodingError becomes bad
-// usage naming the argument.
-template <typename Read> auto readArgument(const Json& request, const std::string& key, Read read) {
-  const Json& value = JsonArgs::required(request, key);
-  try {
-    return read(value);
-  } catch (const DecodingError& error) {
-    throw UsageError("\"" + key + "\": " + error.what());
-  }
-}
-
-// Exact: a seed never passes through a double.
-std::uint64_t seedArgument(const Json& request, const std::string& key) {
-  const Json& value = JsonArgs::required(request, key);
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-    return static_cast<std::uint64_t>(value.get<std::int64_t>());
-  throw UsageError("\"" + key + "\" must be a whole number 0-18446744073709551615");
-}
-
-std::optional<std::uint64_t> optionalSeedArgument(const Json& request, const std::string& key) {
-  if (!JsonArgs::optional(request, key)) return std::nullopt;
-  return seedArgument(request, key);
-}
-
-std::vector<int> intListArgument(const Json& request, const std::string& key) {
-  return readArgument(request, key, [&](const Json& value) { return JsonCoding::readIntList<int>(value, key); });
-}
-
-KeyState keyArgument(const Json& request) { return readArgument(request, "key", keyStateFromJson); }
-
-// One of the enumeration's raw texts; the message lists them all.
-template <typename Enum, std::size_t N>
-Enum enumArgument(const Json& request, const std::string& key, std::optional<Enum> (*fromString)(std::string_view),
-                  const std::array<Enum, N>& cases) {
-  if (const auto value = fromString(JsonArgs::text(request, key))) return *value;
-  std::string texts;
-  for (Enum value : cases) texts += (texts.empty() ? "" : ", ") + std::string(toString(value));
-  throw UsageError("\"" + key + "\" must be one of " + texts);
-}
-
 std::vector<ProgressionStep> stepsArgument(const Json& request, const std::string& key) {
-  return readArgument(request, key, [](const Json& value) {
-    if (!value.is_array()) throw DecodingError("must be a list of steps");
+  return JsonArgs::read(request, key, [&](const Json& value) {
     std::vector<ProgressionStep> steps;
-    steps.reserve(value.size());
-    for (const Json& step : value) steps.push_back(progressionStepFromJson(step));
+    for (const Json& step : JsonCoding::readList(value, key)) steps.push_back(progressionStepFromJson(step));
     return steps;
   });
+}
+
+KeyState keyArgument(const Json& request) { return JsonArgs::read(request, "key", keyStateFromJson); }
+
+// Exact: a seed never passes through a double.
+std::optional<std::uint64_t> optionalSeed(const Json& request, const std::string& key) {
+  return JsonArgs::readOptional(request, key, [&](const Json& value) { return JsonCoding::readUInt64(value, key); });
 }
 
 Json stepsJson(const std::vector<ProgressionStep>& steps) {
@@ -173,7 +137,7 @@ Json sequenceOp(const Json& request) {
 }
 
 Json randomOp(const Json& request) {
-  PlaybackRandom random(seedArgument(request, "seed"));
+  PlaybackRandom random(JsonArgs::unsignedInteger(request, "seed"));
   const int count = JsonArgs::integer(request, "count");
   if (count < 0 || count > maximumRandomCount) throw UsageError("\"count\" must be 0-1000000");
   Json values = Json::array();
@@ -189,7 +153,7 @@ Json libraryOp(const Json&) {
 }
 
 Json realizeOp(const Json& request) {
-  const std::vector<int> degrees = intListArgument(request, "degrees");
+  const std::vector<int> degrees = JsonArgs::integerList(request, "degrees");
   for (int degree : degrees)
     if (degree < 0 || degree > 6) throw UsageError("\"degrees\" must hold degree indices 0-6");
   AnswerBudget(AnswerBudget::records, "steps").spend(degrees.size());
@@ -197,34 +161,32 @@ Json realizeOp(const Json& request) {
 }
 
 Json stepVoicingOp(const Json& request) {
-  const ProgressionStep step = readArgument(request, "step", progressionStepFromJson);
+  const ProgressionStep step = JsonArgs::read(request, "step", progressionStepFromJson);
   return ChordEngine::midiVoicing(step, JsonArgs::integer(request, "around"));
 }
 
 Json accompanimentOp(const Json& request) {
-  const std::vector<int> voicing = intListArgument(request, "voicing");
+  const std::vector<int> voicing = JsonArgs::integerList(request, "voicing");
   AnswerBudget(AnswerBudget::records, "plans").spend(voicing.size() * mostNotesPerBar);
   return plansJson(ProgressionPlaybackPlanner::accompaniment(
       voicing, JsonArgs::integer(request, "rootPitchClass"), JsonArgs::number(request, "barDuration"),
-      enumArgument(request, "style", &pianoPlayStyleFromString, allPianoPlayStyles),
-      optionalSeedArgument(request, "expressionSeed")));
+      JsonArgs::enumeration(request, "style", pianoPlayStyleTexts), optionalSeed(request, "expressionSeed")));
 }
 
 Json ukuleleOp(const Json& request) {
-  const std::vector<int> midis = intListArgument(request, "midis");
+  const std::vector<int> midis = JsonArgs::integerList(request, "midis");
   AnswerBudget(AnswerBudget::records, "plans").spend(midis.size() * mostNotesPerBar);
   return plansJson(ProgressionPlaybackPlanner::ukulele(
-      midis, JsonArgs::number(request, "barDuration"),
-      enumArgument(request, "style", &ukuleleStyleFromString, allUkuleleStyles),
-      optionalSeedArgument(request, "expressionSeed"), JsonArgs::number(request, "velocity")));
+      midis, JsonArgs::number(request, "barDuration"), JsonArgs::enumeration(request, "style", ukuleleStyleTexts),
+      optionalSeed(request, "expressionSeed"), JsonArgs::number(request, "velocity")));
 }
 
 Json melodyOp(const Json& request) {
   const std::vector<ProgressionStep> progression = stepsArgument(request, "progression");
   AnswerBudget(AnswerBudget::records, "melody notes").spend(progression.size() * mostNotesPerBar);
-  return melodyJson(MelodyGenerator::generate(
-      progression, keyArgument(request), enumArgument(request, "difficulty", &difficultyFromString, allDifficulties),
-      seedArgument(request, "seed")));
+  return melodyJson(MelodyGenerator::generate(progression, keyArgument(request),
+                                              JsonArgs::enumeration(request, "difficulty", difficultyTexts),
+                                              JsonArgs::unsignedInteger(request, "seed")));
 }
 
 } // namespace

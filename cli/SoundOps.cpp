@@ -6,6 +6,7 @@
 #include "JsonArgs.h"
 #include "UsageError.h"
 
+#include "progression/JsonCoding.h"
 #include "sound/BufferedProgressionSample.h"
 #include "sound/ProgressionPCMRenderer.h"
 
@@ -32,53 +33,36 @@ constexpr std::size_t maximumBankValues = 10'000'000;
 constexpr int maximumChannels = 32;
 constexpr double maximumSampleRate = 768'000;
 
-UsageError invalid(const std::string& what, const std::string& expected) {
-  return UsageError("\"" + what + "\" must be " + expected);
-}
-
 const Json& member(const Json& object, const std::string& key, const std::string& where) {
-  if (!object.is_object()) throw invalid(where, "an object");
+  if (!object.is_object()) throw JsonCoding::mismatch(where, "an object");
   const auto found = object.find(key);
   if (found == object.end()) throw UsageError("missing \"" + key + "\" in " + where);
   return *found;
 }
 
-double finiteNumber(const Json& value, const std::string& what) {
-  if (!value.is_number() || !std::isfinite(value.get<double>())) throw invalid(what, "a number");
-  return value.get<double>();
-}
-
-std::int64_t wholeNumber(const Json& value, const std::string& what) {
-  if (value.is_number_unsigned() &&
-      value.get<std::uint64_t>() > std::uint64_t{std::numeric_limits<std::int64_t>::max()})
-    throw invalid(what, "a whole number");
-  if (!value.is_number_integer()) throw invalid(what, "a whole number");
-  return value.get<std::int64_t>();
-}
-
 int integerIn(const Json& value, const std::string& what, int low, int high) {
-  const std::int64_t number = wholeNumber(value, what);
+  const int number = JsonCoding::readInt<int>(value, what);
   if (number < low || number > high)
-    throw invalid(what, "a whole number " + std::to_string(low) + "-" + std::to_string(high));
-  return static_cast<int>(number);
+    throw JsonCoding::mismatch(what, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  return number;
 }
 
 // A whole number of frames per second, also when written as 44100.0.
 double sampleRateArgument(const Json& request) {
   const double rate = JsonArgs::number(request, "sampleRate");
   if (!(rate >= 1 && rate <= maximumSampleRate && rate == std::floor(rate)))
-    throw invalid("sampleRate", "a whole number 1-768000");
+    throw JsonCoding::mismatch("sampleRate", "a whole number from 1 to 768000");
   return rate;
 }
 
 // {rate, data}: one list of float values per channel of the recording, all of one length.
 std::shared_ptr<const ProgressionSample> sampleValue(const Json& value, const std::string& where,
                                                      std::size_t& bankValues) {
-  const double rate = finiteNumber(member(value, "rate", where), where + ".rate");
-  if (!(rate > 0)) throw invalid(where + ".rate", "a positive number");
+  const double rate = JsonCoding::readDouble(member(value, "rate", where), where + ".rate");
+  if (!(rate > 0)) throw JsonCoding::mismatch(where + ".rate", "a positive number");
   const Json& data = member(value, "data", where);
   if (!data.is_array() || data.empty() || data.size() > std::size_t{maximumChannels})
-    throw invalid(where + ".data", "a list of 1-32 channels");
+    throw JsonCoding::mismatch(where + ".data", "a list of 1-32 channels");
   const std::size_t frames = data.front().is_array() ? data.front().size() : 0;
   bankValues += frames * data.size();
   if (bankValues > maximumBankValues)
@@ -87,12 +71,12 @@ std::shared_ptr<const ProgressionSample> sampleValue(const Json& value, const st
   buffer->setFrameLength(frames);
   for (std::size_t c = 0; c < data.size(); ++c) {
     if (!data[c].is_array() || data[c].size() != frames)
-      throw invalid(where + ".data", "lists of numbers of one length");
+      throw JsonCoding::mismatch(where + ".data", "lists of numbers of one length");
     for (std::size_t i = 0; i < frames; ++i)
-      buffer->channel(c)[i] = static_cast<float>(finiteNumber(data[c][i], where + ".data"));
+      buffer->channel(c)[i] = static_cast<float>(JsonCoding::readDouble(data[c][i], where + ".data"));
   }
   auto sample = BufferedProgressionSample::make(std::move(buffer));
-  if (!sample) throw invalid(where, "a sample shorter than 2^31 frames");
+  if (!sample) throw JsonCoding::mismatch(where, "a sample shorter than 2^31 frames");
   return sample;
 }
 
@@ -105,16 +89,16 @@ ProgressionSampleBank bankArgument(const Json& request) {
   else if (envelope == "ukulele")
     result.envelope = ProgressionEnvelope::ukulele();
   else
-    throw invalid("bank.envelope", "\"piano\" or \"ukulele\"");
-  result.gain = static_cast<float>(finiteNumber(member(bank, "gain", "bank"), "bank.gain"));
+    throw JsonCoding::mismatch("bank.envelope", "\"piano\" or \"ukulele\"");
+  result.gain = static_cast<float>(JsonCoding::readDouble(member(bank, "gain", "bank"), "bank.gain"));
   const Json& samples = member(bank, "samples", "bank");
-  if (!samples.is_object()) throw invalid("bank.samples", "an object of samples by MIDI note");
+  if (!samples.is_object()) throw JsonCoding::mismatch("bank.samples", "an object of samples by MIDI note");
   std::size_t bankValues = 0;
   for (const auto& [key, value] : samples.items()) {
     int midi = 0;
     const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), midi);
     if (key.empty() || error != std::errc() || end != key.data() + key.size())
-      throw invalid("bank.samples", "keyed by MIDI note numbers");
+      throw JsonCoding::mismatch("bank.samples", "keyed by MIDI note numbers");
     result.samples[midi] = sampleValue(value, "bank.samples." + std::to_string(midi), bankValues);
   }
   return result;
@@ -123,17 +107,13 @@ ProgressionSampleBank bankArgument(const Json& request) {
 ProgressionPlaybackNotePlan planValue(const Json& value) {
   const std::string where = "plan";
   ProgressionPlaybackNotePlan plan;
-  plan.midi = integerIn(member(value, "midi", where), "plan.midi", std::numeric_limits<int>::min(),
-                        std::numeric_limits<int>::max());
-  plan.offset = finiteNumber(member(value, "offset", where), "plan.offset");
-  plan.endOffset = finiteNumber(member(value, "endOffset", where), "plan.endOffset");
-  plan.velocity = static_cast<std::uint8_t>(integerIn(member(value, "velocity", where), "plan.velocity", 0, 255));
+  plan.midi = JsonCoding::readInt<int>(member(value, "midi", where), "plan.midi");
+  plan.offset = JsonCoding::readDouble(member(value, "offset", where), "plan.offset");
+  plan.endOffset = JsonCoding::readDouble(member(value, "endOffset", where), "plan.endOffset");
+  plan.velocity = JsonCoding::readInt<std::uint8_t>(member(value, "velocity", where), "plan.velocity");
   const auto gain = value.find("gain");
-  if (gain != value.end() && !gain->is_null()) plan.gain = finiteNumber(*gain, "plan.gain");
-  const Json& layer = member(value, "layer", where);
-  const auto parsed = layer.is_string() ? noteLayerFromString(layer.get<std::string>()) : std::nullopt;
-  if (!parsed) throw invalid("plan.layer", "\"accompaniment\" or \"melody\"");
-  plan.layer = *parsed;
+  if (gain != value.end() && !gain->is_null()) plan.gain = JsonCoding::readDouble(*gain, "plan.gain");
+  plan.layer = JsonCoding::readEnum(member(value, "layer", where), "plan.layer", noteLayerTexts);
   return plan;
 }
 
@@ -143,8 +123,8 @@ Json notesJson(const std::set<int>& notes, AnswerBudget& budget) {
 }
 
 std::int64_t frameCount(const Json& action) {
-  const std::int64_t count = wholeNumber(action["render"], "render");
-  if (count < 0) throw invalid("render", "a count of 0 or more frames");
+  const std::int64_t count = JsonCoding::readInt64(action["render"], "render");
+  if (count < 0) throw JsonCoding::mismatch("render", "a count of 0 or more frames");
   return count;
 }
 
@@ -164,17 +144,18 @@ Json perform(ProgressionPCMRenderer& renderer, const Json& action, AnswerBudget&
                      "or {\"soundingMelody\": frame}");
   if (action.contains("schedule")) {
     const Json& plans = action["schedule"];
-    if (!plans.is_array()) throw invalid("schedule", "a list of plans");
+    if (!plans.is_array()) throw JsonCoding::mismatch("schedule", "a list of plans");
     std::vector<ProgressionPlaybackNotePlan> bar;
     for (const Json& plan : plans) bar.push_back(planValue(plan));
-    renderer.schedule(bar, finiteNumber(member(action, "at", "a schedule action"), "at"));
+    renderer.schedule(bar, JsonCoding::readDouble(member(action, "at", "a schedule action"), "at"));
     return nullptr;
   }
   if (action.contains("render")) return renderer.render(static_cast<std::size_t>(frameCount(action)));
   if (action.contains("sounding"))
-    return notesJson(renderer.sounding(wholeNumber(action["sounding"], "sounding")), budget);
+    return notesJson(renderer.sounding(JsonCoding::readInt64(action["sounding"], "sounding")), budget);
   if (action.contains("soundingMelody"))
-    return notesJson(renderer.soundingMelody(wholeNumber(action["soundingMelody"], "soundingMelody")), budget);
+    return notesJson(renderer.soundingMelody(JsonCoding::readInt64(action["soundingMelody"], "soundingMelody")),
+                     budget);
   throw UsageError("unknown action " + JsonArgs::shownKey(action.begin().key()) +
                    "; the actions are schedule, render, sounding and soundingMelody");
 }
@@ -184,7 +165,7 @@ Json render(const Json& request) {
   const int channels = integerIn(JsonArgs::required(request, "channels"), "channels", 1, maximumChannels);
   ProgressionPCMRenderer renderer(sampleRate, static_cast<std::size_t>(channels), bankArgument(request));
   const Json& actions = JsonArgs::required(request, "actions");
-  if (!actions.is_array()) throw invalid("actions", "a list");
+  if (!actions.is_array()) throw JsonCoding::mismatch("actions", "a list");
   AnswerBudget budget(maximumAnswerValues, "values (action results, rendered samples and notes)");
   spendOnRenders(actions, channels, budget);
   Json results = Json::array();

@@ -6,6 +6,7 @@
 #include "TheoryJson.h"
 #include "UsageError.h"
 
+#include "progression/JsonCoding.h"
 #include "progression/KeyStateJson.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
@@ -25,64 +26,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-UsageError wrongType(const std::string& key, const char* expected) {
-  return UsageError("\"" + key + "\" must be " + expected);
-}
-
-std::optional<int> asInt(const Json& value) {
-  if (value.is_number_unsigned()) {
-    const auto wide = value.get<std::uint64_t>();
-    if (wide <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(wide);
-  } else if (value.is_number_integer()) {
-    const auto wide = value.get<std::int64_t>();
-    if (wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max())
-      return static_cast<int>(wide);
-  }
-  return std::nullopt;
-}
-
-std::vector<int> readIntList(const Json& value, const std::string& key) {
-  if (!value.is_array()) throw wrongType(key, "a list of 32-bit integers");
-  std::vector<int> result;
-  result.reserve(value.size());
-  for (const Json& element : value) {
-    const auto number = asInt(element);
-    if (!number) throw wrongType(key, "a list of 32-bit integers");
-    result.push_back(*number);
-  }
-  return result;
-}
-
-std::vector<int> intList(const Json& request, const std::string& key) {
-  return readIntList(JsonArgs::required(request, key), key);
-}
-
-std::vector<std::string> textList(const Json& request, const char* key) {
-  const Json& value = JsonArgs::required(request, key);
-  if (!value.is_array()) throw wrongType(key, "a list of texts");
-  std::vector<std::string> result;
-  result.reserve(value.size());
-  for (const Json& element : value) {
-    if (!element.is_string()) throw wrongType(key, "a list of texts");
-    result.push_back(element.get<std::string>());
-  }
-  return result;
-}
-
 KeyMode mode(const Json& request, const char* key = "mode") {
-  const auto found = keyModeFromString(JsonArgs::text(request, key));
-  if (!found) throw wrongType(key, "\"major\" or \"minor\"");
-  return *found;
+  return JsonArgs::enumeration(request, key, keyModeTexts);
 }
 
 KeyState keyState(const Json& request, const char* key = "key") {
-  try {
-    return keyStateFromJson(JsonArgs::required(request, key));
-  } catch (const UsageError&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw UsageError("\"" + std::string(key) + "\": " + error.what());
-  }
+  return JsonArgs::read(request, key, keyStateFromJson);
 }
 
 // Degree indices outside 0-6 are a precondition violation of romanName and chordName: refuse them here.
@@ -106,7 +55,7 @@ Json pitchClassOp(const Json& request) {
 Json isBlackKeyOp(const Json& request) { return NoteNaming::isBlackKey(JsonArgs::integer(request, "midi")); }
 
 Json detectOp(const Json& request) {
-  const std::vector<int> midis = intList(request, "midis");
+  const std::vector<int> midis = JsonArgs::integerList(request, "midis");
   const std::string keyTonic = JsonArgs::text(request, "keyTonic");
   const bool ignoreBass = JsonArgs::boolean(request, "ignoreBass");
   return TheoryJson::detectedChord(ChordEngine::detect(midis, keyTonic, ignoreBass));
@@ -133,7 +82,7 @@ Json inferOp(const Json& request) {
   return keyStateToJson(name ? KeyEngine::infer(std::string_view(*name)) : KeyEngine::infer(std::nullopt));
 }
 
-Json bestKeyOp(const Json& request) { return keyStateToJson(KeyEngine::bestKey(textList(request, "names"))); }
+Json bestKeyOp(const Json& request) { return keyStateToJson(KeyEngine::bestKey(JsonArgs::textList(request, "names"))); }
 
 Json degreeOp(const Json& request) {
   return optionalInt(
@@ -151,7 +100,7 @@ Json scaleDegreeLabelOp(const Json& request) {
 }
 
 Json suggestionsOp(const Json& request) {
-  const std::vector<std::string> names = textList(request, "names");
+  const std::vector<std::string> names = JsonArgs::textList(request, "names");
   const KeyState key = keyState(request);
   const int limit = JsonArgs::integer(request, "limit");
   if (limit < 0) throw UsageError("\"limit\" must not be negative");
@@ -169,15 +118,15 @@ Json chordNameOp(const Json& request) {
 }
 
 Json templateRunOp(const Json& request) {
-  const std::vector<int> degrees = intList(request, "degrees");
+  const std::vector<int> degrees = JsonArgs::integerList(request, "degrees");
   const int candidate = JsonArgs::integer(request, "candidate");
   return SuggestionEngine::templateRun(degrees, candidate, SuggestionEngine::templates(mode(request, "templates")));
 }
 
 Json voiceOp(const Json& request) {
-  const std::vector<int> pitchClasses = intList(request, "pitchClasses");
+  const std::vector<int> pitchClasses = JsonArgs::integerList(request, "pitchClasses");
   std::optional<std::vector<int>> after;
-  if (const Json* value = JsonArgs::optional(request, "after")) after = readIntList(*value, "after");
+  if (JsonArgs::optional(request, "after")) after = JsonArgs::integerList(request, "after");
   return VoiceLeading::voice(pitchClasses, after);
 }
 
@@ -186,14 +135,13 @@ Json fingeringOp(const Json& request) { return TheoryJson::frets(Ukulele::finger
 Json fingeringMIDIsOp(const Json& request) { return Ukulele::fingeringMIDIs(JsonArgs::text(request, "name")); }
 
 Json ringingMIDIsOp(const Json& request) {
-  const Json& value = JsonArgs::required(request, "frets");
-  if (!value.is_array() || value.size() != 4) throw wrongType("frets", "a list of 4 (integer or null)");
-  Ukulele::Frets frets;
-  for (std::size_t s = 0; s < 4; ++s) {
-    if (value[s].is_null()) continue;
-    frets[s] = asInt(value[s]);
-    if (!frets[s]) throw wrongType("frets", "a list of 4 (integer or null)");
-  }
+  const Ukulele::Frets frets = JsonArgs::read(request, "frets", [](const Json& value) {
+    if (JsonCoding::readList(value, "frets").size() != 4) throw JsonCoding::mismatch("frets", "a list of 4 frets");
+    Ukulele::Frets read;
+    for (std::size_t s = 0; s < 4; ++s)
+      if (!value[s].is_null()) read[s] = JsonCoding::readInt<int>(value[s], "frets");
+    return read;
+  });
   return Ukulele::ringingMIDIs(frets);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,11 +11,23 @@ namespace zemtrio {
 // The audio capture's state as the user sees it.
 enum class AudioCaptureState { unavailable, permissionNeeded, ready, recording, processing, failed };
 
-inline constexpr std::array<AudioCaptureState, 6> allAudioCaptureStates = {
-    AudioCaptureState::unavailable, AudioCaptureState::permissionNeeded, AudioCaptureState::ready,
-    AudioCaptureState::recording,   AudioCaptureState::processing,       AudioCaptureState::failed};
+inline constexpr EnumTable<AudioCaptureState, 6> audioCaptureStateTexts{{{
+    {AudioCaptureState::unavailable, "unavailable"},
+    {AudioCaptureState::permissionNeeded, "permissionNeeded"},
+    {AudioCaptureState::ready, "ready"},
+    {AudioCaptureState::recording, "recording"},
+    {AudioCaptureState::processing, "processing"},
+    {AudioCaptureState::failed, "failed"},
+}}};
 
-std::string_view toString(AudioCaptureState state);
-std::optional<AudioCaptureState> audioCaptureStateFromString(std::string_view text);
+// Every case, in the order pickers list them.
+inline constexpr std::array<AudioCaptureState, 6> allAudioCaptureStates = audioCaptureStateTexts.all();
+
+// The stored raw text.
+inline std::string_view toString(AudioCaptureState value) { return audioCaptureStateTexts.text(value); }
+// The case whose raw text is exactly the given text; nothing for any other text.
+inline std::optional<AudioCaptureState> audioCaptureStateFromString(std::string_view text) {
+  return audioCaptureStateTexts.parse(text);
+}
 
 } // namespace zemtrio

@@ -13,19 +13,12 @@ using namespace JsonCoding;
 
 namespace {
 
-template <typename Record, typename Read> std::vector<Record> readList(const Json& value, const char* key, Read read) {
-  if (!value.is_array()) throw DecodingError("\"" + std::string(key) + "\" is not a list");
+template <typename Record, typename Read>
+std::vector<Record> readRecords(const Json& value, const char* key, Read read) {
   std::vector<Record> result;
-  result.reserve(value.size());
+  result.reserve(readList(value, key).size());
   for (const Json& element : value) result.push_back(read(element));
   return result;
-}
-
-template <typename Enum, typename Parse> Enum readRawValue(const Json& value, const char* key, Parse parse) {
-  auto found = parse(readString(value, key));
-  // The stored text is not quoted: messages never echo what was read.
-  if (!found) throw DecodingError("\"" + std::string(key) + "\" names no case");
-  return *found;
 }
 
 double numberMember(const Json& object, const char* key) { return readDouble(require(object, key), key); }
@@ -145,27 +138,27 @@ SavedLoop savedLoopFromJson(const Json& value) {
   loop.createdAt = readDate(require(value, "createdAt"), "createdAt");
   loop.updatedAt = readDate(require(value, "updatedAt"), "updatedAt");
   loop.bpm = numberMember(value, "bpm");
-  loop.meter = readRawValue<MusicalMeter>(require(value, "meter"), "meter", musicalMeterFromString);
+  loop.meter = readEnum(require(value, "meter"), "meter", musicalMeterTexts);
   loop.duration = numberMember(value, "duration");
   loop.layers = loopLayersFromJson(require(value, "layers"));
   if (const Json* key = optionalMember(value, "key")) loop.key = keyStateFromJson(*key);
   loop.chordSegments =
-      readList<AnalyzedChordSegment>(require(value, "chordSegments"), "chordSegments", analyzedChordSegmentFromJson);
+      readRecords<AnalyzedChordSegment>(require(value, "chordSegments"), "chordSegments", analyzedChordSegmentFromJson);
   if (const Json* id = optionalMember(value, "associatedProgressionID"))
     loop.associatedProgressionID = readUuid(*id, "associatedProgressionID");
   if (const Json* stems = optionalMember(value, "audioStems"))
-    loop.audioStems = readList<AudioStemReference>(*stems, "audioStems", audioStemReferenceFromJson);
+    loop.audioStems = readRecords<AudioStemReference>(*stems, "audioStems", audioStemReferenceFromJson);
   if (const Json* source = optionalMember(value, "playbackSource"))
-    loop.playbackSource = readRawValue<LoopPlaybackSource>(*source, "playbackSource", loopPlaybackSourceFromString);
+    loop.playbackSource = readEnum(*source, "playbackSource", loopPlaybackSourceTexts);
   return loop;
 }
 
 std::vector<TimedMIDIEvent> timedMIDIEventsFromJson(const Json& value) {
-  return readList<TimedMIDIEvent>(value, "events", timedMIDIEventFromJson);
+  return readRecords<TimedMIDIEvent>(value, "events", timedMIDIEventFromJson);
 }
 
 std::vector<LoopLayer> loopLayersFromJson(const Json& value) {
-  return readList<LoopLayer>(value, "layers", loopLayerFromJson);
+  return readRecords<LoopLayer>(value, "layers", loopLayerFromJson);
 }
 
 Json envelopeToJson(const std::vector<SavedLoop>& loops) {
@@ -175,7 +168,7 @@ Json envelopeToJson(const std::vector<SavedLoop>& loops) {
 std::vector<SavedLoop> loopsFromEnvelope(const Json& value) {
   requireObject(value, "loops file");
   readInt<int>(require(value, "schemaVersion"), "schemaVersion");
-  return readList<SavedLoop>(require(value, "values"), "values", savedLoopFromJson);
+  return readRecords<SavedLoop>(require(value, "values"), "values", savedLoopFromJson);
 }
 
 } // namespace LoopJson

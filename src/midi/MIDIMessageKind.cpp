@@ -11,14 +11,6 @@ constexpr std::array<std::string_view, 8> names = {"noteOn",        "noteOff",  
 
 } // namespace
 
-std::string_view toString(MIDIMessageKind kind) { return names[static_cast<std::size_t>(kind)]; }
-
-std::optional<MIDIMessageKind> midiMessageKindFromString(std::string_view text) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == text) return static_cast<MIDIMessageKind>(i);
-  return std::nullopt;
-}
-
 MIDIMessageKind classifyMIDIMessage(std::uint8_t status, std::uint8_t data2) noexcept {
   switch (status & 0xF0) {
   case 0x80:

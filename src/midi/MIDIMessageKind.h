@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,8 +20,26 @@ enum class MIDIMessageKind {
   other
 };
 
-std::string_view toString(MIDIMessageKind kind);
-std::optional<MIDIMessageKind> midiMessageKindFromString(std::string_view text);
+inline constexpr EnumTable<MIDIMessageKind, 8> midiMessageKindTexts{{{
+    {MIDIMessageKind::noteOn, "noteOn"},
+    {MIDIMessageKind::noteOff, "noteOff"},
+    {MIDIMessageKind::polyPressure, "polyPressure"},
+    {MIDIMessageKind::controlChange, "controlChange"},
+    {MIDIMessageKind::programChange, "programChange"},
+    {MIDIMessageKind::channelPressure, "channelPressure"},
+    {MIDIMessageKind::pitchBend, "pitchBend"},
+    {MIDIMessageKind::other, "other"},
+}}};
+
+// Every case, in the order pickers list them.
+inline constexpr std::array<MIDIMessageKind, 8> allMIDIMessageKinds = midiMessageKindTexts.all();
+
+// The stored raw text.
+inline std::string_view toString(MIDIMessageKind value) { return midiMessageKindTexts.text(value); }
+// The case whose raw text is exactly the given text; nothing for any other text.
+inline std::optional<MIDIMessageKind> midiMessageKindFromString(std::string_view text) {
+  return midiMessageKindTexts.parse(text);
+}
 
 // Classification of a message's status byte and second data byte (a note-on of velocity 0 is a note-off).
 // Safe on the audio thread.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,15 +11,20 @@ namespace zemtrio {
 // Difficulty of the generated solo; with its stored raw texts and display labels.
 enum class Difficulty { beginner, intermediate, advanced };
 
-// Every case, in the order pickers list them.
-inline constexpr std::array<Difficulty, 3> allDifficulties = {Difficulty::beginner, Difficulty::intermediate,
-                                                              Difficulty::advanced};
+inline constexpr EnumTable<Difficulty, 3> difficultyTexts{{{
+    {Difficulty::beginner, "beginner", "Beginner"},
+    {Difficulty::intermediate, "intermediate", "Intermediate"},
+    {Difficulty::advanced, "advanced", "Advanced"},
+}}};
 
-// The stored raw text, equal to the case name.
-std::string_view toString(Difficulty value);
+// Every case, in the order pickers list them.
+inline constexpr std::array<Difficulty, 3> allDifficulties = difficultyTexts.all();
+
+// The stored raw text.
+inline std::string_view toString(Difficulty value) { return difficultyTexts.text(value); }
 // The case whose raw text is exactly the given text; nothing for any other text.
-std::optional<Difficulty> difficultyFromString(std::string_view text);
-// The display label shown by the settings sheet.
-std::string_view label(Difficulty value);
+inline std::optional<Difficulty> difficultyFromString(std::string_view text) { return difficultyTexts.parse(text); }
+// The display label pickers show.
+inline std::string_view label(Difficulty value) { return difficultyTexts.label(value); }
 
 } // namespace zemtrio

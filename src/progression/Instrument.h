@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,12 +11,17 @@ namespace zemtrio {
 // The instrument of progression playback. Its cases have no display label.
 enum class Instrument { piano, ukulele };
 
-// Every case, in the order pickers list them.
-inline constexpr std::array<Instrument, 2> allInstruments = {Instrument::piano, Instrument::ukulele};
+inline constexpr EnumTable<Instrument, 2> instrumentTexts{{{
+    {Instrument::piano, "piano"},
+    {Instrument::ukulele, "ukulele"},
+}}};
 
-// The stored raw text, equal to the case name.
-std::string_view toString(Instrument value);
+// Every case, in the order pickers list them.
+inline constexpr std::array<Instrument, 2> allInstruments = instrumentTexts.all();
+
+// The stored raw text.
+inline std::string_view toString(Instrument value) { return instrumentTexts.text(value); }
 // The case whose raw text is exactly the given text; nothing for any other text.
-std::optional<Instrument> instrumentFromString(std::string_view text);
+inline std::optional<Instrument> instrumentFromString(std::string_view text) { return instrumentTexts.parse(text); }
 
 } // namespace zemtrio

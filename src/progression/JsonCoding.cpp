@@ -9,10 +9,6 @@ namespace JsonCoding {
 
 namespace {
 
-DecodingError typeMismatch(const std::string& key, const char* expected) {
-  return DecodingError("\"" + key + "\" is not " + expected);
-}
-
 // Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2;
@@ -110,8 +106,12 @@ Json parse(std::string_view text) {
   }
 }
 
+DecodingError mismatch(const std::string& key, const std::string& expected) {
+  return DecodingError("\"" + key + "\" must be " + expected);
+}
+
 const Json& requireObject(const Json& value, const std::string& what) {
-  if (!value.is_object()) throw typeMismatch(what, "an object");
+  if (!value.is_object()) throw mismatch(what, "an object");
   return value;
 }
 
@@ -128,18 +128,29 @@ const Json* optionalMember(const Json& object, const std::string& key) {
 }
 
 std::string readString(const Json& value, const std::string& key) {
-  if (!value.is_string()) throw typeMismatch(key, "a text");
+  if (!value.is_string()) throw mismatch(key, "a text");
   return value.get<std::string>();
 }
 
 bool readBool(const Json& value, const std::string& key) {
-  if (!value.is_boolean()) throw typeMismatch(key, "a Boolean");
+  if (!value.is_boolean()) throw mismatch(key, "true or false");
   return value.get<bool>();
 }
 
 double readDouble(const Json& value, const std::string& key) {
-  if (!value.is_number()) throw typeMismatch(key, "a number");
+  if (!value.is_number()) throw mismatch(key, "a number");
   return value.get<double>();
+}
+
+const Json& readList(const Json& value, const std::string& key) {
+  if (!value.is_array()) throw mismatch(key, "a list");
+  return value;
+}
+
+std::vector<std::string> readStringList(const Json& value, const std::string& key) {
+  std::vector<std::string> result;
+  for (const Json& element : readList(value, key)) result.push_back(readString(element, key));
+  return result;
 }
 
 std::int64_t readInt64(const Json& value, const std::string& key) { return readInt<std::int64_t>(value, key); }
@@ -156,7 +167,7 @@ Date readDate(const Json& value, const std::string& key) {
   if (value.is_object()) {
     if (const Json* seconds = optionalMember(value, "referenceSeconds"))
       return Date{readDouble(*seconds, key + ".referenceSeconds")};
-    if (value.contains("referenceSeconds")) throw typeMismatch(key + ".referenceSeconds", "a number");
+    if (value.contains("referenceSeconds")) throw mismatch(key + ".referenceSeconds", "a number");
   } else if (value.is_number()) {
     return Date::fromUnixSeconds(value.get<double>());
   } else if (value.is_string()) {

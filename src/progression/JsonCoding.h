@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "progression/Date.h"
 #include "progression/DecodingError.h"
 #include "progression/Uuid.h"
@@ -30,12 +31,18 @@ inline constexpr int deepestNesting = 64;
 // lists deeper than deepestNesting. The messages read after a name of the text ("the request line is not JSON").
 Json parse(std::string_view text);
 
+// The one wording of a refusal: "\"key\" must be <expected>".
+DecodingError mismatch(const std::string& key, const std::string& expected);
+
 const Json& requireObject(const Json& value, const std::string& what);
 const Json& require(const Json& object, const std::string& key);
 // Absent or null gives nullptr.
 const Json* optionalMember(const Json& object, const std::string& key);
 
 std::string readString(const Json& value, const std::string& key);
+// The value itself, when it is a list.
+const Json& readList(const Json& value, const std::string& key);
+std::vector<std::string> readStringList(const Json& value, const std::string& key);
 bool readBool(const Json& value, const std::string& key);
 double readDouble(const Json& value, const std::string& key);
 std::int64_t readInt64(const Json& value, const std::string& key);
@@ -56,15 +63,22 @@ template <typename Int> Int readInt(const Json& value, const std::string& key) {
         (wide < 0 || static_cast<std::uint64_t>(wide) <= static_cast<std::uint64_t>(std::numeric_limits<Int>::max())))
       return static_cast<Int>(wide);
   }
-  throw DecodingError("\"" + key + "\" is not a whole number in range");
+  throw mismatch(key, "a whole number from " + std::to_string(std::numeric_limits<Int>::min() + 0) + " to " +
+                          std::to_string(std::numeric_limits<Int>::max() + 0));
 }
 
 template <typename Int> std::vector<Int> readIntList(const Json& value, const std::string& key) {
-  if (!value.is_array()) throw DecodingError("\"" + key + "\" is not a list");
   std::vector<Int> result;
-  result.reserve(value.size());
+  result.reserve(readList(value, key).size());
   for (const Json& element : value) result.push_back(readInt<Int>(element, key));
   return result;
+}
+
+// One of the enumeration's raw texts; the refusal lists them (never the text read).
+template <typename Enum, std::size_t Count>
+Enum readEnum(const Json& value, const std::string& key, const EnumTable<Enum, Count>& table) {
+  if (const auto found = table.parse(readString(value, key))) return *found;
+  throw mismatch(key, "one of " + table.listing());
 }
 
 Json writeDate(const Date& date);

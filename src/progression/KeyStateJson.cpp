@@ -13,9 +13,7 @@ KeyState keyStateFromJson(const nlohmann::json& value) {
   requireObject(value, "key");
   KeyState key;
   key.tonic = readString(require(value, "tonic"), "tonic");
-  auto mode = keyModeFromString(readString(require(value, "mode"), "mode"));
-  if (!mode) throw DecodingError("\"mode\" is not major or minor");
-  key.mode = *mode;
+  key.mode = readEnum(require(value, "mode"), "mode", keyModeTexts);
   key.locked = readBool(require(value, "locked"), "locked");
   return key;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,20 +11,26 @@ namespace zemtrio {
 // Piano accompaniment style of progression playback; with its stored raw texts and display labels.
 enum class PianoPlayStyle { block, arpeggio, leftHand, bass, blockArpeggio, blockArpeggioTwo, blockArpeggioThree };
 
-// Every case, in the order pickers list them.
-inline constexpr std::array<PianoPlayStyle, 7> allPianoPlayStyles = {PianoPlayStyle::block,
-                                                                     PianoPlayStyle::arpeggio,
-                                                                     PianoPlayStyle::leftHand,
-                                                                     PianoPlayStyle::bass,
-                                                                     PianoPlayStyle::blockArpeggio,
-                                                                     PianoPlayStyle::blockArpeggioTwo,
-                                                                     PianoPlayStyle::blockArpeggioThree};
+inline constexpr EnumTable<PianoPlayStyle, 7> pianoPlayStyleTexts{{{
+    {PianoPlayStyle::block, "block", "Block"},
+    {PianoPlayStyle::arpeggio, "arpeggio", "Arpeggio"},
+    {PianoPlayStyle::leftHand, "leftHand", "Left hand"},
+    {PianoPlayStyle::bass, "bass", "Bass + chord"},
+    {PianoPlayStyle::blockArpeggio, "blockArpeggio", "Block + arpeggio"},
+    {PianoPlayStyle::blockArpeggioTwo, "blockArpeggioTwo", "Block + pattern 2"},
+    {PianoPlayStyle::blockArpeggioThree, "blockArpeggioThree", "Block + pattern 3"},
+}}};
 
-// The stored raw text, equal to the case name.
-std::string_view toString(PianoPlayStyle value);
+// Every case, in the order pickers list them.
+inline constexpr std::array<PianoPlayStyle, 7> allPianoPlayStyles = pianoPlayStyleTexts.all();
+
+// The stored raw text.
+inline std::string_view toString(PianoPlayStyle value) { return pianoPlayStyleTexts.text(value); }
 // The case whose raw text is exactly the given text; nothing for any other text.
-std::optional<PianoPlayStyle> pianoPlayStyleFromString(std::string_view text);
-// The display label shown by the settings sheet.
-std::string_view label(PianoPlayStyle value);
+inline std::optional<PianoPlayStyle> pianoPlayStyleFromString(std::string_view text) {
+  return pianoPlayStyleTexts.parse(text);
+}
+// The display label pickers show.
+inline std::string_view label(PianoPlayStyle value) { return pianoPlayStyleTexts.label(value); }
 
 } // namespace zemtrio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,8 +25,14 @@ struct ProgressionPlaybackNotePlan {
   bool operator==(const ProgressionPlaybackNotePlan&) const = default;
 };
 
-// Raw texts "accompaniment" and "melody".
-std::string_view toString(ProgressionPlaybackNotePlan::Layer layer);
-std::optional<ProgressionPlaybackNotePlan::Layer> noteLayerFromString(std::string_view text);
+inline constexpr EnumTable<ProgressionPlaybackNotePlan::Layer, 2> noteLayerTexts{{{
+    {ProgressionPlaybackNotePlan::Layer::accompaniment, "accompaniment"},
+    {ProgressionPlaybackNotePlan::Layer::melody, "melody"},
+}}};
+
+inline std::string_view toString(ProgressionPlaybackNotePlan::Layer layer) { return noteLayerTexts.text(layer); }
+inline std::optional<ProgressionPlaybackNotePlan::Layer> noteLayerFromString(std::string_view text) {
+  return noteLayerTexts.parse(text);
+}
 
 } // namespace zemtrio

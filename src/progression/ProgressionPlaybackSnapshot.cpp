@@ -7,19 +7,6 @@
 
 namespace zemtrio {
 
-namespace {
-
-template <typename Enum>
-Enum readEnum(const nlohmann::json& object, const std::string& key,
-              std::optional<Enum> (*fromString)(std::string_view)) {
-  auto value = fromString(JsonCoding::readString(JsonCoding::require(object, key), key));
-  // The stored text is not quoted: messages never echo what was read.
-  if (!value) throw DecodingError("\"" + key + "\" names no case");
-  return *value;
-}
-
-} // namespace
-
 nlohmann::json progressionPlaybackSnapshotToJson(const ProgressionPlaybackSnapshot& snapshot) {
   nlohmann::json steps = nlohmann::json::array();
   for (const ProgressionStep& step : snapshot.steps) steps.push_back(progressionStepToJson(step));
@@ -40,20 +27,19 @@ ProgressionPlaybackSnapshot progressionPlaybackSnapshotFromJson(const nlohmann::
   using namespace JsonCoding;
   requireObject(value, "snapshot");
   ProgressionPlaybackSnapshot snapshot;
-  const Json& steps = require(value, "steps");
-  if (!steps.is_array()) throw DecodingError("\"steps\" is not a list");
+  const Json& steps = readList(require(value, "steps"), "steps");
   snapshot.steps.reserve(steps.size());
   for (const Json& step : steps) snapshot.steps.push_back(progressionStepFromJson(step));
   snapshot.key = keyStateFromJson(require(value, "key"));
   snapshot.bpm = readDouble(require(value, "bpm"), "bpm");
-  snapshot.style = readEnum(value, "style", &pianoPlayStyleFromString);
+  snapshot.style = readEnum(require(value, "style"), "style", pianoPlayStyleTexts);
   snapshot.accompaniment = readBool(require(value, "accompaniment"), "accompaniment");
   snapshot.melody = readBool(require(value, "melody"), "melody");
-  snapshot.difficulty = readEnum(value, "difficulty", &difficultyFromString);
-  snapshot.soloLoop = readEnum(value, "soloLoop", &soloLoopFromString);
+  snapshot.difficulty = readEnum(require(value, "difficulty"), "difficulty", difficultyTexts);
+  snapshot.soloLoop = readEnum(require(value, "soloLoop"), "soloLoop", soloLoopTexts);
   snapshot.seed = readUInt64(require(value, "seed"), "seed");
-  snapshot.instrument = readEnum(value, "instrument", &instrumentFromString);
-  snapshot.ukuleleStyle = readEnum(value, "ukuleleStyle", &ukuleleStyleFromString);
+  snapshot.instrument = readEnum(require(value, "instrument"), "instrument", instrumentTexts);
+  snapshot.ukuleleStyle = readEnum(require(value, "ukuleleStyle"), "ukuleleStyle", ukuleleStyleTexts);
   return snapshot;
 }
 

@@ -19,9 +19,7 @@ ProgressionTemplate progressionTemplateFromJson(const nlohmann::json& value) {
   result.id = readString(require(value, "id"), "id");
   result.name = readString(require(value, "name"), "name");
   result.roman = readString(require(value, "roman"), "roman");
-  auto mode = keyModeFromString(readString(require(value, "mode"), "mode"));
-  if (!mode) throw DecodingError("\"mode\" is not major or minor");
-  result.mode = *mode;
+  result.mode = readEnum(require(value, "mode"), "mode", keyModeTexts);
   result.degrees = readIntList<int>(require(value, "degrees"), "degrees");
   return result;
 }

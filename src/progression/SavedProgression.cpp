@@ -4,16 +4,6 @@
 
 namespace zemtrio {
 
-namespace {
-
-KeyMode readMode(const nlohmann::json& value) {
-  auto mode = keyModeFromString(JsonCoding::readString(value, "mode"));
-  if (!mode) throw DecodingError("\"mode\" is not major or minor");
-  return *mode;
-}
-
-} // namespace
-
 nlohmann::json savedProgressionToJson(const SavedProgression& progression) {
   nlohmann::json steps = nlohmann::json::array();
   for (const ProgressionStep& step : progression.steps) steps.push_back(progressionStepToJson(step));
@@ -29,9 +19,8 @@ SavedProgression savedProgressionFromJson(const nlohmann::json& value) {
   progression.id = readUuid(require(value, "id"), "id");
   progression.name = readString(require(value, "name"), "name");
   progression.tonic = readString(require(value, "tonic"), "tonic");
-  progression.mode = readMode(require(value, "mode"));
-  const Json& steps = require(value, "steps");
-  if (!steps.is_array()) throw DecodingError("\"steps\" is not a list");
+  progression.mode = readEnum(require(value, "mode"), "mode", keyModeTexts);
+  const Json& steps = readList(require(value, "steps"), "steps");
   progression.steps.reserve(steps.size());
   for (const Json& step : steps) progression.steps.push_back(progressionStepFromJson(step));
   progression.updatedAt = readDate(require(value, "updatedAt"), "updatedAt");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -10,15 +12,22 @@ namespace zemtrio {
 // and display labels.
 enum class AccidentalPreference { automatic, sharp, flat };
 
-// Every case, in the order pickers list them.
-inline constexpr std::array<AccidentalPreference, 3> allAccidentalPreferences = {
-    AccidentalPreference::automatic, AccidentalPreference::sharp, AccidentalPreference::flat};
+inline constexpr EnumTable<AccidentalPreference, 3> accidentalPreferenceTexts{{{
+    {AccidentalPreference::automatic, "automatic", "Automatic"},
+    {AccidentalPreference::sharp, "sharp", "Sharps"},
+    {AccidentalPreference::flat, "flat", "Flats"},
+}}};
 
-// The stored raw text, equal to the case name.
-std::string_view toString(AccidentalPreference value);
+// Every case, in the order pickers list them.
+inline constexpr std::array<AccidentalPreference, 3> allAccidentalPreferences = accidentalPreferenceTexts.all();
+
+// The stored raw text.
+inline std::string_view toString(AccidentalPreference value) { return accidentalPreferenceTexts.text(value); }
 // The case whose raw text is exactly the given text; nothing for any other text.
-std::optional<AccidentalPreference> accidentalPreferenceFromString(std::string_view text);
-// The display label shown by the settings sheet.
-std::string_view label(AccidentalPreference value);
+inline std::optional<AccidentalPreference> accidentalPreferenceFromString(std::string_view text) {
+  return accidentalPreferenceTexts.parse(text);
+}
+// The display label pickers show.
+inline std::string_view label(AccidentalPreference value) { return accidentalPreferenceTexts.label(value); }
 
 } // namespace zemtrio

@@ -11,11 +11,9 @@ namespace {
 
 using JsonCoding::Json;
 
-template <typename Enum, typename Parse> Enum readRawValue(const Json& object, const std::string& key, Parse parse) {
-  auto found = parse(JsonCoding::readString(JsonCoding::require(object, key), key));
-  // The stored text is not quoted: messages never echo what was read.
-  if (!found) throw DecodingError("\"" + key + "\" names no case");
-  return *found;
+template <typename Enum, std::size_t Count>
+Enum enumMember(const Json& object, const std::string& key, const EnumTable<Enum, Count>& table) {
+  return JsonCoding::readEnum(JsonCoding::require(object, key), key, table);
 }
 
 bool boolMember(const Json& object, const std::string& key) {
@@ -54,11 +52,11 @@ AppSettings appSettingsFromJson(const nlohmann::json& value) {
   requireObject(value, "settings");
   AppSettings settings;
   settings.showScaleDegrees = boolMember(value, "showScaleDegrees");
-  settings.accidental = readRawValue<AccidentalPreference>(value, "accidental", accidentalPreferenceFromString);
+  settings.accidental = enumMember(value, "accidental", accidentalPreferenceTexts);
   settings.soundEnabled = boolMember(value, "soundEnabled");
-  settings.playStyle = readRawValue<PianoPlayStyle>(value, "playStyle", pianoPlayStyleFromString);
-  settings.difficulty = readRawValue<Difficulty>(value, "difficulty", difficultyFromString);
-  settings.soloLoop = readRawValue<SoloLoop>(value, "soloLoop", soloLoopFromString);
+  settings.playStyle = enumMember(value, "playStyle", pianoPlayStyleTexts);
+  settings.difficulty = enumMember(value, "difficulty", difficultyTexts);
+  settings.soloLoop = enumMember(value, "soloLoop", soloLoopTexts);
   settings.listenEnabled = boolMember(value, "listenEnabled");
   if (const Json* device = optionalMember(value, "preferredMIDIDeviceID"))
     settings.preferredMIDIDeviceID = readInt<std::int32_t>(*device, "preferredMIDIDeviceID");
@@ -66,11 +64,8 @@ AppSettings appSettingsFromJson(const nlohmann::json& value) {
   settings.quantizationStrength = readDouble(require(value, "quantizationStrength"), "quantizationStrength");
   if (const Json* latency = optionalMember(value, "audioLatencyFineAdjustmentMilliseconds"))
     settings.audioLatencyFineAdjustmentMilliseconds = readDouble(*latency, "audioLatencyFineAdjustmentMilliseconds");
-  if (const Json* style = optionalMember(value, "ukuleleStyleSetting")) {
-    auto found = ukuleleStyleFromString(readString(*style, "ukuleleStyleSetting"));
-    if (!found) throw DecodingError("\"ukuleleStyleSetting\" names no case");
-    settings.ukuleleStyleSetting = *found;
-  }
+  if (const Json* style = optionalMember(value, "ukuleleStyleSetting"))
+    settings.ukuleleStyleSetting = readEnum(*style, "ukuleleStyleSetting", ukuleleStyleTexts);
   return settings;
 }
 

@@ -16,8 +16,7 @@ std::vector<SavedProgression> fromJson(const nlohmann::json& value) {
   using namespace JsonCoding;
   requireObject(value, "progressions file");
   readInt<int>(require(value, "schemaVersion"), "schemaVersion");
-  const Json& values = require(value, "values");
-  if (!values.is_array()) throw DecodingError("\"values\" is not a list");
+  const Json& values = readList(require(value, "values"), "values");
   std::vector<SavedProgression> progressions;
   progressions.reserve(values.size());
   for (const Json& element : values) progressions.push_back(savedProgressionFromJson(element));

@@ -27,11 +27,7 @@ constexpr double longestTail = 1;
 
 bool within(double value, double low, double high) { return value >= low && value <= high; }
 
-const Json& requireList(const Json& object, const std::string& key) {
-  const Json& list = require(object, key);
-  if (!list.is_array()) throw DecodingError("\"" + key + "\" is not a list");
-  return list;
-}
+const Json& requireList(const Json& object, const std::string& key) { return readList(require(object, key), key); }
 
 // The record with the named lists taken out, and the required ones among them put back empty, so that its
 // strict reader reads everything else; the lists are then read record by record.
@@ -111,8 +107,7 @@ std::optional<SavedLoop> readLoop(const Json& value, std::size_t& skipped) {
     return keptIf(read, isSound(read));
   });
   if (const Json* stems = optionalMember(value, "audioStems")) {
-    if (!stems->is_array()) throw DecodingError("\"audioStems\" is not a list");
-    loop.audioStems = salvageList<AudioStemReference>(*stems, skipped, [](const Json& stem) {
+    loop.audioStems = salvageList<AudioStemReference>(readList(*stems, "audioStems"), skipped, [](const Json& stem) {
       AudioStemReference read = LoopJson::audioStemReferenceFromJson(stem);
       return keptIf(read, isPlayable(read));
     });

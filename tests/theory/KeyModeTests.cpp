@@ -15,6 +15,12 @@ TEST(KeyMode, TextValues) {
   for (const char* text : {"Major", "", "min", "minor "}) EXPECT_EQ(keyModeFromString(text), std::nullopt) << text;
 }
 
+TEST(KeyMode, MajorThenMinorWithTheirLabels) {
+  EXPECT_EQ(allKeyModes, (std::array<KeyMode, 2>{KeyMode::major, KeyMode::minor}));
+  EXPECT_EQ(label(KeyMode::major), "Major");
+  EXPECT_EQ(label(KeyMode::minor), "Minor");
+}
+
 TEST(KeyState, StartsAtCMajorUnlocked) {
   const KeyState key;
   EXPECT_EQ(key.tonic, "C");
