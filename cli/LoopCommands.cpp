@@ -15,6 +15,7 @@
 #include "midi/StandardMIDIFile.h"
 #include "progression/KeyStateJson.h"
 #include "progression/ProgressionSequence.h"
+#include "store/AtomicFile.h"
 #include "theory/NoteNaming.h"
 
 #include <unistd.h>
@@ -24,7 +25,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
@@ -217,17 +217,13 @@ std::vector<std::uint8_t> partTrack(const std::vector<BarCollector::Bar>& bars,
   return track.finish(bars.size() * ticksPerBar);
 }
 
-// Written whole under a temporary name and then moved into place, so a reader never sees half a file.
+// Written whole and atomically, as the store writes: a reader never sees half a file, and a failed write
+// leaves the old file as it was.
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string staged = path + ".partial";
-  std::ofstream out(staged, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  std::error_code error;
-  if (out) std::filesystem::rename(staged, path, error);
-  if (!out || error) {
-    std::filesystem::remove(staged, error);
-    throw std::runtime_error("cannot write " + path);
+  try {
+    AtomicFile::write(path, bytes);
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw std::runtime_error("cannot write " + path + ": " + error.code().message());
   }
 }
 
