@@ -8,6 +8,7 @@
 #include "theory/SuggestionEngine.h"
 
 #include <charconv>
+#include <iostream>
 #include <optional>
 #include <string_view>
 
@@ -21,13 +22,19 @@ Enum choice(const CommandLine& line, const std::string& flag, Enum fallback, con
   return text ? readChoice(flag, *text, table) : fallback;
 }
 
-// The key named on the line, or the one the app finds while the chords are added.
-KeyState readPlaybackKey(const CommandLine& line, const std::vector<std::string>& names) {
+// The key named on the line, if any.
+std::optional<KeyState> namedKey(const CommandLine& line) {
   const auto tonic = line.value("--key");
   const auto mode = line.value("--mode");
   if (tonic.has_value() != mode.has_value()) throw UsageError("--key and --mode go together");
-  if (!tonic) return names.size() == 1 ? KeyEngine::infer(names[0]) : KeyEngine::bestKey(names);
-  return {readTonic(*tonic), readMode(*mode), false};
+  if (!tonic) return std::nullopt;
+  return KeyState{readTonic(*tonic), readMode(*mode), false};
+}
+
+// The key named on the line, or the one the app finds while the chords are added.
+KeyState readPlaybackKey(const CommandLine& line, const std::vector<std::string>& names) {
+  if (const auto key = namedKey(line)) return *key;
+  return names.size() == 1 ? KeyEngine::infer(names[0]) : KeyEngine::bestKey(names);
 }
 
 } // namespace
@@ -55,6 +62,20 @@ std::vector<std::string> readChordNames(const CommandLine& line) {
   std::vector<std::string> names;
   for (const std::string& text : line.positional()) names.push_back(readChordName(text));
   return names;
+}
+
+ChordsKey readChordsKey(const CommandLine& line, const std::vector<std::string>& names) {
+  if (const auto key = namedKey(line)) return {*key, false};
+  return {KeyEngine::bestKey(names), true};
+}
+
+void announceFittedKey(const ChordsKey& chosen, bool json) {
+  if (!chosen.fitted) return;
+  const std::string key = chosen.key.tonic + " " + std::string(toString(chosen.key.mode));
+  if (json)
+    std::cerr << "zemtrio-cli: in " << key << ", the key that best fits the chords (--key and --mode choose another)\n";
+  else
+    std::cout << "key " << key << " (the best fit of the chords; --key and --mode choose another)\n";
 }
 
 std::uint64_t readSeed(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "theory/KeyMode.h"
+#include "theory/KeyState.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,16 @@ KeyMode readMode(const std::string& text);
 std::string readChordName(const std::string& text);
 // The positional arguments as chord names; at least one.
 std::vector<std::string> readChordNames(const CommandLine& line);
+// The key of --key and --mode (which go together), or, without them, the key that best fits the chords (as the
+// key command finds it). `fitted` says which.
+struct ChordsKey {
+  KeyState key;
+  bool fitted = false;
+};
+ChordsKey readChordsKey(const CommandLine& line, const std::vector<std::string>& names);
+// Says which key a command chose when the line named none: a first line of readable output, or a note on stderr
+// beside JSON output.
+void announceFittedKey(const ChordsKey& chosen, bool json);
 // A random seed, 0 to 2^64-1.
 std::uint64_t readSeed(const std::string& text);
 // A tempo in beats per minute, above 0 and at most 1000.

@@ -256,10 +256,12 @@ int exportMidi(const std::vector<std::string>& args) {
 } // namespace
 
 void addLoopCommands(CommandTable& commands) {
-  commands["analyze"] = {"analyze FILE.mid [--bpm N] [--json]", analyzeFile};
+  commands["analyze"] = {"analyze FILE.mid [--bpm N] [--json]",
+                         "The key and chords of a MIDI file, with roman numerals.", analyzeFile};
   commands["export-midi"] = {"export-midi [--bpm N] [--bars N] [--style S] [--instrument piano|ukulele] "
                              "[--ukulele-style S] [--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] "
                              "[--seed N] [--key T --mode M] --out FILE.mid CHORD...",
+                             "Writes the progression as it plays (accompaniment and solo) as a Standard MIDI File.",
                              exportMidi};
 }
 

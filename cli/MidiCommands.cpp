@@ -208,8 +208,9 @@ int monitor(const std::vector<std::string>& args) {
 } // namespace
 
 void addMidiCommands(CommandTable& commands) {
-  commands["devices"] = {"devices [--json]", devices};
-  commands["monitor"] = {"monitor [--seconds N] [--json]", monitor};
+  commands["devices"] = {"devices [--json]", "The MIDI devices and audio route Zemtrio sees through JACK.", devices};
+  commands["monitor"] = {"monitor [--seconds N] [--json]", "Prints the MIDI messages that arrive from every source.",
+                         monitor};
 }
 
 } // namespace zemtrio

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "Groups.h"
 #include "MelodyJson.h"
+#include "NoteArgument.h"
 #include "UsageError.h"
 
 #include "progression/MelodyGenerator.h"
@@ -47,13 +48,15 @@ std::string number(double value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string keyText(const std::string& tonic, KeyMode mode) { return tonic + " " + std::string(toString(mode)); }
-
-// A MIDI note with its octave (middle C = C4), spelled under the key.
-std::string noteName(int midi, const std::string& keyTonic) {
-  const int octave = (midi - NoteNaming::pitchClassOf(midi)) / 12 - 1;
-  return NoteNaming::spell(midi, keyTonic) + std::to_string(octave);
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "(" + std::string.
+std::string parenthesized(int number) {
+  std::string text = "(";
+  text += std::to_string(number);
+  text += ')';
+  return text;
 }
+
+std::string keyText(const std::string& tonic, KeyMode mode) { return tonic + " " + std::string(toString(mode)); }
 
 int templatesCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {}, {"--json"});
@@ -111,7 +114,8 @@ int templateCommand(const std::vector<std::string>& args) {
 int melodyCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--key", "--mode", "--difficulty", "--seed"}, {"--json"});
   const std::vector<std::string> names = readChordNames(line);
-  const KeyState key{readTonic(line.required("--key")), readMode(line.required("--mode")), false};
+  const ChordsKey chosen = readChordsKey(line, names);
+  const KeyState& key = chosen.key;
   const Difficulty difficulty = readChoice("--difficulty", line.required("--difficulty"), difficultyTexts);
   const std::uint64_t seed = readSeed(line.required("--seed"));
   std::vector<ProgressionStep> steps;
@@ -121,6 +125,7 @@ int melodyCommand(const std::vector<std::string>& args) {
     steps.push_back(std::move(step));
   }
   const auto bars = MelodyGenerator::generate(steps, key, difficulty, seed);
+  announceFittedKey(chosen, line.has("--json"));
   if (line.has("--json")) {
     printJson(melodyJson(bars));
     return 0;
@@ -131,8 +136,8 @@ int melodyCommand(const std::vector<std::string>& args) {
     std::cout << "bar " << b + 1 << "  " << steps[b].name << '\n';
     if (bars[b].empty()) std::cout << "  (silent)\n";
     for (const MelodyNote& note : bars[b]) {
-      std::cout << "  beat " << padded(number(note.startBeat), 4) << padded(noteName(note.midi, key.tonic), 4)
-                << padded("(" + std::to_string(note.midi) + ")", 6) << number(note.durationBeats) << " beats  velocity "
+      std::cout << "  beat " << padded(number(note.startBeat), 4) << padded(noteNameWithOctave(note.midi, key.tonic), 4)
+                << padded(parenthesized(note.midi), 6) << number(note.durationBeats) << " beats  velocity "
                 << static_cast<int>(note.velocity) << '\n';
     }
   }
@@ -142,11 +147,12 @@ int melodyCommand(const std::vector<std::string>& args) {
 } // namespace
 
 void addProgressionCommands(CommandTable& commands) {
-  commands["templates"] = {"templates [--json]", templatesCommand};
-  commands["template"] = {"template ID --key TONIC [--json]", templateCommand};
-  commands["melody"] = {"melody --key TONIC --mode major|minor --difficulty beginner|intermediate|advanced --seed N "
+  commands["templates"] = {"templates [--json]", "The library of well-known progressions.", templatesCommand};
+  commands["template"] = {"template ID --key TONIC [--json]", "A progression of the library realised in a key.",
+                          templateCommand};
+  commands["melody"] = {"melody [--key TONIC --mode major|minor] --difficulty beginner|intermediate|advanced --seed N "
                         "[--json] CHORD...",
-                        melodyCommand};
+                        "The generated solo over the chords, bar by bar.", melodyCommand};
 }
 
 } // namespace zemtrio

@@ -218,7 +218,7 @@ void addSoundCommands(CommandTable& commands) {
   commands["render"] = {"render [--instrument piano|ukulele] [--style S] [--ukulele-style S] [--bpm N] [--bars N] "
                         "[--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] [--seed N] "
                         "[--key TONIC --mode major|minor] [--format float|16] --out FILE.wav|FILE.m4a CHORD...",
-                        renderCommand};
+                        "Renders the progression as it plays to an audio file (WAV or m4a).", renderCommand};
 }
 
 } // namespace zemtrio

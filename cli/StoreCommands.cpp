@@ -205,6 +205,7 @@ int saved(const std::vector<std::string>& args) {
 void addStoreCommands(CommandTable& commands) {
   commands["saved"] = {"saved [--json] | saved export LOOP_ID [--out FILE.mid|FOLDER] | saved import FILE.mid "
                        "[--name NAME] [--bpm N]",
+                       "Your saved progressions and loops; export a loop as MIDI, or import a MIDI file as a loop.",
                        saved};
 }
 

@@ -33,20 +33,7 @@ void printJson(const OrderedJson& value) {
   std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-KeyState readKey(const CommandLine& line) {
-  KeyState key;
-  key.tonic = readTonic(line.required("--key"));
-  key.mode = readMode(line.required("--mode"));
-  return key;
-}
-
 std::string keyText(const KeyState& key) { return key.tonic + " " + std::string(toString(key.mode)); }
-
-// A MIDI note with its octave (middle C = C4), spelled under a key.
-std::string noteName(int midi, std::string_view keyTonic) {
-  const int octave = (midi - NoteNaming::pitchClassOf(midi)) / 12 - 1;
-  return NoteNaming::spell(midi, keyTonic) + std::to_string(octave);
-}
 
 std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -58,25 +45,76 @@ std::size_t widest(const std::vector<std::string>& texts) {
   return width;
 }
 
+void printChord(const DetectedChord& chord) {
+  std::cout << chord.name << '\n' << "tones:   ";
+  for (std::size_t i = 0; i < chord.tones.size(); ++i)
+    std::cout << (i ? ", " : "") << chord.tones[i].note << " (" << chord.tones[i].role << ")";
+  std::cout << '\n' << "quality: " << chord.quality << '\n';
+}
+
+// What the arguments name: notes (60, C4, or names without octaves such as C E G), or chords (Cmaj7). One bare
+// note name alone is a chord: a single note makes none. Throws when an argument is neither.
+bool namesChords(const std::vector<std::string>& texts) {
+  if (texts.size() == 1 && isBareNoteName(texts[0])) return true;
+  auto isNote = [](const std::string& text) {
+    try {
+      parseNoteArguments({text});
+      return true;
+    } catch (const UsageError&) {
+      return false;
+    }
+  };
+  auto isChordName = [](const std::string& text) { return ChordEngine::describe(text, "C").has_value(); };
+  if (std::all_of(texts.begin(), texts.end(), isNote)) return false;
+  for (const std::string& text : texts)
+    if (!isNote(text) && !isChordName(text))
+      throw UsageError("cannot read '" + text + "' as a note (try 60, C4 or C) or a chord name (try Cmaj7)");
+  if (!std::all_of(texts.begin(), texts.end(), isChordName))
+    throw UsageError("give notes (C4 E4 G4, or C E G) or chord names (Cmaj7 Dm7), not both");
+  return true;
+}
+
+// The chord's tones from middle C upwards, with its bass below them.
+std::vector<int> chordNotes(const std::string& name) {
+  const std::vector<int> tones = ChordEngine::midiVoicing(name, 4);
+  const auto bass = ChordEngine::parse(name)->bass;
+  if (tones.empty() || !bass || *bass == NoteNaming::pitchClassOf(tones.front())) return tones;
+  std::vector<int> notes = {tones.front() - 12 + NoteNaming::pitchClassOf(*bass - tones.front())};
+  notes.insert(notes.end(), tones.begin(), tones.end());
+  return notes;
+}
+
+int showNamedChords(const CommandLine& line) {
+  for (const std::string& name : line.positional()) {
+    const std::string spelling = line.value("--key").value_or(ChordEngine::parse(name)->rootName);
+    const DetectedChord chord = *ChordEngine::describe(name, spelling);
+    if (line.has("--json")) {
+      printJson(TheoryJson::detectedChord<OrderedJson>(chord));
+      continue;
+    }
+    printChord(chord);
+    std::cout << "notes:  ";
+    for (int midi : chordNotes(name)) std::cout << ' ' << noteNameWithOctave(midi, spelling);
+    std::cout << '\n';
+  }
+  return 0;
+}
+
 int chordCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--key"}, {"--ignore-bass", "--json"});
   if (line.positional().empty()) throw UsageError("missing notes");
-  std::vector<int> midis;
-  for (const std::string& text : line.positional()) midis.push_back(parseNoteArgument(text));
+  if (namesChords(line.positional())) return showNamedChords(line);
+  const std::vector<int> midis = parseNoteArguments(line.positional());
   const std::string key = line.value("--key").value_or("C");
   const auto chord = ChordEngine::detect(midis, key, line.has("--ignore-bass"));
   if (line.has("--json")) {
     printJson(TheoryJson::detectedChord<OrderedJson>(chord));
     return 0;
   }
-  if (!chord) {
+  if (chord)
+    printChord(*chord);
+  else
     std::cout << noChord << '\n';
-    return 0;
-  }
-  std::cout << chord->name << '\n' << "tones:   ";
-  for (std::size_t i = 0; i < chord->tones.size(); ++i)
-    std::cout << (i ? ", " : "") << chord->tones[i].note << " (" << chord->tones[i].role << ")";
-  std::cout << '\n' << "quality: " << chord->quality << '\n';
   return 0;
 }
 
@@ -127,8 +165,10 @@ int keyCommand(const std::vector<std::string>& args) {
 
 int romanCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--key", "--mode"}, {"--json"});
-  const KeyState key = readKey(line);
   const std::vector<std::string> names = readChordNames(line);
+  const ChordsKey chosen = readChordsKey(line, names);
+  const KeyState& key = chosen.key;
+  announceFittedKey(chosen, line.has("--json"));
   if (line.has("--json")) {
     OrderedJson result = OrderedJson::array();
     for (const auto& name : names) {
@@ -147,10 +187,12 @@ int romanCommand(const std::vector<std::string>& args) {
 
 int suggestCommand(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--key", "--mode", "--limit"}, {"--json"});
-  const KeyState key = readKey(line);
   const int limit = line.intValue("--limit", 6);
   if (limit < 0) throw UsageError("--limit must not be negative");
   const std::vector<std::string> names = readChordNames(line);
+  const ChordsKey chosen = readChordsKey(line, names);
+  const KeyState& key = chosen.key;
+  announceFittedKey(chosen, line.has("--json"));
   const auto suggestions = SuggestionEngine::suggestions(names, key, limit);
   if (line.has("--json")) {
     OrderedJson result = OrderedJson::array();
@@ -190,7 +232,7 @@ int fingeringCommand(const std::vector<std::string>& args) {
     for (std::size_t s = 0; s < 4; ++s) std::cout << stringNames[s] << ' ' << padded(std::to_string(*frets[s]), 4);
     std::cout << "notes";
     const std::string spellingKey = ChordEngine::parse(name)->rootName;
-    for (int midi : Ukulele::fingeringMIDIs(name)) std::cout << ' ' << noteName(midi, spellingKey);
+    for (int midi : Ukulele::fingeringMIDIs(name)) std::cout << ' ' << noteNameWithOctave(midi, spellingKey);
     std::cout << '\n';
   }
   return 0;
@@ -217,13 +259,22 @@ int transposeCommand(const std::vector<std::string>& args) {
 } // namespace
 
 void addTheoryCommands(CommandTable& commands) {
-  commands["chord"] = {"chord [--key TONIC] [--ignore-bass] [--json] NOTE...", chordCommand};
-  commands["parse"] = {"parse [--json] CHORD", parseCommand};
-  commands["key"] = {"key [--first] [--json] CHORD...", keyCommand};
-  commands["roman"] = {"roman --key TONIC --mode major|minor [--json] CHORD...", romanCommand};
-  commands["suggest"] = {"suggest --key TONIC --mode major|minor [--limit N] [--json] CHORD...", suggestCommand};
-  commands["fingering"] = {"fingering [--json] CHORD...", fingeringCommand};
-  commands["transpose"] = {"transpose --by N [--flats|--sharps] [--json] CHORD...", transposeCommand};
+  commands["chord"] = {"chord [--key TONIC] [--ignore-bass] [--json] NOTE... | CHORD...",
+                       "Names the chord of notes (60, C4 or C E G) with its tones, or shows a named chord (Cmaj7).",
+                       chordCommand};
+  commands["parse"] = {"parse [--json] CHORD", "Reads a chord name: its root, suffix and bass.", parseCommand};
+  commands["key"] = {"key [--first] [--json] CHORD...",
+                     "The key that best fits the chords (--first: the key the first chord suggests).", keyCommand};
+  commands["roman"] = {"roman [--key TONIC --mode major|minor] [--json] CHORD...",
+                       "Roman numerals of the chords, in the key given or the one that fits them best.", romanCommand};
+  commands["suggest"] = {"suggest [--key TONIC --mode major|minor] [--limit N] [--json] CHORD...",
+                         "Ranked next chords after the progression, in the key given or the one that fits it best.",
+                         suggestCommand};
+  commands["fingering"] = {"fingering [--json] CHORD...",
+                           "Ukulele fingerings (frets of the A, E, C and G strings) and their notes.",
+                           fingeringCommand};
+  commands["transpose"] = {"transpose --by N [--flats|--sharps] [--json] CHORD...",
+                           "The chord names moved by N semitones.", transposeCommand};
 }
 
 } // namespace zemtrio

@@ -1,9 +1,11 @@
-# Warnings on, and treated as errors, for Zemtrio's own targets only.
+# Warnings on for Zemtrio's own targets only; errors only where ZEMTRIO_WERROR asks for them (the project's own
+# presets and CI), so that a packager's build with another compiler or other flags never fails on a warning.
+option(ZEMTRIO_WERROR "Treat warnings in Zemtrio's own code as errors" OFF)
 function(zemtrio_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
-    -Werror)
+    $<$<BOOL:${ZEMTRIO_WERROR}>:-Werror>)
 endfunction()
 
 # A static library for one folder of src/: zemtrio_library(NAME SOURCES ... DEPENDS ...)

@@ -7,7 +7,7 @@ seconds=${1:-60}
 build=${2:-build/fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMTRIO_FUZZ=ON \
-  -DZEMTRIO_BUILD_BENCHMARKS=OFF >/dev/null
+  -DZEMTRIO_BUILD_BENCHMARKS=OFF -DZEMTRIO_WERROR=ON >/dev/null
 cmake --build "$build" --target fuzz_midi_file_reader fuzz_loop_json fuzz_store_loaders fuzz_batch
 
 corpus=$build/corpus

@@ -33,8 +33,16 @@ std::string modificationDate(const std::filesystem::path& file) {
 }
 
 std::filesystem::path asideName(const std::filesystem::path& file, const std::string& date, int attempt) {
-  const std::string suffix = attempt == 1 ? "" : "-" + std::to_string(attempt);
-  return file.parent_path() / (file.stem().string() + marker + date + suffix + file.extension().string());
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "-" + std::string.
+  std::string name = file.stem().string();
+  name += marker;
+  name += date;
+  if (attempt > 1) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
+  name += file.extension().string();
+  return file.parent_path() / name;
 }
 
 // Moves without ever replacing: RENAME_NOREPLACE, or a hard link and an unlink where the file system has no

@@ -45,7 +45,13 @@ private:
 
 std::filesystem::path temporaryPath(const std::filesystem::path& path) {
   const std::string random = Uuid::random().text().substr(0, 8);
-  return path.parent_path() / ("." + path.filename().string() + "." + random + leftoverSuffix);
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + std::string.
+  std::string name = ".";
+  name += path.filename().string();
+  name += '.';
+  name += random;
+  name += leftoverSuffix;
+  return path.parent_path() / name;
 }
 
 // A new file that no one else has opened; the mode lets the umask decide, as for any other new file.

@@ -311,8 +311,12 @@ void StoreFiles::removeWriteLeftovers(const fs::path& root) const {
     const std::string name = entry.filename().string();
     if (!AtomicFile::isLeftover(name)) continue;
     for (const char* file : {settingsFile, progressionsFile, loopsFile}) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + std::string.
+      std::string twin = ".";
+      twin += file;
+      twin += '.';
       std::error_code ignored;
-      if (name.starts_with("." + std::string(file) + ".")) fs::remove(entry, ignored);
+      if (name.starts_with(twin)) fs::remove(entry, ignored);
     }
   }
 }

@@ -213,6 +213,23 @@ std::vector<int> midiVoicing(std::string_view name, int around) {
   return result;
 }
 
+std::optional<DetectedChord> describe(std::string_view name, std::string_view keyTonic) {
+  const auto parsed = parse(name);
+  if (!parsed) return std::nullopt;
+  const ChordPattern* found = pattern(parsed->suffix);
+  if (!found) return std::nullopt;
+  DetectedChord chord;
+  chord.name = std::string(name);
+  chord.tonic = parsed->rootName;
+  chord.quality = found->quality;
+  for (std::size_t i = 0; i < found->intervals.size(); ++i) {
+    const int pitchClass = (parsed->root + found->intervals[i]) % 12;
+    chord.pitchClasses.push_back(pitchClass);
+    chord.tones.push_back({NoteNaming::spell(pitchClass, keyTonic), found->roles[i]});
+  }
+  return chord;
+}
+
 std::string transpose(std::string_view name, int semitones, std::optional<bool> preferFlats) {
   if (semitones == 0) return std::string(name);
   const auto parsed = parse(name);

@@ -23,6 +23,9 @@ std::optional<ParsedChordName> parse(std::string_view name);
 const ChordPattern* pattern(std::string_view suffix);
 std::vector<int> pitchClasses(std::string_view name);
 std::vector<int> midiVoicing(std::string_view name, int around);
+// The chord a name stands for, described as detect() describes a chord it finds: the name as given, the tonic as
+// written, the pattern's tones spelled under the key; nothing for a name outside the grammar.
+std::optional<DetectedChord> describe(std::string_view name, std::string_view keyTonic);
 std::string transpose(std::string_view name, int semitones, std::optional<bool> preferFlats);
 
 } // namespace ChordEngine

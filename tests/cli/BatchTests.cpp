@@ -116,7 +116,7 @@ TEST(Batch, ErrorsNeverQuoteWhatTheCallerSent) {
   const Json loops = {{"schemaVersion", 2}, {"values", {loop}}};
   const std::string bank = R"({"samples": {}, "envelope": "piano", "gain": 1})";
   const std::string longKey(300, 'k');
-  const std::string longNumber = "1" + std::string(300, '0') + "e400";
+  const std::string longNumber = std::string(1, '1') + std::string(300, '0') + "e400";
   const std::vector<std::string> requests = {
       R"({"op": ")" + marker + R"("})",
       R"({"op": "spell", "pitchClass": 1, "keyTonic": "C", ")" + longKey + R"(": 1})",

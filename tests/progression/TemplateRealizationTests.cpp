@@ -30,30 +30,36 @@ std::vector<std::string> romans(const std::vector<ProgressionStep>& steps) {
 TEST(Realize, Table) {
   struct Case {
     std::vector<int> degrees;
-    KeyState key;
+    const char* tonic;
+    KeyMode mode;
+    bool locked;
     std::vector<std::string> names;
     std::vector<std::string> romans;
   };
-  const Case cases[] = {
-      {{1, 4, 0}, {"C", KeyMode::major, false}, {"Dm", "G", "C"}, {"ii", "V", "I"}},
-      {{1, 4, 0}, {"A", KeyMode::minor, false}, {"Bdim", "Em", "Am"}, {"ii°", "v", "i"}},
-      {{0, 4, 5, 3}, {"G", KeyMode::major, false}, {"G", "D", "Em", "C"}, {"I", "V", "vi", "IV"}},
+  const std::vector<Case> cases = {
+      {{1, 4, 0}, "C", KeyMode::major, false, {"Dm", "G", "C"}, {"ii", "V", "I"}},
+      {{1, 4, 0}, "A", KeyMode::minor, false, {"Bdim", "Em", "Am"}, {"ii°", "v", "i"}},
+      {{0, 4, 5, 3}, "G", KeyMode::major, false, {"G", "D", "Em", "C"}, {"I", "V", "vi", "IV"}},
       {{0, 1, 2, 3, 4, 5, 6},
-       {"C", KeyMode::major, false},
+       "C",
+       KeyMode::major,
+       false,
        {"C", "Dm", "Em", "F", "G", "Am", "Bdim"},
        {"I", "ii", "iii", "IV", "V", "vi", "vii°"}},
       {{0, 1, 2, 3, 4, 5, 6},
-       {"A", KeyMode::minor, true},
+       "A",
+       KeyMode::minor,
+       true,
        {"Am", "Bdim", "C", "Dm", "Em", "F", "G"},
        {"i", "ii°", "III", "iv", "v", "VI", "VII"}},
-      {{3}, {"F", KeyMode::major, false}, {"Bb"}, {"IV"}},
-      {{5}, {"D", KeyMode::minor, false}, {"A#"}, {"VI"}}, // the tonic text "D" spells with sharps
-      {{0, 4}, {"Eb", KeyMode::major, false}, {"Eb", "Bb"}, {"I", "V"}},
-      {{}, {"C", KeyMode::major, false}, {}, {}},
+      {{3}, "F", KeyMode::major, false, {"Bb"}, {"IV"}},
+      {{5}, "D", KeyMode::minor, false, {"A#"}, {"VI"}}, // the tonic text "D" spells with sharps
+      {{0, 4}, "Eb", KeyMode::major, false, {"Eb", "Bb"}, {"I", "V"}},
+      {{}, "C", KeyMode::major, false, {}, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key.tonic + " " + std::string(toString(c.key.mode)));
-    const auto steps = SuggestionEngine::realize(c.degrees, c.key);
+    SCOPED_TRACE(std::string(c.tonic) + " " + std::string(toString(c.mode)));
+    const auto steps = SuggestionEngine::realize(c.degrees, KeyState{c.tonic, c.mode, c.locked});
     EXPECT_EQ(names(steps), c.names);
     EXPECT_EQ(romans(steps), c.romans);
     for (const auto& step : steps) EXPECT_FALSE(step.voicingMIDIs.has_value());

@@ -274,6 +274,19 @@ TEST(ChordEngine, Transposes) {
         << c.name << " by " << c.semitones;
 }
 
+TEST(ChordEngine, DescribesANamedChordAsWritten) {
+  const auto slash = ChordEngine::describe("Bbmaj7/D", "F");
+  ASSERT_TRUE(slash);
+  EXPECT_EQ(slash->name, "Bbmaj7/D");
+  EXPECT_EQ(slash->tonic, "Bb");
+  ASSERT_EQ(slash->tones.size(), 4u);
+  EXPECT_EQ(slash->tones[1].note, "D");
+  EXPECT_EQ(slash->tones[3].note, "A");
+  EXPECT_EQ(ChordEngine::describe("A#m", "C")->tones[0].note, "A#");
+  for (const char* unreadable : {"", "H", "Cfoo", "c"})
+    EXPECT_FALSE(ChordEngine::describe(unreadable, "C")) << unreadable;
+}
+
 TEST(ChordEngine, EveryRootAndPatternIsNamedBackFromItsRootPositionVoicing) {
   for (int root = 0; root < 12; ++root) {
     for (const auto& pattern : ChordEngine::patterns()) {
@@ -284,6 +297,7 @@ TEST(ChordEngine, EveryRootAndPatternIsNamedBackFromItsRootPositionVoicing) {
         EXPECT_EQ(chord->name, name);
         EXPECT_EQ(chord->quality, pattern.quality) << name;
         EXPECT_EQ(chord->pitchClasses, ChordEngine::pitchClasses(name)) << name;
+        EXPECT_EQ(ChordEngine::describe(name, key), chord) << name;
       }
     }
   }
