@@ -55,6 +55,60 @@ TEST(TheoryCommandsEndToEnd, BadInputExitsWithTwo) {
     EXPECT_EQ(run(arguments).exitCode, 2) << arguments;
 }
 
+TEST(TheoryCommandsEndToEnd, NotesWithoutOctavesAndChordNamesAsAMusicianTypesThem) {
+  const struct {
+    const char* arguments;
+    const char* firstLine;
+    const char* notes; // the notes line of a named chord, or nothing
+  } cases[] = {
+      {"chord C E G", "C", nullptr},
+      {"chord G B D F", "G7", nullptr},
+      {"chord E G C", "C/E", nullptr},
+      {"chord Cmaj7", "Cmaj7", "notes:   C4 E4 G4 B4"},
+      {"chord C", "C", "notes:   C4 E4 G4"},
+      {"chord Bb/D", "Bb/D", "notes:   D4 Bb4 D5 F5"},
+      {"chord F#m7 --key D", "F#m7", "notes:   F#4 A4 C#5 E5"},
+  };
+  for (const auto& c : cases) {
+    const ShellRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments;
+    EXPECT_EQ(firstLine(result.out), c.firstLine) << c.arguments;
+    if (c.notes) {
+      EXPECT_NE(result.out.find(c.notes), std::string::npos) << c.arguments << "\n" << result.out;
+    }
+  }
+  EXPECT_EQ(firstLine(run("chord Cmaj7 --json").out).substr(0, 37), "{\"name\":\"Cmaj7\",\"tonic\":\"C\",\"quality\"");
+  for (const char* mixed : {"chord C4 Cmaj7", "chord Cmaj7 H", "chord C E Hx"})
+    EXPECT_EQ(run(mixed).exitCode, 2) << mixed;
+}
+
+TEST(TheoryCommandsEndToEnd, WithoutAKeyTheBestFittingOneIsUsedAndSaid) {
+  const ShellRun roman = run("roman C G Am F");
+  EXPECT_EQ(roman.exitCode, 0);
+  EXPECT_EQ(firstLine(roman.out), "key C major (the best fit of the chords; --key and --mode choose another)");
+  EXPECT_NE(roman.out.find("Am  vi"), std::string::npos);
+  EXPECT_EQ(run("roman --json C G Am F").out, run("roman --json --key C --mode major C G Am F").out);
+  EXPECT_EQ(firstLine(run("suggest Am Dm E").out).substr(0, 11), "key A minor");
+  EXPECT_EQ(firstLine(run("melody --difficulty beginner --seed 1 C G").out).substr(0, 11), "key C major");
+  EXPECT_EQ(run("roman --key C C G").exitCode, 2);
+}
+
+TEST(TheoryCommandsEndToEnd, HelpAndVersion) {
+  EXPECT_EQ(firstLine(run("--version").out), "zemtrio-cli 0.1.0");
+  for (const char* arguments : {"help", "--help", "-h"}) {
+    const ShellRun result = run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << arguments;
+    EXPECT_NE(result.out.find("\n  chord "), std::string::npos) << arguments;
+    EXPECT_NE(result.out.find("\n  batch "), std::string::npos) << arguments;
+  }
+  for (const char* arguments : {"help chord", "chord --help", "chord -h C4 E4", "help batch", "saved import --help"}) {
+    const ShellRun result = run(arguments);
+    EXPECT_EQ(result.exitCode, 0) << arguments;
+    EXPECT_EQ(result.out.substr(0, 19), "usage: zemtrio-cli ") << arguments;
+  }
+  EXPECT_EQ(run("help nonsense").exitCode, 2);
+}
+
 TEST(TheoryCommandsEndToEnd, PeopleCommands) {
   EXPECT_EQ(run("key Am F C G").out, "A minor\n");
   EXPECT_EQ(run("key --first Ebm").out, "D# minor\n");
