@@ -1,7 +1,8 @@
 #include "sound/PianoBankLoader.h"
 
+#include "platform/audiofile/AudioFileErrorCode.h"
 #include "platform/audiofile/AudioFileReader.h"
-#include "platform/audiofile/FFmpeg.h"
+#include "platform/audiofile/QuotedFileName.h"
 #include "sound/SampleResources.h"
 
 #include <algorithm>
@@ -22,12 +23,12 @@ struct Outcome {
 };
 
 PlatformError unusable(const std::filesystem::path& file, const std::string& reason) {
-  return PlatformError(PlatformError::audioFileDomain, AVERROR_INVALIDDATA,
-                       "The piano sample " + FFmpeg::quotedName(file) + " " + reason + ".");
+  return PlatformError(PlatformError::audioFileDomain, AudioFileErrorCode::invalidData,
+                       "The piano sample " + quotedFileName(file) + " " + reason + ".");
 }
 
 PlatformError undecodable(int midi) {
-  return PlatformError(PlatformError::audioFileDomain, AVERROR_UNKNOWN,
+  return PlatformError(PlatformError::audioFileDomain, AudioFileErrorCode::unknown,
                        "The piano sample of MIDI note " + std::to_string(midi) + " could not be decoded.");
 }
 

@@ -1,12 +1,12 @@
 #include "sound/SampleResources.h"
 
-#include <string>
+#include "platform/runtime/ProgramFiles.h"
 
 namespace zemtrio {
 
 namespace SampleResources {
 
-std::filesystem::path directory() { return ZEMTRIO_SAMPLES_DIR; }
+std::filesystem::path directory() { return ProgramFiles::samples(); }
 
 } // namespace SampleResources
 

@@ -14,7 +14,7 @@ inline constexpr int lowestPianoNote = 21;
 inline constexpr int highestPianoNote = 108;
 inline constexpr int pianoNoteCount = highestPianoNote - lowestPianoNote + 1;
 
-// The folder the build generates the samples into.
+// The samples folder of the installed program (or of the build tree): ProgramFiles::samples().
 std::filesystem::path directory();
 // Inline: the build-time sample generator names its files with these and links nothing of sound/.
 inline std::filesystem::path pianoFile(const std::filesystem::path& samples, int midi) {

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/PCMBuffer.h"
+#include "platform/audiofile/AudioFileDecoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +13,12 @@ namespace zemtrio {
 
 // Reads an audio file (m4a, wav, caf and whatever else FFmpeg decodes) as non-interleaved float, sample-exact:
 // the encoder priming and padding that compressed files mark (the edit list of an m4a) are left out, so a
-// file written with N frames reads back as N frames. One thread at a time.
+// file written with N frames reads back as N frames. FFmpeg is loaded with the first file (AudioFileCodecs).
+// One thread at a time.
 class AudioFileReader {
 public:
-  // Throws PlatformError when the file is missing, unreadable, truncated at its index, or holds no audio.
+  // Throws PlatformError when the file is missing, unreadable, truncated at its index, or holds no audio, or
+  // when FFmpeg cannot be loaded.
   explicit AudioFileReader(const std::filesystem::path& path);
   ~AudioFileReader();
   AudioFileReader(AudioFileReader&&) noexcept;
@@ -37,8 +40,7 @@ public:
   PCMBuffer readAll();
 
 private:
-  struct Decoder;
-  std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<AudioFileDecoding> decoding_;
 };
 
 } // namespace zemtrio

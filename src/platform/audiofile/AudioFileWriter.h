@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/PCMBuffer.h"
+#include "platform/audiofile/AudioFileEncoding.h"
 #include "platform/audiofile/AudioFileType.h"
 
 #include <filesystem>
@@ -10,12 +11,12 @@
 namespace zemtrio {
 
 // Writes an audio file of one of the system's types from float buffers. Compressed types mark the encoder's
-// priming and padding in the file, so AudioFileReader gives back exactly the frames written. One thread at a
-// time.
+// priming and padding in the file, so AudioFileReader gives back exactly the frames written. FFmpeg is loaded
+// with the first file (AudioFileCodecs). One thread at a time.
 class AudioFileWriter {
 public:
-  // Creates or replaces the file. Throws PlatformError when it cannot be created or the format cannot be
-  // encoded.
+  // Creates or replaces the file. Throws PlatformError when it cannot be created, the format cannot be encoded
+  // or FFmpeg cannot be loaded.
   AudioFileWriter(const std::filesystem::path& path, AudioFileType type, const AudioFormat& format);
   // Closes the file if close() was not called, ignoring failures.
   ~AudioFileWriter();
@@ -28,8 +29,7 @@ public:
   void close();
 
 private:
-  struct Encoder;
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<AudioFileEncoding> encoding_;
 };
 
 } // namespace zemtrio

@@ -9,8 +9,8 @@ constexpr std::size_t periodFrames = 256;
 
 } // namespace
 
-SimulatedBackend::SimulatedBackend(Executor& events)
-    : device_(clock_, events, format, AudioRoute{{routeName}, {}}),
+SimulatedBackend::SimulatedBackend(Executor& events, const char* route)
+    : device_(clock_, events, format, AudioRoute{{route}, {}}),
       midi_(std::make_shared<SimulatedMIDIPlatform>(clock_, events, events)), output_(device_, periodFrames) {}
 
 } // namespace zemtrio

@@ -15,8 +15,10 @@ namespace zemtrio {
 class SimulatedBackend final : public Backend {
 public:
   static constexpr const char* routeName = "No JACK server running (sound is discarded)";
+  static constexpr const char* noJackRouteName = "JACK could not be loaded (sound is discarded)";
 
-  explicit SimulatedBackend(Executor& events);
+  // `route` names why sound goes nowhere.
+  explicit SimulatedBackend(Executor& events, const char* route = routeName);
 
   AudioGraph& audio() noexcept override { return device_.graph(); }
   MIDIPlatform& midi() noexcept override { return *midi_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The FFmpeg libraries as the audio file code uses them: owning pointers and errors. Internal to platform/.
+// The FFmpeg libraries as the audio file code uses them: owning pointers and errors. Internal to the FFmpeg module.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -48,8 +48,6 @@ using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
 
-// A file's name as error texts quote it: “MIDI-60.m4a”.
-std::string quotedName(const std::filesystem::path& file);
 // An audio file error: `action` ("Could not open the audio file “x”") and FFmpeg's reason for `code`.
 PlatformError error(int code, const std::string& action);
 // Throws error(result, action) when `result` is an FFmpeg error code.

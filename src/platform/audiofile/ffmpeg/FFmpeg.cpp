@@ -1,13 +1,16 @@
-#include "platform/audiofile/FFmpeg.h"
+#include "platform/audiofile/ffmpeg/FFmpeg.h"
+
+#include "platform/audiofile/AudioFileErrorCode.h"
 
 #include <array>
 #include <mutex>
 
 namespace zemtrio {
 
-namespace FFmpeg {
+static_assert(AudioFileErrorCode::invalidData == AVERROR_INVALIDDATA);
+static_assert(AudioFileErrorCode::unknown == AVERROR_UNKNOWN);
 
-std::string quotedName(const std::filesystem::path& file) { return "“" + file.filename().string() + "”"; }
+namespace FFmpeg {
 
 PlatformError error(int code, const std::string& action) {
   std::array<char, AV_ERROR_MAX_STRING_SIZE> reason{};
