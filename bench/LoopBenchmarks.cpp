@@ -1,11 +1,14 @@
 // The looper's work on a five-minute loop at 120 with 4,000 notes. Goals: analysis under 5 ms (it runs on the
-// main thread after every edit), one 25 ms playback window under 20 us (the playback tick runs every 2 ms).
+// main thread after every edit), one 25 ms playback window under 20 us (the playback tick runs every 2 ms),
+// reading it back from its stored text under 50 ms (the store opens before the first screen).
 
 #include "looper/LoopAnalyzer.h"
+#include "looper/LoopJson.h"
 #include "looper/LoopPlaybackPlanner.h"
 #include "looper/MIDIFileExporter.h"
 #include "looper/MIDIFileReader.h"
 #include "looper/Quantizer.h"
+#include "progression/JsonCoding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +100,13 @@ void readFiveMinutes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MIDIFileReader::read(file));
 }
 BENCHMARK(readFiveMinutes)->Unit(benchmark::kMillisecond);
+
+// Opening the store: the loop's text read back into records (8,000 events in one list).
+void decodeFiveMinutes(benchmark::State& state) {
+  const std::string text = LoopJson::envelopeToJson({benchmarkLoop()}).dump();
+  for (auto _ : state) benchmark::DoNotOptimize(LoopJson::loopsFromEnvelope(JsonCoding::parse(text)));
+}
+BENCHMARK(decodeFiveMinutes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,15 +1,6 @@
 #include "midi/MIDIMessageKind.h"
 
-#include <array>
-
 namespace zemtrio {
-
-namespace {
-
-constexpr std::array<std::string_view, 8> names = {"noteOn",        "noteOff",         "polyPressure", "controlChange",
-                                                   "programChange", "channelPressure", "pitchBend",    "other"};
-
-} // namespace
 
 MIDIMessageKind classifyMIDIMessage(std::uint8_t status, std::uint8_t data2) noexcept {
   switch (status & 0xF0) {

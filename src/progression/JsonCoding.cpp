@@ -84,19 +84,43 @@ std::optional<double> parseIso8601(const std::string& text, bool withFraction) {
 
 struct TooDeep {};
 
+// Builds the document like nlohmann's own parser and stops at the first bracket deeper than the limit. Its
+// callback parser would do the same, but it searches the whole parent for a discarded value after every object,
+// which makes a long list of objects quadratic.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+  explicit DepthLimitedBuilder(Json& result) : json_sax_dom_parser(result, true) {}
+
+  bool start_object(std::size_t count) { return open() && json_sax_dom_parser::start_object(count); }
+  bool start_array(std::size_t count) { return open() && json_sax_dom_parser::start_array(count); }
+  bool end_object() {
+    --openLevels_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --openLevels_;
+    return json_sax_dom_parser::end_array();
+  }
+
+private:
+  bool open() {
+    if (openLevels_ >= deepestNesting) throw TooDeep{};
+    ++openLevels_;
+    return true;
+  }
+
+  int openLevels_ = 0;
+};
+
 } // namespace
 
 Json parse(std::string_view text) {
-  // nlohmann reports the depth of each event; an opening bracket at depth d opens level d + 1. Its own
-  // messages quote the bytes they read, so they are replaced.
-  auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= deepestNesting)
-      throw TooDeep{};
-    return true;
-  };
+  // nlohmann's own messages quote the bytes they read, so they are replaced.
   try {
-    return Json::parse(text, limitDepth);
+    Json result;
+    DepthLimitedBuilder builder(result);
+    Json::sax_parse(text, &builder);
+    return result;
   } catch (const TooDeep&) {
     throw DecodingError("nests deeper than " + std::to_string(deepestNesting) + " levels");
   } catch (const Json::parse_error& error) {
