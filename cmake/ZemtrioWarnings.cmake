@@ -31,6 +31,18 @@ function(zemtrio_module name)
   install(TARGETS ${name} LIBRARY DESTINATION ${ZEMTRIO_MODULE_DIR})
 endfunction()
 
+# Runs a test executable of JACK tests once more, whole, against a private headless PipeWire through its JACK
+# layer (most desktops run PipeWire): zemtrio_test_on_pipewire(NAME [GTEST_FILTER]).
+function(zemtrio_test_on_pipewire name)
+  set(filter "*")
+  if(ARGC GREATER 1)
+    set(filter "${ARGV1}")
+  endif()
+  add_test(NAME ${name}_on_pipewire COMMAND pw-jack $<TARGET_FILE:${name}> --gtest_filter=${filter})
+  set_tests_properties(${name}_on_pipewire PROPERTIES LABELS "jack;pipewire"
+    ENVIRONMENT "ZEMTRIO_TEST_SERVER=pipewire;ZEMTRIO_PREFIX=${CMAKE_BINARY_DIR}")
+endfunction()
+
 # A GoogleTest executable registered with CTest: zemtrio_test(NAME SOURCES ... DEPENDS ...)
 function(zemtrio_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})

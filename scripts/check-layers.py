@@ -25,6 +25,7 @@ LAYERS = {
     "looper": ["progression", "midi"],
     "sound": ["progression", "platform/audiofile"],
     "store": ["looper", "platform/runtime"],
+    "keyboard": ["platform/midi", "theory"],
 }
 QT_FOLDERS = ("ui", "app")
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]')

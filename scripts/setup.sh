@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
   libfluidsynth-dev fluid-soundfont-gm fluidsynth time
-  libjack-jackd2-dev jackd2
+  libjack-jackd2-dev jackd2 pipewire pipewire-bin pipewire-jack
   python3 python3-mido
   planetblupi-music-midi openttd-openmsx
 )

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zemtrio {
@@ -21,6 +22,9 @@ CodePoint decode(std::string_view text) noexcept;
 
 // Whether all of `text` is well-formed UTF-8.
 bool isValid(std::string_view text) noexcept;
+
+// Appends the UTF-8 bytes of a code point (U+FFFD for a surrogate or anything beyond U+10FFFF).
+void append(char32_t value, std::string& text);
 
 } // namespace Utf8
 

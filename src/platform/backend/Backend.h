@@ -18,6 +18,8 @@ public:
   virtual MIDIPlatform& midi() noexcept = 0;
   // True for the simulated stand-in that runs when no audio server does.
   virtual bool isSimulated() const noexcept = 0;
+  // True once the audio server this backend talks to has gone away: nothing of it works any more.
+  virtual bool lostItsServer() const noexcept { return false; }
 };
 
 } // namespace zemtrio

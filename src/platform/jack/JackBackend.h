@@ -37,6 +37,7 @@ public:
   AudioGraph& audio() noexcept override { return *graph_; }
   MIDIPlatform& midi() noexcept override { return *midi_; }
   bool isSimulated() const noexcept override { return false; }
+  bool lostItsServer() const noexcept override { return serverGone_; }
   // The name the server gave us ("Zemtrio", or with a suffix when that was taken).
   std::string jackClientName() const;
 

@@ -1,5 +1,7 @@
 #include "platform/jack/JackMIDIPlatform.h"
 
+#include "platform/jack/JackPortName.h"
+
 #include "platform/midi/MIDIByteStream.h"
 #include "platform/midi/UniversalMIDIPacket.h"
 
@@ -102,13 +104,13 @@ std::vector<MIDIEndpoint> JackMIDIPlatform::endpoints(unsigned long direction) {
   if (names == nullptr) return found;
   {
     std::lock_guard lock(refsMutex_);
-    for (const char** name = names; *name != nullptr; ++name) {
-      const std::string full = *name;
+    for (const char** portName = names; *portName != nullptr; ++portName) {
+      const std::string full = *portName;
       if (full.starts_with(ownPrefix_)) continue;
       const auto [entry, added] = refs_.try_emplace(full, nextRef_);
       if (added) ++nextRef_;
-      const std::size_t colon = full.find(':');
-      found.push_back(MIDIEndpoint::make(entry->second, full.substr(0, colon), full.substr(colon + 1)));
+      const JackPortName split = JackPortName::of(full);
+      found.push_back(MIDIEndpoint::make(entry->second, split.owner, split.endpoint));
     }
   }
   jack_free(static_cast<void*>(names));

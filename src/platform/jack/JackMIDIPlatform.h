@@ -21,10 +21,10 @@
 namespace zemtrio {
 
 // The MIDI platform on a JACK client: other clients' MIDI output ports are our sources, their MIDI input ports
-// our destinations; the owner of an endpoint is the client part of its port name. Sources connect to our one
-// MIDI input port. Each destination sent to gets one of our MIDI output ports, connected to it alone, which it
-// keeps while anything sent to it is left to write: switching between destinations loses nothing. Sending
-// never waits for the server; the MIDI thread makes the connections.
+// our destinations; the owner of an endpoint is the program or bridged device that owns it (JackPortName).
+// Sources connect to our one MIDI input port. Each destination sent to gets one of our MIDI output ports,
+// connected to it alone, which it keeps while anything sent to it is left to write: switching between
+// destinations loses nothing. Sending never waits for the server; the MIDI thread makes the connections.
 class JackMIDIPlatform final : public MIDIPlatform {
 public:
   // Registers "midi_in" and the output ports "midi_out", "midi_out_2" ... on the client, which is not active yet.
@@ -36,6 +36,7 @@ public:
   void disconnectSource(MIDIEndpointRef source) override;
   bool send(MIDIEndpointRef destination, const MIDIPacketList& packets) override;
   void flush(MIDIEndpointRef destination) override;
+  std::uint64_t droppedInputWords() const override { return inputQueue_.dropped(); }
 
   // Audio thread: moves this cycle's input to the receive queue and writes the output that falls due.
   void process(const AudioCycle& cycle) noexcept;

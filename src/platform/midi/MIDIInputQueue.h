@@ -3,6 +3,7 @@
 #include "platform/midi/MIDIEventList.h"
 #include "platform/runtime/SpscQueue.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zemtrio {
@@ -11,8 +12,15 @@ namespace zemtrio {
 // with the host time of their frame.
 class MIDIInputQueue {
 public:
-  // Audio thread. False when full: the receive thread has fallen far behind and the word is lost.
-  bool push(std::uint64_t hostTime, std::uint32_t word) noexcept { return entries_.push({hostTime, word}); }
+  // Audio thread. False when full: the receive thread has fallen far behind and the word is lost (and counted).
+  bool push(std::uint64_t hostTime, std::uint32_t word) noexcept {
+    if (entries_.push({hostTime, word})) return true;
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+
+  // Any thread: words lost so far.
+  std::uint64_t dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
 
   // Receive thread: what arrived since the last call, in order; words with equal time stamps share a packet.
   MIDIEventList take() {
@@ -32,6 +40,7 @@ private:
   };
 
   SpscQueue<Entry, 4096> entries_;
+  std::atomic<std::uint64_t> dropped_{0};
 };
 
 } // namespace zemtrio

@@ -5,6 +5,7 @@
 #include "platform/midi/MIDIPacket.h"
 #include "platform/runtime/Executor.h"
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,9 @@ public:
   virtual bool send(MIDIEndpointRef destination, const MIDIPacketList& packets) = 0;
   // Drops what was sent to the destination and is not delivered yet.
   virtual void flush(MIDIEndpointRef destination) = 0;
+  // Input lost because it came faster than the receive thread took it (a flood of pressure or clock), counted
+  // rather than waited for.
+  virtual std::uint64_t droppedInputWords() const { return 0; }
 
   void setReceiveHandler(ReceiveHandler handler);
   void setNotificationHandler(NotificationHandler handler);

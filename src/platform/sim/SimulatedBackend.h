@@ -16,6 +16,7 @@ class SimulatedBackend final : public Backend {
 public:
   static constexpr const char* routeName = "No JACK server running (sound is discarded)";
   static constexpr const char* noJackRouteName = "JACK could not be loaded (sound is discarded)";
+  static constexpr const char* serverStoppedRouteName = "The JACK server stopped (sound is discarded)";
 
   // `route` names why sound goes nowhere.
   explicit SimulatedBackend(Executor& events, const char* route = routeName);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -20,7 +22,7 @@ namespace {
 
 bool acceptsClients(const std::string& name) {
   jack_status_t status{};
-  const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+  const auto options = static_cast<jack_options_t>(JackNoStartServer | (name.empty() ? 0 : JackServerName));
   jack_client_t* client = jack_client_open("zemtrio-probe", options, &status, name.c_str());
   if (client == nullptr) return false;
   jack_client_close(client);
@@ -34,9 +36,49 @@ std::string uniqueName() {
 
 } // namespace
 
-JackTestServer::JackTestServer(Mode mode) : name_(uniqueName()) {
+JackTestServer::JackTestServer(Mode mode) {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
+  if (isPipeWire())
+    startPipeWire();
+  else
+    startJackd(mode);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!acceptsClients(name_)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      stop();
+      throw std::runtime_error("the test server did not come up");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool JackTestServer::isPipeWire() {
+  const char* kind = std::getenv("ZEMTRIO_TEST_SERVER");
+  return kind != nullptr && std::string(kind) == "pipewire";
+}
+
+// The script starts PipeWire in the background and prints its process id; clients find it through
+// XDG_RUNTIME_DIR, which libjack reads when a client opens.
+void JackTestServer::startPipeWire() {
+  char folder[] = "/tmp/zemtrio-pw.XXXXXX";
+  if (mkdtemp(folder) == nullptr) throw std::runtime_error("could not make a folder for PipeWire");
+  folder_ = folder;
+  const std::string command = std::string("bash -c 'source \"$0\" && pw_up \"$1\" >/dev/null && echo $PW_PID' ") +
+                              ZEMTRIO_PIPEWIRE_SCRIPT + " " + folder_;
+  FILE* output = popen(command.c_str(), "r");
+  if (output == nullptr) throw std::runtime_error("could not start PipeWire");
+  char line[32] = {};
+  const bool read = std::fgets(line, sizeof line, output) != nullptr;
+  pclose(output);
+  if (!read) throw std::runtime_error("PipeWire did not start: see " + folder_ + "/pipewire.log");
+  pid_ = static_cast<pid_t>(std::stol(line));
+  ownChild_ = false;
+  setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
+}
+
+void JackTestServer::startJackd(Mode mode) {
+  name_ = uniqueName();
   const std::string rate = std::to_string(sampleRate);
   const std::string period = std::to_string(periodFrames);
   std::vector<std::string> words{"jackd", "--no-realtime", "-n", name_};
@@ -57,14 +99,6 @@ JackTestServer::JackTestServer(Mode mode) : name_(uniqueName()) {
     execvp("jackd", argv.data());
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!acceptsClients(name_)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      stop();
-      throw std::runtime_error("jackd did not come up");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
 }
 
 JackTestServer::~JackTestServer() { stop(); }
@@ -72,8 +106,12 @@ JackTestServer::~JackTestServer() { stop(); }
 void JackTestServer::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  if (ownChild_) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  } else {
+    while (kill(pid_, 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   pid_ = -1;
 }
 

@@ -9,6 +9,9 @@ namespace zemtrio {
 // A private JACK server for one test or measurement: `jackd --no-realtime -d dummy -r 48000 -p 256` under a
 // name of its own, so that runs never meet each other or a user's server. Started by the constructor, which
 // waits (polling, at most ten seconds) until clients can connect; stopped by stop() or the destructor.
+// With ZEMTRIO_TEST_SERVER=pipewire (the test program run through pw-jack, so that PipeWire's libjack is
+// loaded) it is a private headless PipeWire instead (headless-pipewire.sh beside this file): in a runtime folder
+// of its own, at 48 kHz with 256 frames, reached as the default server (its name is empty).
 class JackTestServer {
 public:
   static constexpr int sampleRate = 48000;
@@ -25,6 +28,8 @@ public:
   JackTestServer& operator=(const JackTestServer&) = delete;
 
   const std::string& name() const noexcept { return name_; }
+  // Whether this run talks to PipeWire's JACK rather than jackd.
+  static bool isPipeWire();
   // Terminates the server and waits for it to exit.
   void stop();
   // Freezes the server (SIGSTOP) and lets it go on (SIGCONT): a server that does not answer for a while.
@@ -32,8 +37,13 @@ public:
   void resume();
 
 private:
+  void startJackd(Mode mode);
+  void startPipeWire();
+
   std::string name_;
   pid_t pid_ = -1;
+  bool ownChild_ = true; // PipeWire is started by the script and is not our child
+  std::string folder_;
 };
 
 } // namespace zemtrio

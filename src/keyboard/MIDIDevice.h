@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/midi/MIDIEndpoint.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zemtrio {
+
+// A MIDI device as the user knows it: a keyboard's source and destination joined under its owner's identity.
+// The id is the owner's unique id, stable across runs (settings keep it as preferredMIDIDeviceID).
+struct MIDIDevice {
+  std::int32_t id = 0;
+  std::string name;
+  // Absent for a device that cannot send (or receive).
+  std::optional<MIDIEndpointRef> source;
+  std::optional<MIDIEndpointRef> destination;
+
+  bool operator==(const MIDIDevice&) const = default;
+};
+
+} // namespace zemtrio

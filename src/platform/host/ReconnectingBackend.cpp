@@ -1,0 +1,86 @@
+#include "platform/host/ReconnectingBackend.h"
+
+#include "platform/backend/JackModuleEntry.h"
+#include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/SharedModule.h"
+#include "platform/sim/SimulatedBackend.h"
+
+#include <stdexcept>
+
+namespace zemtrio {
+
+ReconnectingBackend::ReconnectingBackend(Executor& events, Executor& watcher, Opener openServer,
+                                         std::function<std::shared_ptr<Backend>(const char* route)> simulated)
+    : openServer_(std::move(openServer)), simulated_(std::move(simulated)), midi_(events), watcher_(&watcher) {
+  start();
+}
+
+// Loading the module throws when it, or JACK's library, is missing: then no server will ever be found.
+ReconnectingBackend::ReconnectingBackend(Executor& events, const std::string& serverName)
+    : openServer_([&events, serverName] {
+        const auto open = reinterpret_cast<JackModuleEntry::Function>(
+            SharedModule::entry(JackModuleEntry::moduleName, JackModuleEntry::entryName));
+        return open(events, serverName);
+      }),
+      simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
+      midi_(events), ownWatcher_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".backend")),
+      watcher_(ownWatcher_.get()) {
+  start();
+}
+
+// A watch in progress finishes before the backends go.
+ReconnectingBackend::~ReconnectingBackend() {
+  watching_.cancel();
+  ownWatcher_.reset();
+}
+
+void ReconnectingBackend::start() {
+  std::shared_ptr<Backend> server;
+  bool serverMissing = false;
+  try {
+    server = openServer_();
+  } catch (const std::runtime_error&) {
+    serverMissing = true;
+  }
+  if (serverMissing) {
+    use(simulated_(SimulatedBackend::noJackRouteName));
+    return;
+  }
+  use(server ? server : simulated_(SimulatedBackend::routeName));
+  watching_ = watcher_->postRepeating({.firstDelay = watchInterval, .interval = watchInterval}, [this] { watch(); });
+}
+
+// The watcher.
+void ReconnectingBackend::watch() {
+  if (!current()->isSimulated()) {
+    if (current()->lostItsServer()) use(simulated_(SimulatedBackend::serverStoppedRouteName));
+    return;
+  }
+  std::shared_ptr<Backend> server;
+  try {
+    server = openServer_();
+  } catch (const std::runtime_error&) {
+    return;
+  }
+  if (server) use(std::move(server));
+}
+
+// A backend replaced is kept until this one goes, so a graph handed out stays valid (silent once its server is
+// gone); one is kept per server lost.
+void ReconnectingBackend::use(std::shared_ptr<Backend> backend) {
+  midi_.switchTo(std::shared_ptr<MIDIPlatform>(backend, &backend->midi()));
+  std::lock_guard lock(mutex_);
+  if (current_) replaced_.push_back(std::move(current_));
+  current_ = std::move(backend);
+}
+
+std::shared_ptr<Backend> ReconnectingBackend::current() const {
+  std::lock_guard lock(mutex_);
+  return current_;
+}
+
+AudioGraph& ReconnectingBackend::audio() noexcept { return current()->audio(); }
+
+bool ReconnectingBackend::isSimulated() const noexcept { return current()->isSimulated(); }
+
+} // namespace zemtrio
