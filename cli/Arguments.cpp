@@ -2,11 +2,13 @@
 
 #include "UsageError.h"
 
+#include "keyboard/DeviceName.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"
 #include "theory/SuggestionEngine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -94,6 +96,22 @@ double readTempo(const std::string& text) {
   if (error != std::errc() || ptr != end || !(bpm > 0) || bpm > 1000)
     throw UsageError("--bpm must be a tempo above 0 and at most 1000, not '" + text + "'");
   return bpm;
+}
+
+double readSeconds(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || !(value > 0) || value > 1e6)
+    throw UsageError("--seconds must be a positive number of seconds, not '" + text + "'");
+  return value;
+}
+
+std::optional<MIDIDevice> findDevice(const std::vector<MIDIDevice>& devices, const std::string& text) {
+  const auto named = std::find_if(devices.begin(), devices.end(), [&](const MIDIDevice& device) {
+    return std::to_string(device.id) == text || DeviceName::containsIgnoringCase(device.name, text);
+  });
+  return named == devices.end() ? std::nullopt : std::optional<MIDIDevice>(*named);
 }
 
 // Accompaniment without melody is the app's "chords" mode, melody with accompaniment its "solo over chords".

@@ -4,12 +4,14 @@
 #include "UsageError.h"
 
 #include "core/EnumTable.h"
+#include "keyboard/MIDIDevice.h"
 
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "theory/KeyMode.h"
 #include "theory/KeyState.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ void announceFittedKey(const ChordsKey& chosen, bool json);
 std::uint64_t readSeed(const std::string& text);
 // A tempo in beats per minute, above 0 and at most 1000.
 double readTempo(const std::string& text);
+// A length of time in seconds, above 0 and at most a million.
+double readSeconds(const std::string& text);
+// The first device (in display order) whose name holds the text regardless of case, or whose id it is.
+std::optional<MIDIDevice> findDevice(const std::vector<MIDIDevice>& devices, const std::string& text);
 // The playback of a progression as the app configures it, with the settings' defaults: the positional chord
 // names, --key/--mode (or the key the app finds while the chords are added), --bpm, --instrument, --style,
 // --ukulele-style, --difficulty, --solo-loop, --melody, --no-accompaniment and --seed.

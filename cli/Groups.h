@@ -14,6 +14,7 @@ void addLoopCommands(CommandTable& commands);
 void addLoopOps(BatchOpTable& ops);
 void addMidiCommands(CommandTable& commands);
 void addMidiOps(BatchOpTable& ops);
+void addKeyboardCommands(CommandTable& commands);
 void addSoundCommands(CommandTable& commands);
 void addSoundOps(BatchOpTable& ops);
 void addStoreCommands(CommandTable& commands);

@@ -2,23 +2,19 @@
 // monitor (every message as it arrives from every source). Both use the JACK server when one is running;
 // without one they say so and list nothing.
 
+#include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
+#include "InterruptWait.h"
+#include "LiveSession.h"
 #include "UsageError.h"
 
-#include "platform/host/OpenBackend.h"
+#include "keyboard/DeviceScan.h"
+#include "keyboard/MIDIService.h"
 #include "platform/midi/MIDIEventListDecoder.h"
 #include "platform/runtime/HostClock.h"
-#include "platform/runtime/QueueLabel.h"
-#include "platform/runtime/SerialQueue.h"
 
-#include <signal.h>
-
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
-#include <ctime>
-#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -31,24 +27,9 @@ namespace {
 
 using OrderedJson = nlohmann::ordered_json;
 
-constexpr const char* noServer = "no JACK server is running";
-
 void printJson(const OrderedJson& value) {
   std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
 }
-
-// The backend with the executor it reports on. Whatever was posted there before the end (a notification
-// handler using the backend, say) has run before the backend goes.
-struct Session {
-  SerialQueue events{QueueLabel::applicationIdentifier + ".cli-events"};
-  std::shared_ptr<Backend> backend = openBackend(events);
-
-  ~Session() {
-    std::promise<void> drained;
-    events.post([&] { drained.set_value(); });
-    drained.get_future().wait();
-  }
-};
 
 // Every endpoint, and whether it is a source (else a destination).
 using Endpoints = std::vector<std::pair<MIDIEndpoint, bool>>;
@@ -60,27 +41,57 @@ Endpoints endpointsOf(MIDIPlatform& midi) {
   return endpoints;
 }
 
-void printDevicesJson(const Endpoints& endpoints, const AudioRoute& route, bool audioServer) {
-  OrderedJson list = OrderedJson::array();
-  for (const auto& [endpoint, source] : endpoints)
-    list.push_back({{"name", endpoint.name},
-                    {"owner", endpoint.ownerName},
-                    {"id", endpoint.uniqueID},
-                    {"source", source},
-                    {"destination", !source}});
-  printJson({{"audioServer", audioServer},
-             {"route", {{"description", route.description()}, {"outputs", route.outputs}, {"inputs", route.inputs}}},
-             {"endpoints", list}});
+// What devices shows: the endpoints, the devices the MIDI service makes of them and the one it chooses (as the
+// app would with no device picked), and the audio route.
+struct DevicesView {
+  Endpoints endpoints;
+  DeviceScanResult scan;
+  AudioRoute route;
+  bool audioServer = false;
+};
+
+std::string abilities(const MIDIDevice& device) {
+  if (device.source && device.destination) return "sends and receives";
+  return device.source ? "sends" : "receives";
 }
 
-void printDevices(const Endpoints& endpoints, const AudioRoute& route, bool audioServer) {
-  std::cout << "Audio route: " << route.description() << '\n';
-  if (endpoints.empty()) {
-    std::cout << "MIDI endpoints: none" << (audioServer ? "" : std::string(" (") + noServer + ")") << '\n';
+void printDevicesJson(const DevicesView& view) {
+  OrderedJson endpoints = OrderedJson::array();
+  for (const auto& [endpoint, source] : view.endpoints)
+    endpoints.push_back({{"name", endpoint.name},
+                         {"owner", endpoint.ownerName},
+                         {"id", endpoint.uniqueID},
+                         {"source", source},
+                         {"destination", !source}});
+  OrderedJson devices = OrderedJson::array();
+  for (const MIDIDevice& device : view.scan.devices)
+    devices.push_back({{"id", device.id},
+                       {"name", device.name},
+                       {"source", device.source.has_value()},
+                       {"destination", device.destination.has_value()}});
+  const AudioRoute& route = view.route;
+  printJson({{"audioServer", view.audioServer},
+             {"route", {{"description", route.description()}, {"outputs", route.outputs}, {"inputs", route.inputs}}},
+             {"endpoints", endpoints},
+             {"devices", devices},
+             {"connectedDevice", view.scan.chosen ? OrderedJson(view.scan.chosen->id) : OrderedJson(nullptr)},
+             {"connectionMessage", MIDIService::connectionMessageFor(view.scan.chosen)}});
+}
+
+void printDevices(const DevicesView& view) {
+  std::cout << "Audio route: " << view.route.description() << '\n';
+  std::cout << "Keyboard: " << MIDIService::connectionMessageFor(view.scan.chosen) << '\n';
+  if (view.endpoints.empty()) {
+    std::cout << "MIDI endpoints: none" << (view.audioServer ? "" : std::string(" (") + LiveSession::noServer + ")")
+              << '\n';
     return;
   }
+  std::cout << "MIDI devices (* the keyboard Zemtrio chooses):\n";
+  for (const MIDIDevice& device : view.scan.devices)
+    std::cout << (view.scan.chosen && view.scan.chosen->id == device.id ? "* " : "  ") << device.name << "  (id "
+              << device.id << ", " << abilities(device) << ")\n";
   std::cout << "MIDI endpoints:\n";
-  for (const auto& [endpoint, source] : endpoints)
+  for (const auto& [endpoint, source] : view.endpoints)
     std::cout << "  " << (source ? "source      " : "destination ") << endpoint.ownerName << ':' << endpoint.name
               << "  (owner " << endpoint.ownerName << ", id " << endpoint.uniqueID << ")\n";
 }
@@ -88,24 +99,18 @@ void printDevices(const Endpoints& endpoints, const AudioRoute& route, bool audi
 int devices(const std::vector<std::string>& args) {
   const CommandLine line(args, {}, {"--json"});
   if (!line.positional().empty()) throw UsageError("devices takes no arguments");
-  const Session session;
-  const Endpoints endpoints = endpointsOf(session.backend->midi());
-  const AudioRoute route = session.backend->audio().route();
-  const bool audioServer = !session.backend->isSimulated();
+  const LiveSession session;
+  MIDIPlatform& midi = session.backend->midi();
+  DevicesView view;
+  view.endpoints = endpointsOf(midi);
+  view.scan = DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt);
+  view.route = session.backend->audio().route();
+  view.audioServer = !session.backend->isSimulated();
   if (line.has("--json"))
-    printDevicesJson(endpoints, route, audioServer);
+    printDevicesJson(view);
   else
-    printDevices(endpoints, route, audioServer);
+    printDevices(view);
   return 0;
-}
-
-double parseSeconds(const std::string& text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end || !(value > 0) || value > 1e6)
-    throw UsageError("--seconds must be a positive number of seconds, not '" + text + "'");
-  return value;
 }
 
 // Prints one message per line as it arrives; called on the MIDI receive thread.
@@ -151,47 +156,20 @@ private:
   std::set<MIDIEndpointRef> connected_;
 };
 
-// Waits for SIGINT (or SIGTERM), at most `seconds` when positive. The signals are blocked from the start, so
-// that every thread leaves them to this wait.
-class InterruptWait {
-public:
-  InterruptWait() {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-  }
-
-  void wait(double seconds) const {
-    if (seconds <= 0) {
-      int signal = 0;
-      sigwait(&signals_, &signal);
-      return;
-    }
-    const auto whole = static_cast<time_t>(seconds);
-    const timespec timeout{whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
-    while (sigtimedwait(&signals_, nullptr, &timeout) < 0 && errno == EINTR) {
-    }
-  }
-
-private:
-  sigset_t signals_{};
-};
-
 int monitor(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--seconds"}, {"--json"});
   if (!line.positional().empty()) throw UsageError("monitor takes no arguments");
   const std::optional<std::string> secondsText = line.value("--seconds");
-  const double seconds = secondsText ? parseSeconds(*secondsText) : 0;
+  const double seconds = secondsText ? readSeconds(*secondsText) : 0;
   const bool json = line.has("--json");
   const InterruptWait interrupt;
   // These outlive the session, whose threads use them.
   const HostClock clock;
   MessagePrinter printer(json);
   SourceListener listener;
-  const Session session;
+  const LiveSession session;
   if (session.backend->isSimulated()) {
-    std::cerr << "zemtrio-cli: " << noServer << "; nothing to monitor\n";
+    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; nothing to monitor\n";
     return 0;
   }
   MIDIPlatform& midi = session.backend->midi();
@@ -208,7 +186,9 @@ int monitor(const std::vector<std::string>& args) {
 } // namespace
 
 void addMidiCommands(CommandTable& commands) {
-  commands["devices"] = {"devices [--json]", "The MIDI devices and audio route Zemtrio sees through JACK.", devices};
+  commands["devices"] = {"devices [--json]",
+                         "The MIDI devices and audio route Zemtrio sees through JACK, and the keyboard it chooses.",
+                         devices};
   commands["monitor"] = {"monitor [--seconds N] [--json]", "Prints the MIDI messages that arrive from every source.",
                          monitor};
 }

@@ -20,6 +20,7 @@ CommandTable allCommands() {
   addProgressionCommands(commands);
   addLoopCommands(commands);
   addMidiCommands(commands);
+  addKeyboardCommands(commands);
   addSoundCommands(commands);
   addStoreCommands(commands);
   return commands;

@@ -13,7 +13,8 @@ namespace {
 using Table = std::vector<MIDIDevice>;
 
 MIDIDevice* entry(Table& table, std::int32_t id) {
-  const auto found = std::find_if(table.begin(), table.end(), [id](const MIDIDevice& device) { return device.id == id; });
+  const auto found =
+      std::find_if(table.begin(), table.end(), [id](const MIDIDevice& device) { return device.id == id; });
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -47,11 +48,13 @@ void addDestinations(Table& table, const std::vector<MIDIEndpoint>& destinations
 
 // A keyboard that reports its input and output under different owners: the only sender and the only receiver.
 void joinSplitKeyboard(Table& table) {
-  const auto senders = std::count_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.source.has_value(); });
+  const auto senders =
+      std::count_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.source.has_value(); });
   const auto receivers =
       std::count_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.destination.has_value(); });
   if (senders != 1 || receivers != 1) return;
-  const auto sender = std::find_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.source.has_value(); });
+  const auto sender =
+      std::find_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.source.has_value(); });
   const auto receiver =
       std::find_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.destination.has_value(); });
   if (sender == receiver) return;
@@ -59,7 +62,9 @@ void joinSplitKeyboard(Table& table) {
   table.erase(receiver);
 }
 
-bool isPreferredModel(const MIDIDevice& device) { return DeviceName::containsIgnoringCase(device.name, preferredModel); }
+bool isPreferredModel(const MIDIDevice& device) {
+  return DeviceName::containsIgnoringCase(device.name, preferredModel);
+}
 
 std::optional<MIDIDevice> choose(const Table& ordered, std::optional<std::int32_t> preferredID) {
   std::vector<MIDIDevice> candidates;

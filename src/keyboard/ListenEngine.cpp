@@ -18,7 +18,9 @@ ListenEngine::NoteIdentity ListenEngine::identity(const MIDIMessage& message) {
   return {static_cast<std::uint8_t>(message.status & 0x0F), message.data1};
 }
 
-bool ListenEngine::isNoteMessage(const MIDIMessage& message) { return message.status >= 0x80 && message.status <= 0x9F; }
+bool ListenEngine::isNoteMessage(const MIDIMessage& message) {
+  return message.status >= 0x80 && message.status <= 0x9F;
+}
 
 void ListenEngine::noteOn(const MIDIMessage& message) {
   if (!isNoteMessage(message)) return;
@@ -43,6 +45,14 @@ void ListenEngine::noteOff(const MIDIMessage& message) {
     scheduleExpiry();
   }
   changed_.emit();
+}
+
+void ListenEngine::receive(const MIDIMessage& message) {
+  if (!enabled) return;
+  if (message.kind() == MIDIMessageKind::noteOn)
+    noteOn(message);
+  else if (message.kind() == MIDIMessageKind::noteOff)
+    noteOff(message);
 }
 
 void ListenEngine::resetTransientState() {

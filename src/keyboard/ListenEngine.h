@@ -30,6 +30,9 @@ public:
   // Both take any message and ignore statuses outside 0x80-0x9F.
   void noteOn(const MIDIMessage& message);
   void noteOff(const MIDIMessage& message);
+  // A received message as its owner hands it on: nothing while disabled; a note-on to noteOn, a note-off (or a
+  // note-on of velocity 0) to noteOff; every other message is not the listener's.
+  void receive(const MIDIMessage& message);
   // Back to nothing held and no candidate; a pending expiry is cancelled.
   void resetTransientState();
   // The candidate cleared, as when the user clears the input; held keys stay held.

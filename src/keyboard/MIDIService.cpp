@@ -58,7 +58,9 @@ MIDIService::~MIDIService() {
   for (MIDIEndpointRef source : connectedSources_) platform_.disconnectSource(source);
 }
 
-void MIDIService::setPreferredUniqueID(std::optional<std::int32_t> id) { preferredUniqueID_ = id.value_or(noPreference); }
+void MIDIService::setPreferredUniqueID(std::optional<std::int32_t> id) {
+  preferredUniqueID_ = id.value_or(noPreference);
+}
 
 std::optional<std::int32_t> MIDIService::preferredUniqueID() const {
   const std::int64_t id = preferredUniqueID_;
@@ -99,10 +101,10 @@ void MIDIService::publish(DeviceScanResult result) {
   const std::optional<MIDIDevice> previous = connectedDevice_;
   devices_ = std::move(result.devices);
   connectedDevice_ = std::move(result.chosen);
-  connectionMessage_ = connectedDevice_ ? connectedDevice_->name + " connected" : noKeyboard;
+  connectionMessage_ = connectionMessageFor(connectedDevice_);
   changed_.emit();
   if (sameDevice(previous, connectedDevice_)) return;
-  if (previous && previous->destination) panicTo(*previous->destination);
+  if (previous && previous->destination) panic(*previous->destination);
   if (onConnectionChange_) onConnectionChange_(connectedDevice_);
 }
 
@@ -114,12 +116,16 @@ void MIDIService::send(const std::vector<MIDIMessage>& messages, std::uint64_t h
 }
 
 void MIDIService::panic() {
-  if (connectedDevice_ && connectedDevice_->destination) panicTo(*connectedDevice_->destination);
+  if (connectedDevice_ && connectedDevice_->destination) panic(*connectedDevice_->destination);
 }
 
-void MIDIService::panicTo(MIDIEndpointRef destination) {
+void MIDIService::panic(MIDIEndpointRef destination) {
   platform_.flush(destination);
   for (const MIDIMessage& message : panicMessages()) platform_.send(destination, {{0, bytesOf({message})}});
+}
+
+std::string MIDIService::connectionMessageFor(const std::optional<MIDIDevice>& device) {
+  return device ? device->name + " connected" : noKeyboard;
 }
 
 const std::vector<MIDIMessage>& MIDIService::panicMessages() {

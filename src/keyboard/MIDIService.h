@@ -60,8 +60,12 @@ public:
   // Main thread: drops what is on its way to the keyboard, then sends sustain off, all sound off and all notes
   // off on every channel, each at once.
   void panic();
+  // Main thread: the same to one destination (a device named by the user, or the keyboard just left).
+  void panic(MIDIEndpointRef destination);
   // The 48 messages of a panic, all at host time 0.
   static const std::vector<MIDIMessage>& panicMessages();
+  // The status line for a chosen device: its name and " connected", else "No MIDI keyboard".
+  static std::string connectionMessageFor(const std::optional<MIDIDevice>& device);
 
   // The published state; main thread.
   const std::vector<MIDIDevice>& devices() const { return devices_; }
@@ -83,7 +87,6 @@ private:
   void consume(const MIDIEventList& list);
   void scan();
   void publish(DeviceScanResult result);
-  void panicTo(MIDIEndpointRef destination);
 
   MIDIPlatform& platform_;
   Executor& main_;

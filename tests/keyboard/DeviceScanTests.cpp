@@ -115,8 +115,7 @@ TEST(DeviceScan, JoinedDevicesCarryBothEndpointsAndTheirOwnersId) {
   EXPECT_EQ(one.devices, (std::vector<MIDIDevice>{{idOf("Yamaha P-125"), "Yamaha P-125", 1, 2}}));
   const DeviceScanResult split = DeviceScan::scan({endpoint(1, "Keys In")}, {endpoint(2, "Keys Out")}, {});
   EXPECT_EQ(split.devices, (std::vector<MIDIDevice>{{idOf("Keys In"), "Keys In", 1, 2}}));
-  const DeviceScanResult named =
-      DeviceScan::scan({endpoint(1, "Piano")}, {endpoint(3, "piano", "other port")}, {});
+  const DeviceScanResult named = DeviceScan::scan({endpoint(1, "Piano")}, {endpoint(3, "piano", "other port")}, {});
   EXPECT_EQ(named.devices, (std::vector<MIDIDevice>{{idOf("Piano"), "Piano", 1, 3}}));
 }
 

@@ -116,6 +116,21 @@ TEST_F(ListenEngineTest, NoteOnsOfVelocityZeroAndOtherMessages) {
   EXPECT_TRUE(listener.physicallyHeldMIDIs().empty());
 }
 
+// What its owner hands on: note-ons and note-offs only while listening is on, a note-on of velocity 0 as a
+// release, the sustain pedal never.
+TEST_F(ListenEngineTest, ReceivedMessagesReachItOnlyWhileEnabled) {
+  listener.receive(message(0x90, 60, 100));
+  EXPECT_TRUE(listener.physicallyHeldMIDIs().empty());
+  listener.enabled = true;
+  for (int note : {60, 64, 67}) listener.receive(message(0x91, note, 100));
+  listener.receive(message(0xB1, 64, 127));
+  EXPECT_EQ(listener.physicallyHeldMIDIs(), (std::set<int>{60, 64, 67}));
+  EXPECT_EQ(chord(), "C");
+  listener.receive(message(0x91, 67, 0));
+  listener.receive(message(0x81, 64, 0));
+  EXPECT_EQ(listener.physicallyHeldMIDIs(), (std::set<int>{60}));
+}
+
 TEST_F(ListenEngineTest, ResetForgetsEverythingAndCancelsTheExpiry) {
   int changes = 0;
   const auto subscription = listener.changed().subscribe([&] { ++changes; });

@@ -45,7 +45,8 @@ struct MIDIServiceTest : testing::Test {
   static std::vector<std::uint8_t> bytesOf(const std::vector<VirtualMIDIDevice::Delivery>& deliveries) {
     std::vector<std::uint8_t> bytes;
     for (const auto& delivery : deliveries)
-      bytes.insert(bytes.end(), delivery.message.bytes.begin(), delivery.message.bytes.begin() + delivery.message.length);
+      bytes.insert(bytes.end(), delivery.message.bytes.begin(),
+                   delivery.message.bytes.begin() + delivery.message.length);
     return bytes;
   }
 };

@@ -6,6 +6,7 @@
 #include "platform/sim/SimulatedBackend.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace zemtrio {
 
@@ -65,13 +66,14 @@ void ReconnectingBackend::watch() {
   if (server) use(std::move(server));
 }
 
-// A backend replaced is kept until this one goes, so a graph handed out stays valid (silent once its server is
-// gone); one is kept per server lost.
+// The graph of a backend replaced is kept until this one goes, so that one handed out stays valid (and silent);
+// the backend itself, with its threads, goes (here, after the lock: closing a client takes a while).
 void ReconnectingBackend::use(std::shared_ptr<Backend> backend) {
   midi_.switchTo(std::shared_ptr<MIDIPlatform>(backend, &backend->midi()));
+  std::shared_ptr<Backend> replaced;
   std::lock_guard lock(mutex_);
-  if (current_) replaced_.push_back(std::move(current_));
-  current_ = std::move(backend);
+  if (current_) replacedGraphs_.push_back(current_->audio().shared_from_this());
+  replaced = std::exchange(current_, std::move(backend));
 }
 
 std::shared_ptr<Backend> ReconnectingBackend::current() const {

@@ -48,7 +48,7 @@ private:
   SwitchingMIDIPlatform midi_;
   mutable std::mutex mutex_;
   std::shared_ptr<Backend> current_;
-  std::vector<std::shared_ptr<Backend>> replaced_;
+  std::vector<std::shared_ptr<AudioGraph>> replacedGraphs_;
   std::unique_ptr<SerialQueue> ownWatcher_;
   Executor* watcher_ = nullptr;
   TaskHandle watching_;

@@ -1,7 +1,6 @@
 #include "platform/jack/JackMIDIPlatform.h"
 
 #include "platform/jack/JackPortName.h"
-
 #include "platform/midi/MIDIByteStream.h"
 #include "platform/midi/UniversalMIDIPacket.h"
 
@@ -115,6 +114,12 @@ std::vector<MIDIEndpoint> JackMIDIPlatform::endpoints(unsigned long direction) {
   }
   jack_free(static_cast<void*>(names));
   return found;
+}
+
+// The outputs are made with the platform and never replaced. Without a server nothing will be written.
+bool JackMIDIPlatform::isDrained() const {
+  return !alive_ ||
+         std::all_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->isDrained(); });
 }
 
 std::optional<std::string> JackMIDIPlatform::portName(MIDIEndpointRef ref) const {

@@ -37,6 +37,7 @@ public:
   bool send(MIDIEndpointRef destination, const MIDIPacketList& packets) override;
   void flush(MIDIEndpointRef destination) override;
   std::uint64_t droppedInputWords() const override { return inputQueue_.dropped(); }
+  bool isDrained() const override;
 
   // Audio thread: moves this cycle's input to the receive queue and writes the output that falls due.
   void process(const AudioCycle& cycle) noexcept;

@@ -38,6 +38,8 @@ public:
   // Input lost because it came faster than the receive thread took it (a flood of pressure or clock), counted
   // rather than waited for.
   virtual std::uint64_t droppedInputWords() const { return 0; }
+  // Whether everything sent so far is delivered or dropped: a program about to close waits for it.
+  virtual bool isDrained() const { return true; }
 
   void setReceiveHandler(ReceiveHandler handler);
   void setNotificationHandler(NotificationHandler handler);

@@ -16,22 +16,32 @@ SwitchingMIDIPlatform::~SwitchingMIDIPlatform() {
 }
 
 void SwitchingMIDIPlatform::switchTo(std::shared_ptr<MIDIPlatform> platform) {
-  platform->setReceiveHandler([relay = relay_](const MIDIEventList& list) {
-    std::lock_guard lock(relay->mutex);
-    if (relay->target) relay->target->deliver(list);
-  });
-  platform->setNotificationHandler([relay = relay_] {
-    std::lock_guard lock(relay->mutex);
-    if (relay->target) relay->target->endpointsChanged();
-  });
-  Current previous;
+  std::lock_guard switching(switching_);
+  const Current previous = current();
+  const MIDIEndpointRef generation = previous.generation % lastGeneration + 1;
+  {
+    std::lock_guard lock(relay_->mutex);
+    relay_->generation = generation;
+  }
   {
     std::lock_guard lock(mutex_);
-    previous = current_;
-    current_ = {std::move(platform), (previous.generation + 1) & (~MIDIEndpointRef{0} >> generationShift)};
+    current_ = {platform, generation};
   }
+  // Detached first, so that a platform switched to again keeps the handlers it is given now.
   if (previous.platform) detach(*previous.platform);
+  if (platform) attach(*platform, generation);
   endpointsChanged();
+}
+
+void SwitchingMIDIPlatform::attach(MIDIPlatform& platform, MIDIEndpointRef generation) {
+  platform.setReceiveHandler([relay = relay_, generation](const MIDIEventList& list) {
+    std::lock_guard lock(relay->mutex);
+    if (relay->target && relay->generation == generation) relay->target->deliver(list);
+  });
+  platform.setNotificationHandler([relay = relay_, generation] {
+    std::lock_guard lock(relay->mutex);
+    if (relay->target && relay->generation == generation) relay->target->endpointsChanged();
+  });
 }
 
 void SwitchingMIDIPlatform::detach(MIDIPlatform& platform) {
@@ -81,6 +91,11 @@ bool SwitchingMIDIPlatform::send(MIDIEndpointRef destination, const MIDIPacketLi
 
 void SwitchingMIDIPlatform::flush(MIDIEndpointRef destination) {
   if (const auto [platform, inner] = resolve(destination); platform) platform->flush(inner);
+}
+
+bool SwitchingMIDIPlatform::isDrained() const {
+  const Current now = current();
+  return !now.platform || now.platform->isDrained();
 }
 
 std::uint64_t SwitchingMIDIPlatform::droppedInputWords() const {

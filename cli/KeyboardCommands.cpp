@@ -1,0 +1,182 @@
+// People commands of the live keyboard: listen (the chord held on the keyboard, as the app's listener names it)
+// and panic (silences a keyboard with a stuck note). Both use the JACK server when one is running.
+
+#include "Arguments.h"
+#include "CommandLine.h"
+#include "Groups.h"
+#include "InterruptWait.h"
+#include "ListenStatus.h"
+#include "LiveSession.h"
+#include "UsageError.h"
+
+#include "keyboard/DeviceScan.h"
+#include "keyboard/ListenEngine.h"
+#include "keyboard/MIDIService.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/QueueLabel.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+namespace zemtrio {
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// The app's candidate lifetime: the chord stays this long after the hands leave the keys.
+constexpr double candidateLifetime = 3;
+// How long panic waits for its messages to leave before the client closes.
+constexpr auto longestDrain = std::chrono::seconds(2);
+
+// The device the user named, from the endpoints present now; throws UsageError naming those there are.
+MIDIDevice namedDevice(MIDIPlatform& midi, const std::string& name) {
+  const std::vector<MIDIDevice> devices = DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt).devices;
+  if (const auto device = findDevice(devices, name)) return *device;
+  std::string present;
+  for (const MIDIDevice& device : devices) present += (present.empty() ? "" : ", ") + device.name;
+  throw UsageError("no MIDI device matches '" + name + "' (" + (present.empty() ? "none is present" : present) + ")");
+}
+
+// Shows each change of the listener once, on the main thread: one JSON line, or a status line redrawn in place on
+// a terminal (a line per change elsewhere). The connection message goes to stderr whenever it changes.
+class ListenView {
+public:
+  ListenView(bool json, const Clock& clock) : json_(json), terminal_(isatty(STDOUT_FILENO) == 1), clock_(clock) {}
+
+  void show(const ListenEngine& listener) {
+    Shown now{listener.physicallyHeldMIDIs(), listener.candidate(), listener.candidateMIDIs()};
+    if (now == shown_) return;
+    shown_ = std::move(now);
+    if (json_) {
+      const OrderedJson line = ListenStatus::json(listener, HostClock::seconds(clock_.nowHostTime()));
+      std::cout << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    } else if (terminal_) {
+      std::cout << "\r\033[K" << ListenStatus::line(listener) << std::flush;
+    } else {
+      std::cout << ListenStatus::line(listener) << std::endl;
+    }
+  }
+
+  void announce(const std::string& connectionMessage) {
+    if (connectionMessage == announced_) return;
+    announced_ = connectionMessage;
+    std::cerr << connectionMessage << std::endl;
+  }
+
+  // The terminal's cursor leaves the status line.
+  void finish() const {
+    if (terminal_ && !json_) std::cout << std::endl;
+  }
+
+private:
+  struct Shown {
+    std::set<int> held;
+    std::optional<DetectedChord> candidate;
+    std::vector<int> candidateMIDIs;
+    bool operator==(const Shown&) const = default;
+  };
+
+  bool json_;
+  bool terminal_;
+  const Clock& clock_;
+  Shown shown_;
+  std::string announced_;
+};
+
+int listen(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--seconds", "--key", "--device"}, {"--json"});
+  if (!line.positional().empty()) throw UsageError("listen takes no arguments");
+  const std::optional<std::string> secondsText = line.value("--seconds");
+  const double seconds = secondsText ? readSeconds(*secondsText) : 0;
+  const std::string keyTonic = readTonic(line.value("--key").value_or("C"));
+  const InterruptWait interrupt;
+  // Everything below lives on this thread, the main one; the session's threads post to `main`.
+  const HostClock clock;
+  MainLoop main;
+  const LiveSession session;
+  if (session.backend->isSimulated()) {
+    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; nothing to listen to\n";
+    return 0;
+  }
+  MIDIPlatform& midi = session.backend->midi();
+  const std::optional<std::string> deviceName = line.value("--device");
+  const std::optional<MIDIDevice> picked = deviceName ? std::optional(namedDevice(midi, *deviceName)) : std::nullopt;
+  if (picked && !picked->source) throw UsageError(picked->name + " sends no MIDI: there is nothing to listen to");
+
+  ListenEngine listener(candidateLifetime, main, clock);
+  listener.enabled = true;
+  listener.keyTonic = keyTonic;
+  ListenView view(line.has("--json"), clock);
+  SerialQueue stateQueue(QueueLabel::applicationIdentifier + ".midi-state");
+  const auto service = MIDIService::make(midi, main, stateQueue, clock);
+  const auto showing = listener.changed().subscribe([&] { view.show(listener); });
+  const auto announcing = service->changed().subscribe([&] { view.announce(service->connectionMessage()); });
+  service->setOnMessage([&main, &listener](const MIDIMessage& message) {
+    main.post([&listener, message] { listener.receive(message); });
+  });
+  service->setOnConnectionChange([&listener](const std::optional<MIDIDevice>&) { listener.resetTransientState(); });
+  if (picked) service->setPreferredUniqueID(picked->id);
+  service->refreshEndpoints();
+
+  std::thread waiter([&] {
+    interrupt.wait(seconds);
+    main.quit();
+  });
+  main.run();
+  waiter.join();
+  view.finish();
+  return 0;
+}
+
+int panic(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--device"}, {});
+  if (!line.positional().empty()) throw UsageError("panic takes no arguments");
+  const HostClock clock;
+  MainLoop main;
+  const LiveSession session;
+  if (session.backend->isSimulated()) {
+    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; no keyboard to silence\n";
+    return 1;
+  }
+  MIDIPlatform& midi = session.backend->midi();
+  const std::optional<std::string> deviceName = line.value("--device");
+  const std::optional<MIDIDevice> target =
+      deviceName ? std::optional(namedDevice(midi, *deviceName))
+                 : DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt).chosen;
+  if (!target || !target->destination) {
+    std::cerr << "zemtrio-cli: "
+              << (target ? target->name + " receives no MIDI" : std::string(MIDIService::noKeyboard) + " to silence")
+              << '\n';
+    return 1;
+  }
+  SerialQueue stateQueue(QueueLabel::applicationIdentifier + ".midi-state");
+  const auto service = MIDIService::make(midi, main, stateQueue, clock);
+  service->panic(*target->destination);
+  const auto giveUp = std::chrono::steady_clock::now() + longestDrain;
+  while (!midi.isDrained() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!midi.isDrained()) {
+    std::cerr << "zemtrio-cli: " << target->name << " did not take the messages in time\n";
+    return 1;
+  }
+  std::cout << "Sent sustain off, all sound off and all notes off on every channel to " << target->name << '\n';
+  return 0;
+}
+
+} // namespace
+
+void addKeyboardCommands(CommandTable& commands) {
+  commands["listen"] = {"listen [--seconds N] [--key TONIC] [--device NAME] [--json]",
+                        "Names the chord held on the keyboard, live; it stays 3 seconds after the keys are released.",
+                        listen};
+  commands["panic"] = {"panic [--device NAME]",
+                       "Sends sustain off, all sound off and all notes off on every channel to the keyboard.", panic};
+}
+
+} // namespace zemtrio

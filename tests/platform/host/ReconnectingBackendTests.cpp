@@ -1,0 +1,198 @@
+#include "platform/host/ReconnectingBackend.h"
+#include "platform/runtime/ManualExecutor.h"
+#include "platform/sim/SimulatedAudioDevice.h"
+#include "platform/sim/SimulatedBackend.h"
+#include "platform/sim/SimulatedMIDIPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+namespace {
+
+// A server's backend, or the stand-in's, on the virtual clock: no output thread, and a server that the test
+// stops.
+class FakeBackend final : public Backend {
+public:
+  FakeBackend(VirtualClock& clock, Executor& events, bool simulated, const std::string& route)
+      : device_(clock, events, {48000, 2}, AudioRoute{{route}, {}}),
+        midi_(std::make_shared<SimulatedMIDIPlatform>(clock, events, events)), simulated_(simulated) {}
+
+  AudioGraph& audio() noexcept override { return device_.graph(); }
+  MIDIPlatform& midi() noexcept override { return *midi_; }
+  bool isSimulated() const noexcept override { return simulated_; }
+  bool lostItsServer() const noexcept override { return lost_; }
+
+  SimulatedMIDIPlatform& devices() noexcept { return *midi_; }
+  void loseServer() noexcept { lost_ = true; }
+
+private:
+  SimulatedAudioDevice device_;
+  std::shared_ptr<SimulatedMIDIPlatform> midi_;
+  bool simulated_;
+  std::atomic<bool> lost_{false};
+};
+
+constexpr const char* serverRoute = "system:playback_1, system:playback_2";
+
+struct ReconnectingBackendTest : testing::Test {
+  VirtualClock clock{10};
+  ManualExecutor events{clock};
+  ManualExecutor watcher{clock};
+
+  // The JACK server as the opener finds it.
+  bool serverRunning = false;
+  bool moduleMissing = false;
+  int opens = 0;
+  std::vector<std::weak_ptr<FakeBackend>> servers; // every server backend opened, not kept alive by the test
+  std::vector<std::string> sourcesAtNotification;
+  int notifications = 0;
+  std::unique_ptr<ReconnectingBackend> backend;
+
+  void start() {
+    backend = std::make_unique<ReconnectingBackend>(
+        events, watcher,
+        [this]() -> std::shared_ptr<Backend> {
+          ++opens;
+          if (moduleMissing) throw std::runtime_error("zemtrio-jack.so: cannot open shared object file");
+          if (!serverRunning) return nullptr;
+          auto server = std::make_shared<FakeBackend>(clock, events, false, serverRoute);
+          server->devices().plug(VirtualMIDIDevice::keyboard("Yamaha P-125"));
+          servers.push_back(server);
+          return server;
+        },
+        [this](const char* route) { return std::make_shared<FakeBackend>(clock, events, true, route); });
+    backend->midi().setNotificationHandler([this] {
+      ++notifications;
+      sourcesAtNotification.clear();
+      for (const MIDIEndpoint& source : backend->midi().sources()) sourcesAtNotification.push_back(source.ownerName);
+    });
+  }
+
+  void serverStops() {
+    serverRunning = false;
+    for (const auto& server : servers)
+      if (const auto alive = server.lock()) alive->loseServer();
+  }
+
+  // Up to and including the next watch (the first comes one interval after the start).
+  void nextWatch() { clock.advance(ReconnectingBackend::watchInterval); }
+
+  std::string route() const { return backend->audio().route().description(); }
+};
+
+} // namespace
+
+TEST_F(ReconnectingBackendTest, WithoutAServerItIsSimulatedUntilOneStarts) {
+  start();
+  EXPECT_TRUE(backend->isSimulated());
+  EXPECT_EQ(route(), SimulatedBackend::routeName);
+  EXPECT_TRUE(backend->midi().sources().empty());
+  EXPECT_EQ(opens, 1);
+
+  // Looked for at every interval, and a failed look is no reason to stop.
+  nextWatch();
+  moduleMissing = true;
+  nextWatch();
+  moduleMissing = false;
+  nextWatch();
+  EXPECT_EQ(opens, 4);
+  EXPECT_TRUE(backend->isSimulated());
+  EXPECT_EQ(notifications, 0);
+
+  serverRunning = true;
+  clock.advance(ReconnectingBackend::watchInterval * 0.9);
+  EXPECT_TRUE(backend->isSimulated());
+  clock.advance(ReconnectingBackend::watchInterval * 0.1);
+  EXPECT_FALSE(backend->isSimulated());
+  EXPECT_EQ(route(), serverRoute);
+  EXPECT_EQ(notifications, 1);
+  EXPECT_EQ(sourcesAtNotification, (std::vector<std::string>{"Yamaha P-125"}));
+
+  // A server in use is not opened again.
+  clock.advance(ReconnectingBackend::watchInterval * 5);
+  EXPECT_EQ(opens, 5);
+  EXPECT_EQ(servers.size(), 1U);
+}
+
+TEST_F(ReconnectingBackendTest, ALostServerGivesWayToTheSimulatedBackendUntilItIsBack) {
+  serverRunning = true;
+  start();
+  EXPECT_FALSE(backend->isSimulated());
+  EXPECT_EQ(route(), serverRoute);
+  ASSERT_EQ(backend->midi().destinations().size(), 1U);
+  const MIDIEndpointRef firstDestination = backend->midi().destinations()[0].ref;
+
+  serverStops();
+  nextWatch();
+  EXPECT_TRUE(backend->isSimulated());
+  EXPECT_EQ(route(), SimulatedBackend::serverStoppedRouteName);
+  EXPECT_EQ(notifications, 1);
+  EXPECT_TRUE(sourcesAtNotification.empty());
+  nextWatch();
+  EXPECT_TRUE(backend->isSimulated());
+  EXPECT_EQ(opens, 2);
+
+  serverRunning = true;
+  nextWatch();
+  EXPECT_FALSE(backend->isSimulated());
+  EXPECT_EQ(route(), serverRoute);
+  EXPECT_EQ(notifications, 2);
+  EXPECT_EQ(sourcesAtNotification, (std::vector<std::string>{"Yamaha P-125"}));
+  // The same keyboard on the new server: the old server's reference does not reach it.
+  ASSERT_EQ(backend->midi().destinations().size(), 1U);
+  const MIDIEndpointRef destination = backend->midi().destinations()[0].ref;
+  EXPECT_NE(destination, firstDestination);
+  EXPECT_FALSE(backend->midi().send(firstDestination, {{0, {0x90, 60, 100}}}));
+  EXPECT_TRUE(backend->midi().send(destination, {{0, {0x90, 60, 100}}}));
+}
+
+TEST_F(ReconnectingBackendTest, WithoutJacksModuleItIsSimulatedAndNeverLooksAgain) {
+  moduleMissing = true;
+  start();
+  EXPECT_TRUE(backend->isSimulated());
+  EXPECT_EQ(route(), SimulatedBackend::noJackRouteName);
+  moduleMissing = false;
+  serverRunning = true;
+  clock.advance(ReconnectingBackend::watchInterval * 5);
+  EXPECT_EQ(opens, 1);
+  EXPECT_TRUE(backend->isSimulated());
+  EXPECT_EQ(notifications, 0);
+}
+
+TEST_F(ReconnectingBackendTest, GraphsHandedOutStayValidUntilTheBackendGoes) {
+  start();
+  AudioGraph& simulatedGraph = backend->audio();
+  serverRunning = true;
+  nextWatch();
+  AudioGraph& serverGraph = backend->audio();
+  EXPECT_NE(&serverGraph, &simulatedGraph);
+  serverStops();
+  nextWatch();
+  serverRunning = true;
+  nextWatch();
+  EXPECT_FALSE(backend->isSimulated());
+  ASSERT_EQ(servers.size(), 2U);
+
+  // Both graphs still answer; the backends replaced are gone, with their threads.
+  EXPECT_EQ(simulatedGraph.route().description(), SimulatedBackend::routeName);
+  EXPECT_EQ(serverGraph.route().description(), serverRoute);
+  serverGraph.attachPlayer(serverGraph.outputFormat(), serverGraph.mainMixer());
+  EXPECT_TRUE(servers[0].expired());
+  EXPECT_FALSE(servers[1].expired());
+
+  // The current one goes with it, and no watch runs afterwards.
+  backend.reset();
+  EXPECT_TRUE(servers[1].expired());
+  serverStops();
+  clock.advance(ReconnectingBackend::watchInterval * 3);
+  EXPECT_EQ(opens, 3);
+}
+
+} // namespace zemtrio
