@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 preset=${1:-default}
 bash scripts/setup.sh
 if [ "$preset" = tsan ]; then
-  bash scripts/build.sh tsan platform_thread_tests platform_jack_tests sound_thread_tests
+  bash scripts/build.sh tsan platform_thread_tests platform_jack_tests sound_thread_tests keyboard_jack_tests zemtrio-cli
 else
   bash scripts/build.sh "$preset"
 fi

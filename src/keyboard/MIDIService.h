@@ -37,7 +37,8 @@ public:
   using MessageHandler = std::function<void(const MIDIMessage& message)>;
   using ConnectionHandler = std::function<void(const std::optional<MIDIDevice>& device)>;
 
-  // The platform, the executors and the clock must outlive the service.
+  // The platform, the executors and the clock must outlive the service (which ends on the thread of the last task
+  // holding it: drain the queues before the platform goes).
   static std::shared_ptr<MIDIService> make(MIDIPlatform& platform, Executor& main, Executor& stateQueue,
                                            const Clock& clock);
   ~MIDIService();

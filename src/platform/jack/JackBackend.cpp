@@ -108,7 +108,9 @@ void JackBackend::registerAudioPorts() {
 void JackBackend::installCallbacks() {
   jack_client_t* client = client_.get();
   jack_set_process_callback(client, process, this);
+  // jackd calls the one with a reason, PipeWire's JACK only the plain one.
   jack_on_info_shutdown(client, shutdown, this);
+  jack_on_shutdown(client, serverShutdown, this);
   jack_set_port_registration_callback(client, portRegistered, this);
   jack_set_port_connect_callback(client, portsConnected, this);
   jack_set_port_rename_callback(client, portRenamed, this);
@@ -196,8 +198,10 @@ int JackBackend::process(jack_nframes_t frames, void* self) noexcept {
 
 // Any JACK thread, like a signal handler: only sets a flag, which the MIDI thread acts on.
 void JackBackend::shutdown(jack_status_t /*code*/, const char* /*reason*/, void* self) noexcept {
-  static_cast<JackBackend*>(self)->serverGone_ = true;
+  serverShutdown(self);
 }
+
+void JackBackend::serverShutdown(void* self) noexcept { static_cast<JackBackend*>(self)->serverGone_ = true; }
 
 // JACK's notification thread (as the other port callbacks): no calls into the server, only posts.
 void JackBackend::portRegistered(jack_port_id_t port, int registered, void* self) noexcept {

@@ -60,6 +60,7 @@ private:
   // JACK's threads.
   static int process(jack_nframes_t frames, void* self) noexcept;
   static void shutdown(jack_status_t code, const char* reason, void* self) noexcept;
+  static void serverShutdown(void* self) noexcept;
   static void portRegistered(jack_port_id_t port, int registered, void* self) noexcept;
   static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connected, void* self) noexcept;
   static void portRenamed(jack_port_id_t port, const char* oldName, const char* newName, void* self) noexcept;

@@ -12,6 +12,8 @@ namespace {
 
 // A connection the server has not run by then leads to a port that went away.
 constexpr double connectionTimeout = 2;
+// PipeWire reports a connection before its link carries data; messages wait this many cycles more.
+constexpr jack_nframes_t settlingCycles = 2;
 
 } // namespace
 
@@ -55,20 +57,24 @@ void JackMIDIOutput::flush() {
 }
 
 // The MIDI thread. A connection is asked for, then checked on each call until the server runs it: the server
-// agrees to a connection a cycle or two before its process graph uses it.
+// agrees to a connection a cycle or two before its process graph uses it, and PipeWire says it is there before
+// its link carries data.
 void JackMIDIOutput::connect() {
   std::unique_lock lock(mutex_);
-  if (state_ != State::toConnect && state_ != State::connecting) return;
+  if (state_ != State::toConnect && state_ != State::connecting && state_ != State::settling) return;
   const State state = state_;
   const std::string name = name_;
   const std::uint64_t assignment = assignment_;
   lock.unlock();
   bool done = false;
+  const jack_nframes_t frame = jack_frame_time(client_);
   if (state == State::toConnect) {
     jack_port_disconnect(client_, port_);
     done = jack_connect(client_, jack_port_name(port_), name.c_str()) == 0;
-  } else {
+  } else if (state == State::connecting) {
     done = jack_port_connected_to(port_, name.c_str()) != 0;
+  } else {
+    done = frame - settlingFrom_ >= settlingCycles * jack_get_buffer_size(client_);
   }
   const std::uint64_t now = HostClock().nowHostTime();
   lock.lock();
@@ -77,6 +83,9 @@ void JackMIDIOutput::connect() {
     if (!done) return giveUp();
     state_ = State::connecting;
     deadline_ = now + HostClock::durationTicks(connectionTimeout);
+  } else if (done && state == State::connecting) {
+    state_ = State::settling;
+    settlingFrom_ = frame;
   } else if (done) {
     goLive();
   } else if (now > deadline_) {

@@ -44,7 +44,7 @@ public:
   void process(const AudioCycle& cycle) noexcept;
 
 private:
-  enum class State { unused, toConnect, connecting, live };
+  enum class State { unused, toConnect, connecting, settling, live };
   struct Waiting {
     std::uint64_t hostTime;
     MIDIShortMessage message;
@@ -61,9 +61,10 @@ private:
   State state_ = State::unused;
   MIDIEndpointRef destination_ = 0;
   std::string name_;
-  std::uint64_t assignment_ = 0; // tells the MIDI thread that the destination changed while it was unlocked
-  std::uint64_t deadline_ = 0;   // host time by which the server should run the connection
-  std::vector<Waiting> waiting_; // sent before the connection ran
+  std::uint64_t assignment_ = 0;    // tells the MIDI thread that the destination changed while it was unlocked
+  std::uint64_t deadline_ = 0;      // host time by which the server should run the connection
+  jack_nframes_t settlingFrom_ = 0; // frame time at which the server reported the connection
+  std::vector<Waiting> waiting_;    // sent before the connection ran
 
   std::atomic<MIDIEndpointRef> liveDestination_{0}; // read by the audio thread
   MIDIOutputScheduler scheduler_;

@@ -11,8 +11,8 @@ namespace zemtrio {
 JackProbeClient::JackProbeClient(const std::string& serverName, const std::string& name) {
   jack_status_t status{};
   // An empty server name is the default server (PipeWire's).
-  const auto options = static_cast<jack_options_t>(JackNoStartServer | JackUseExactName |
-                                                   (serverName.empty() ? 0 : JackServerName));
+  const auto options =
+      static_cast<jack_options_t>(JackNoStartServer | JackUseExactName | (serverName.empty() ? 0 : JackServerName));
   client_ = jack_client_open(name.c_str(), options, &status, serverName.c_str());
   if (client_ == nullptr) throw std::runtime_error("the probe client could not open");
   audioIn_ = jack_port_register(client_, "audio_in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);

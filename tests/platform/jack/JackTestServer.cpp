@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -36,13 +36,23 @@ std::string uniqueName() {
 
 } // namespace
 
-JackTestServer::JackTestServer(Mode mode) {
+JackTestServer::JackTestServer(Mode mode) : mode_(mode) {
   jack_set_error_function([](const char*) {});
   jack_set_info_function([](const char*) {});
+  if (!isPipeWire()) name_ = uniqueName();
+  start();
+}
+
+void JackTestServer::restart() {
+  stop();
+  start();
+}
+
+void JackTestServer::start() {
   if (isPipeWire())
     startPipeWire();
   else
-    startJackd(mode);
+    startJackd();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!acceptsClients(name_)) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -61,9 +71,11 @@ bool JackTestServer::isPipeWire() {
 // The script starts PipeWire in the background and prints its process id; clients find it through
 // XDG_RUNTIME_DIR, which libjack reads when a client opens.
 void JackTestServer::startPipeWire() {
-  char folder[] = "/tmp/zemtrio-pw.XXXXXX";
-  if (mkdtemp(folder) == nullptr) throw std::runtime_error("could not make a folder for PipeWire");
-  folder_ = folder;
+  if (folder_.empty()) {
+    char folder[] = "/tmp/zemtrio-pw.XXXXXX";
+    if (mkdtemp(folder) == nullptr) throw std::runtime_error("could not make a folder for PipeWire");
+    folder_ = folder;
+  }
   const std::string command = std::string("bash -c 'source \"$0\" && pw_up \"$1\" >/dev/null && echo $PW_PID' ") +
                               ZEMTRIO_PIPEWIRE_SCRIPT + " " + folder_;
   FILE* output = popen(command.c_str(), "r");
@@ -77,12 +89,11 @@ void JackTestServer::startPipeWire() {
   setenv("XDG_RUNTIME_DIR", (folder_ + "/run").c_str(), 1);
 }
 
-void JackTestServer::startJackd(Mode mode) {
-  name_ = uniqueName();
+void JackTestServer::startJackd() {
   const std::string rate = std::to_string(sampleRate);
   const std::string period = std::to_string(periodFrames);
   std::vector<std::string> words{"jackd", "--no-realtime", "-n", name_};
-  if (mode == Mode::synchronous) words.insert(words.end(), {"--sync", "--timeout", "2000"});
+  if (mode_ == Mode::synchronous) words.insert(words.end(), {"--sync", "--timeout", "2000"});
   words.insert(words.end(), {"-d", "dummy", "-r", rate, "-p", period});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

@@ -32,14 +32,18 @@ public:
   static bool isPipeWire();
   // Terminates the server and waits for it to exit.
   void stop();
+  // Stops it and starts it again under the same name (a user restarting the server).
+  void restart();
   // Freezes the server (SIGSTOP) and lets it go on (SIGCONT): a server that does not answer for a while.
   void pause();
   void resume();
 
 private:
-  void startJackd(Mode mode);
+  void start();
+  void startJackd();
   void startPipeWire();
 
+  Mode mode_;
   std::string name_;
   pid_t pid_ = -1;
   bool ownChild_ = true; // PipeWire is started by the script and is not our child

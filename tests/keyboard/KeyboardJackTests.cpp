@@ -1,0 +1,281 @@
+// The keyboard service on a real server (jackd's dummy driver, or a private headless PipeWire): keyboards that
+// come and go, a server that stops and comes back, and `zemtrio-cli listen` naming what a test keyboard plays.
+
+#include "keyboard/MIDIService.h"
+#include "platform/host/ReconnectingBackend.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/SerialQueue.h"
+
+#include "platform/WaitUntil.h"
+#include "platform/jack/JackProbeClient.h"
+#include "platform/jack/JackTestServer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zemtrio {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Keyboards get names of their own: PipeWire gives two clients the same name and others see them apart.
+std::string keyboardName() {
+  static std::atomic<int> counter{0};
+  return "keyboard-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// Plays one message on the keyboard at once and waits until the server took it.
+void play(JackProbeClient& keyboard, std::uint8_t status, int note, std::uint8_t velocity) {
+  keyboard.sendMIDI({status, static_cast<std::uint8_t>(note), velocity}, 0);
+  ASSERT_TRUE(waitUntil([&] { return keyboard.sentMIDI().has_value(); }));
+}
+
+// What the service's callbacks saw, from the receive thread and the main queue.
+struct Seen {
+  std::mutex mutex;
+  std::vector<MIDIMessage> messages;
+  std::vector<std::optional<std::string>> connections;
+
+  std::size_t messageCount() {
+    std::lock_guard lock(mutex);
+    return messages.size();
+  }
+};
+
+struct KeyboardJackTest : testing::Test {
+  JackTestServer server;
+  HostClock clock;
+  SerialQueue events{"app.zemtrio.test-events"};
+  SerialQueue main{"app.zemtrio.test-main"};
+  SerialQueue stateQueue{"app.zemtrio.midi-state"};
+  std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+  std::shared_ptr<ReconnectingBackend> backend = std::make_shared<ReconnectingBackend>(events, server.name());
+  std::shared_ptr<MIDIService> service = MIDIService::make(backend->midi(), main, stateQueue, clock);
+
+  void SetUp() override {
+    service->setOnMessage([seen = seen](const MIDIMessage& message) {
+      std::lock_guard lock(seen->mutex);
+      seen->messages.push_back(message);
+    });
+    service->setOnConnectionChange([seen = seen](const std::optional<MIDIDevice>& device) {
+      std::lock_guard lock(seen->mutex);
+      seen->connections.push_back(device ? std::optional(device->name) : std::nullopt);
+    });
+    service->refreshEndpoints();
+  }
+
+  // Runs on the main queue, where the service publishes, and waits for the answer.
+  template <typename Read> auto onMain(Read read) {
+    std::promise<decltype(read())> answer;
+    main.post([&] { answer.set_value(read()); });
+    return answer.get_future().get();
+  }
+
+  std::optional<std::string> connected() {
+    return onMain([&] {
+      const auto& device = service->connectedDevice();
+      return device ? std::optional(device->name) : std::nullopt;
+    });
+  }
+
+  bool connectsTo(const std::string& name) {
+    return waitUntil([&] { return connected() == name; });
+  }
+
+  // Plays the note again until the service hands it on: a server may run a new connection only from a later
+  // cycle.
+  bool heard(JackProbeClient& keyboard, int note) {
+    return waitUntil([&] {
+      const std::size_t before = seen->messageCount();
+      play(keyboard, 0x90, note, 100);
+      return waitUntil([&] { return seen->messageCount() > before; }, 0.5);
+    });
+  }
+
+  // A task that holds the service when the test lets it go destroys it on its queue: both queues are drained
+  // before the backend goes.
+  void TearDown() override {
+    service.reset();
+    for (SerialQueue* queue : {&stateQueue, &main}) {
+      std::promise<void> drained;
+      queue->post([&] { drained.set_value(); });
+      drained.get_future().wait();
+    }
+  }
+};
+
+} // namespace
+
+TEST_F(KeyboardJackTest, AKeyboardPluggedInIsListenedToAndOneUnpluggedIsTold) {
+  EXPECT_TRUE(waitUntil([&] { return onMain([&] { return service->connectionMessage(); }) == "No MIDI keyboard"; }));
+  auto keyboard = std::make_unique<JackProbeClient>(server.name(), keyboardName());
+  const std::string name = keyboard->name();
+  ASSERT_TRUE(connectsTo(name));
+  EXPECT_EQ(onMain([&] { return service->connectionMessage(); }), name + " connected");
+
+  ASSERT_TRUE(heard(*keyboard, 60));
+  const std::size_t received = seen->messageCount();
+  {
+    std::lock_guard lock(seen->mutex);
+    EXPECT_EQ(seen->messages.back().status, 0x90);
+    EXPECT_EQ(seen->messages.back().data1, 60);
+    EXPECT_EQ(seen->messages.back().data2, 100);
+  }
+  EXPECT_TRUE(waitUntil([&] { return onMain([&] { return service->receivedMessageCount(); }) == received; }));
+
+  keyboard.reset();
+  ASSERT_TRUE(waitUntil([&] { return !connected().has_value(); }));
+  std::lock_guard lock(seen->mutex);
+  EXPECT_EQ(seen->connections, (std::vector<std::optional<std::string>>{name, std::nullopt}));
+}
+
+// The program keeps running through a server restart and finds the keyboard again by itself.
+TEST_F(KeyboardJackTest, AServerThatStopsAndComesBackIsFoundAgain) {
+  auto keyboard = std::make_unique<JackProbeClient>(server.name(), keyboardName());
+  ASSERT_TRUE(connectsTo(keyboard->name()));
+
+  keyboard.reset();
+  server.stop();
+  ASSERT_TRUE(waitUntil([&] { return backend->isSimulated() && !connected().has_value(); }));
+  EXPECT_TRUE(onMain([&] { return service->devices().empty(); }));
+  onMain([&] {
+    service->send({{0, 0x90, 60, 100}}, 0);
+    service->panic();
+    return 0;
+  });
+
+  server.restart();
+  ASSERT_TRUE(waitUntil([&] { return !backend->isSimulated(); }));
+  keyboard = std::make_unique<JackProbeClient>(server.name(), keyboardName());
+  ASSERT_TRUE(connectsTo(keyboard->name()));
+  EXPECT_TRUE(heard(*keyboard, 64));
+}
+
+namespace {
+
+// `zemtrio-cli listen --json` on the test server (the environment names it), its output (stderr included) read
+// line by line. It runs until interrupted.
+class ListenRun {
+public:
+  explicit ListenRun(const std::string& serverName) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(ends[1], STDOUT_FILENO);
+      dup2(ends[1], STDERR_FILENO);
+      close(ends[0]);
+      if (!serverName.empty()) setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+      execl(ZEMTRIO_CLI_PATH, ZEMTRIO_CLI_PATH, "listen", "--json", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ends[1]);
+    output_ = ends[0];
+  }
+  ~ListenRun() {
+    interrupt();
+    if (output_ >= 0) close(output_);
+  }
+  ListenRun(const ListenRun&) = delete;
+  ListenRun& operator=(const ListenRun&) = delete;
+
+  // SIGINT, as a user's Ctrl-C; the exit status.
+  int interrupt() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGINT);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+  // The next line; none at the end, or when none comes within `seconds`.
+  std::optional<std::string> line(double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (std::size_t end; (end = buffer_.find('\n')) == std::string::npos;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd ready{output_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t count = read(output_, chunk, sizeof chunk);
+      if (count <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(count));
+    }
+    const std::size_t end = buffer_.find('\n');
+    std::string next = buffer_.substr(0, end);
+    buffer_.erase(0, end + 1);
+    return next;
+  }
+
+  // Lines until one that `accept` takes; none if the output ends first.
+  template <typename Accept> std::optional<Json> until(Accept accept, double seconds = 10) {
+    while (const auto next = line(seconds)) {
+      if (!next->starts_with('{')) continue;
+      const Json parsed = Json::parse(*next);
+      if (accept(parsed)) return parsed;
+    }
+    return std::nullopt;
+  }
+
+  // Waits for the connection message naming the keyboard.
+  bool connectedTo(const std::string& name) {
+    while (const auto next = line())
+      if (*next == name + " connected") return true;
+    return false;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string buffer_;
+};
+
+} // namespace
+
+TEST_F(KeyboardJackTest, ListenNamesTheChordPlayedAndClearsItThreeSecondsAfterTheRelease) {
+  JackProbeClient keyboard(server.name(), keyboardName());
+  ListenRun listen(server.name());
+  ASSERT_TRUE(listen.connectedTo(keyboard.name()));
+
+  // The first note again until it arrives: a server may run a new connection only from a later cycle.
+  const auto heard = [&](int note) {
+    play(keyboard, 0x90, note, 100);
+    return listen.until([&](const Json& line) { return line["held"] == Json({note}); }, 0.5).has_value();
+  };
+  ASSERT_TRUE(waitUntil([&] { return heard(60); }));
+  for (int note : {64, 67}) play(keyboard, 0x90, note, 100);
+  const auto chord = listen.until([](const Json& line) { return line["held"] == Json({60, 64, 67}); });
+  ASSERT_TRUE(chord);
+  ASSERT_FALSE((*chord)["candidate"].is_null());
+  EXPECT_EQ((*chord)["candidate"]["name"], "C");
+  EXPECT_EQ((*chord)["candidateMIDIs"], Json({60, 64, 67}));
+
+  for (int note : {60, 64, 67}) play(keyboard, 0x80, note, 0);
+  const auto released = listen.until([](const Json& line) { return line["held"].empty(); });
+  ASSERT_TRUE(released);
+  EXPECT_EQ((*released)["candidate"]["name"], "C");
+  const auto cleared = listen.until([](const Json& line) { return line["candidate"].is_null(); });
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ((*cleared)["candidateMIDIs"], Json::array());
+  EXPECT_NEAR((*cleared)["time"].get<double>() - (*released)["time"].get<double>(), 3.0, 0.25);
+  EXPECT_EQ(listen.interrupt(), 0);
+}
+
+} // namespace zemtrio
