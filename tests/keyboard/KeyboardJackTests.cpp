@@ -6,6 +6,7 @@
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/SerialQueue.h"
 
+#include "CLIProcess.h"
 #include "platform/WaitUntil.h"
 #include "platform/jack/JackProbeClient.h"
 #include "platform/jack/JackTestServer.h"
@@ -13,13 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -167,91 +164,9 @@ TEST_F(KeyboardJackTest, AServerThatStopsAndComesBackIsFoundAgain) {
   EXPECT_TRUE(heard(*keyboard, 64));
 }
 
-namespace {
-
-// `zemtrio-cli listen --json` on the test server (the environment names it), its output (stderr included) read
-// line by line. It runs until interrupted.
-class ListenRun {
-public:
-  explicit ListenRun(const std::string& serverName) {
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(ends[1], STDOUT_FILENO);
-      dup2(ends[1], STDERR_FILENO);
-      close(ends[0]);
-      if (!serverName.empty()) setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
-      execl(ZEMTRIO_CLI_PATH, ZEMTRIO_CLI_PATH, "listen", "--json", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ends[1]);
-    output_ = ends[0];
-  }
-  ~ListenRun() {
-    interrupt();
-    if (output_ >= 0) close(output_);
-  }
-  ListenRun(const ListenRun&) = delete;
-  ListenRun& operator=(const ListenRun&) = delete;
-
-  // SIGINT, as a user's Ctrl-C; the exit status.
-  int interrupt() {
-    if (pid_ <= 0) return -1;
-    kill(pid_, SIGINT);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
-  // The next line; none at the end, or when none comes within `seconds`.
-  std::optional<std::string> line(double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (std::size_t end; (end = buffer_.find('\n')) == std::string::npos;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd ready{output_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
-      char chunk[4096];
-      const ssize_t count = read(output_, chunk, sizeof chunk);
-      if (count <= 0) return std::nullopt;
-      buffer_.append(chunk, static_cast<std::size_t>(count));
-    }
-    const std::size_t end = buffer_.find('\n');
-    std::string next = buffer_.substr(0, end);
-    buffer_.erase(0, end + 1);
-    return next;
-  }
-
-  // Lines until one that `accept` takes; none if the output ends first.
-  template <typename Accept> std::optional<Json> until(Accept accept, double seconds = 10) {
-    while (const auto next = line(seconds)) {
-      if (!next->starts_with('{')) continue;
-      const Json parsed = Json::parse(*next);
-      if (accept(parsed)) return parsed;
-    }
-    return std::nullopt;
-  }
-
-  // Waits for the connection message naming the keyboard.
-  bool connectedTo(const std::string& name) {
-    while (const auto next = line())
-      if (*next == name + " connected") return true;
-    return false;
-  }
-
-private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-  std::string buffer_;
-};
-
-} // namespace
-
 TEST_F(KeyboardJackTest, ListenNamesTheChordPlayedAndClearsItThreeSecondsAfterTheRelease) {
   JackProbeClient keyboard(server.name(), keyboardName());
-  ListenRun listen(server.name());
+  CLIProcess listen(server.name(), {"listen", "--json"});
   ASSERT_TRUE(listen.connectedTo(keyboard.name()));
 
   // The first note again until it arrives: a server may run a new connection only from a later cycle.
