@@ -8,18 +8,23 @@ namespace zemtrio {
 namespace ListenStatus {
 
 std::string spokenName(const DetectedChord& chord) {
-  if (chord.name == chord.tonic) return chord.tonic + " major";
-  if (chord.name == chord.tonic + "m") return chord.tonic + " minor";
+  std::string spoken = chord.tonic;
+  if (chord.name == chord.tonic) return spoken.append(" major");
+  if (chord.name == chord.tonic + "m") return spoken.append(" minor");
   return chord.name;
 }
 
+// Appended piece by piece: GCC at -O3 warns falsely about concatenated temporaries.
 std::string line(const ListenEngine& listener) {
   std::string notes;
-  for (int midi : listener.physicallyHeldMIDIs())
-    notes += (notes.empty() ? "" : " ") + noteNameWithOctave(midi, listener.keyTonic);
+  for (int midi : listener.physicallyHeldMIDIs()) {
+    if (!notes.empty()) notes.append(" ");
+    notes.append(noteNameWithOctave(midi, listener.keyTonic));
+  }
   if (!listener.candidate()) return notes;
-  const std::string name = spokenName(*listener.candidate());
-  return notes.empty() ? name : name + "  " + notes;
+  std::string text = spokenName(*listener.candidate());
+  if (!notes.empty()) text.append("  ").append(notes);
+  return text;
 }
 
 nlohmann::ordered_json json(const ListenEngine& listener, double time) {
