@@ -50,9 +50,12 @@ void save(const StoreFiles& store, const Content& content) {
   store.saveLoops(content.loops);
 }
 
-// Child process: first, then the other, and so on until killed.
-[[noreturn]] void writeForever(const StoreFiles& store, const Content& first, const Content& second) {
-  for (std::size_t n = 0;; ++n) save(store, n % 2 ? second : first);
+// Child process: first, then the other, and so on until killed; a byte on `saved` after each whole save.
+[[noreturn]] void writeForever(const StoreFiles& store, const Content& first, const Content& second, int saved) {
+  for (std::size_t n = 0;; ++n) {
+    save(store, n % 2 ? second : first);
+    if (write(saved, "s", 1) != 1) _exit(1);
+  }
 }
 
 // The real time of one round of writing B then A; A stays stored.
@@ -77,9 +80,19 @@ TEST(StoreKill, LoadsAfterAKilledWriterSeeTheOldOrTheNewContentOnly) {
   int sawA = 0, sawB = 0;
   constexpr int kills = 200;
   for (int i = 0; i < kills; ++i) {
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) writeForever(store, storedA ? b : a, storedA ? a : b);
+    if (child == 0) writeForever(store, storedA ? b : a, storedA ? a : b, saved[1]);
+    close(saved[1]);
+    // Every other kill comes after the new content was saved whole, so that both sides of a rename are seen
+    // however slow the machine is.
+    char byte = 0;
+    if (i % 2 == 1) {
+      ASSERT_EQ(read(saved[0], &byte, 1), 1);
+    }
+    close(saved[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     kill(child, SIGKILL);
     int status = 0;
