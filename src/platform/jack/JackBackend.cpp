@@ -67,7 +67,14 @@ JackBackend::~JackBackend() {
   midiThread_.reset();
   midi_->serverGone();
   graph_->setRunning(false);
-  if (active_ && !serverGone_) jack_deactivate(client_.get());
+  // A client whose server went away is left open: closing it reaches for the server's shared memory, which a
+  // server started again under the same name may be making anew (libjack then crashes). What it holds stays
+  // allocated, once per server lost; its callback threads ended with the server.
+  if (serverGone_) {
+    client_.release();
+    return;
+  }
+  if (active_) jack_deactivate(client_.get());
   // Closing ends JACK's callback threads, which read client_ until then: it is cleared only afterwards.
   jack_client_close(client_.get());
   client_.release();
