@@ -5,6 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 bash scripts/setup.sh
+# A JACK server or client that crashed leaves JACK's shared state behind (a full registry of servers, a half-made
+# metadata database) and then no test server starts, or every client crashes: cleared while no jackd runs.
+if ! pgrep -x jackd >/dev/null; then
+  uid=$(id -u)
+  rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-"$uid"-* /dev/shm/jack_sem."$uid"_* /dev/shm/jack_db-"$uid"
+fi
 if [ "$preset" = tsan ]; then
   bash scripts/build.sh tsan platform_thread_tests platform_jack_tests sound_thread_tests keyboard_jack_tests zemtrio-cli
 else

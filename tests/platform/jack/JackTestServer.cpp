@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,24 @@ bool acceptsClients(const std::string& name) {
   return true;
 }
 
+// jackd makes JACK's metadata database anew as it starts, in one folder for all servers of the user; two
+// starting at once can leave it half made, and every client then crashes opening it. Test servers therefore
+// start one at a time, across test processes.
+class StartLock {
+public:
+  StartLock() : fd_(open("/tmp/zemtrio-jackd-start.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~StartLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  StartLock(const StartLock&) = delete;
+  StartLock& operator=(const StartLock&) = delete;
+
+private:
+  int fd_;
+};
+
 std::string uniqueName() {
   static std::atomic<int> counter{0};
   return "zemtrio-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -49,6 +68,7 @@ void JackTestServer::restart() {
 }
 
 void JackTestServer::start() {
+  const StartLock oneAtATime;
   if (isPipeWire())
     startPipeWire();
   else
