@@ -183,13 +183,18 @@ TEST_F(KeyboardJackTest, ListenNamesTheChordPlayedAndClearsItThreeSecondsAfterTh
   EXPECT_EQ((*chord)["candidateMIDIs"], Json({60, 64, 67}));
 
   for (int note : {60, 64, 67}) play(keyboard, 0x80, note, 0);
+  ASSERT_TRUE(keyboard.sentMIDI());
+  const double lastRelease = HostClock::seconds(keyboard.sentMIDI()->hostTime);
   const auto released = listen.until([](const Json& line) { return line["held"].empty(); });
   ASSERT_TRUE(released);
   EXPECT_EQ((*released)["candidate"]["name"], "C");
   const auto cleared = listen.until([](const Json& line) { return line["candidate"].is_null(); });
   ASSERT_TRUE(cleared);
   EXPECT_EQ((*cleared)["candidateMIDIs"], Json::array());
-  EXPECT_NEAR((*cleared)["time"].get<double>() - (*released)["time"].get<double>(), 3.0, 0.25);
+  // Three seconds from the last release's time stamp, never sooner; a loaded machine may show it a little later.
+  const double lingered = (*cleared)["time"].get<double>() - lastRelease;
+  EXPECT_GE(lingered, 3.0);
+  EXPECT_LT(lingered, 3.5);
   EXPECT_EQ(listen.interrupt(), 0);
 }
 
