@@ -26,6 +26,7 @@ LAYERS = {
     "sound": ["progression", "platform/audiofile"],
     "store": ["looper", "platform/runtime"],
     "keyboard": ["platform/midi", "theory"],
+    "playback": ["sound", "platform/backend"],
 }
 QT_FOLDERS = ("ui", "app")
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]')
