@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   const int trials = !args.empty() && args[0] != "--sync" ? std::atoi(args[0].c_str()) : 200;
   JackTestServer server(sync ? JackTestServer::Mode::synchronous : JackTestServer::Mode::asIs);
   SerialQueue events("app.zemtrio.bench-events");
-  const std::shared_ptr<JackBackend> backend = JackBackend::open(events, server.name());
+  const std::shared_ptr<JackBackend> backend = JackBackend::open(events, {.serverName = server.name()});
   if (!backend) {
     std::fprintf(stderr, "jack_latency: could not join %s\n", server.name().c_str());
     return 1;

@@ -7,7 +7,8 @@
 
 namespace zemtrio {
 
-LiveSession::LiveSession() : events(QueueLabel::applicationIdentifier + ".cli-events"), backend(openBackend(events)) {}
+LiveSession::LiveSession(const BackendOptions& options)
+    : events(QueueLabel::applicationIdentifier + ".cli-events"), backend(openBackend(events, options)) {}
 
 LiveSession::~LiveSession() {
   std::promise<void> drained;

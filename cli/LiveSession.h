@@ -12,7 +12,7 @@ namespace zemtrio {
 struct LiveSession {
   static constexpr const char* noServer = "no JACK server is running";
 
-  LiveSession();
+  explicit LiveSession(const BackendOptions& options = {});
   ~LiveSession();
   LiveSession(const LiveSession&) = delete;
   LiveSession& operator=(const LiveSession&) = delete;

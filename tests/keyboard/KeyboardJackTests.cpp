@@ -62,7 +62,8 @@ struct KeyboardJackTest : testing::Test {
   SerialQueue main{"app.zemtrio.test-main"};
   SerialQueue stateQueue{"app.zemtrio.midi-state"};
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
-  std::shared_ptr<ReconnectingBackend> backend = std::make_shared<ReconnectingBackend>(events, server.name());
+  std::shared_ptr<ReconnectingBackend> backend =
+      std::make_shared<ReconnectingBackend>(events, BackendOptions{.serverName = server.name()});
   std::shared_ptr<MIDIService> service = MIDIService::make(backend->midi(), main, stateQueue, clock);
 
   void SetUp() override {

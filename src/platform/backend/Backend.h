@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/AudioGraph.h"
+#include "platform/backend/BackendOptions.h"
 #include "platform/midi/MIDIPlatform.h"
 #include "platform/runtime/Executor.h"
 
@@ -20,6 +21,11 @@ public:
   virtual bool isSimulated() const noexcept = 0;
   // True once the audio server this backend talks to has gone away: nothing of it works any more.
   virtual bool lostItsServer() const noexcept { return false; }
+  // Where the audio graph's notifications go. A backend that changes its graph keeps it on the new graph and
+  // raises a reset there, so that the engine rebuilds.
+  virtual void setAudioNotificationHandler(AudioGraph::NotificationHandler handler) {
+    audio().setNotificationHandler(std::move(handler));
+  }
 };
 
 } // namespace zemtrio

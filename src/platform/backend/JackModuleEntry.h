@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/BackendOptions.h"
 #include "platform/runtime/Executor.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ namespace JackModuleEntry {
 inline constexpr const char* moduleName = "zemtrio-jack";
 inline constexpr const char* entryName = "zemtrioOpenJackBackend";
 // JackBackend::open: the backend of the running server, or nothing when none answers.
-using Function = std::shared_ptr<Backend> (*)(Executor& events, const std::string& serverName);
+using Function = std::shared_ptr<Backend> (*)(Executor& events, const BackendOptions& options);
 
 } // namespace JackModuleEntry
 

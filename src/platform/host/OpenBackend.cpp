@@ -4,8 +4,8 @@
 
 namespace zemtrio {
 
-std::shared_ptr<Backend> openBackend(Executor& events, const std::string& serverName) {
-  return std::make_shared<ReconnectingBackend>(events, serverName);
+std::shared_ptr<Backend> openBackend(Executor& events, const BackendOptions& options) {
+  return std::make_shared<ReconnectingBackend>(events, options);
 }
 
 } // namespace zemtrio

@@ -17,11 +17,11 @@ ReconnectingBackend::ReconnectingBackend(Executor& events, Executor& watcher, Op
 }
 
 // Loading the module throws when it, or JACK's library, is missing: then no server will ever be found.
-ReconnectingBackend::ReconnectingBackend(Executor& events, const std::string& serverName)
-    : openServer_([&events, serverName] {
+ReconnectingBackend::ReconnectingBackend(Executor& events, const BackendOptions& options)
+    : openServer_([&events, options] {
         const auto open = reinterpret_cast<JackModuleEntry::Function>(
             SharedModule::entry(JackModuleEntry::moduleName, JackModuleEntry::entryName));
-        return open(events, serverName);
+        return open(events, options);
       }),
       simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
       midi_(events), ownWatcher_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".backend")),
@@ -67,13 +67,25 @@ void ReconnectingBackend::watch() {
 }
 
 // The graph of a backend replaced is kept until this one goes, so that one handed out stays valid (and silent);
-// the backend itself, with its threads, goes (here, after the lock: closing a client takes a while).
+// the backend itself, with its threads, goes (here, after the lock: closing a client takes a while). Whoever
+// listens to the graph hears a reset from the new one, to build on it.
 void ReconnectingBackend::use(std::shared_ptr<Backend> backend) {
   midi_.switchTo(std::shared_ptr<MIDIPlatform>(backend, &backend->midi()));
   std::shared_ptr<Backend> replaced;
   std::lock_guard lock(mutex_);
-  if (current_) replacedGraphs_.push_back(current_->audio().shared_from_this());
+  AudioGraph& graph = backend->audio();
+  graph.setNotificationHandler(audioHandler_);
+  if (current_) {
+    replacedGraphs_.push_back(current_->audio().shared_from_this());
+    graph.notify(AudioNotification::reset);
+  }
   replaced = std::exchange(current_, std::move(backend));
+}
+
+void ReconnectingBackend::setAudioNotificationHandler(AudioGraph::NotificationHandler handler) {
+  std::lock_guard lock(mutex_);
+  audioHandler_ = std::move(handler);
+  current_->audio().setNotificationHandler(audioHandler_);
 }
 
 std::shared_ptr<Backend> ReconnectingBackend::current() const {

@@ -17,7 +17,7 @@ namespace zemtrio {
 // server that goes away is noticed within a watch interval and the simulated backend takes its place (no MIDI
 // devices, sound discarded, nothing blocked); a server that starts, or comes back, is opened within one. The MIDI
 // platform stays the same object throughout (a switch is a MIDI notification, and endpoints get new
-// references); the audio graph is the current backend's.
+// references); the audio graph is the current backend's, and a switch raises a reset on the new one.
 class ReconnectingBackend final : public Backend {
 public:
   // A running server's backend, or nothing.
@@ -28,14 +28,16 @@ public:
   // stand-in for when no server runs, with the route text it is given. Notifications go to `events`.
   ReconnectingBackend(Executor& events, Executor& watcher, Opener openServer,
                       std::function<std::shared_ptr<Backend>(const char* route)> simulated);
-  // Watches on a thread of its own; opens JACK through its module (`serverName`, else the default server).
-  ReconnectingBackend(Executor& events, const std::string& serverName);
+  // Watches on a thread of its own; opens JACK through its module with `options`.
+  ReconnectingBackend(Executor& events, const BackendOptions& options);
   ~ReconnectingBackend() override;
 
   // The current backend's graph; valid while this backend lives.
   AudioGraph& audio() noexcept override;
   MIDIPlatform& midi() noexcept override { return midi_; }
   bool isSimulated() const noexcept override;
+  // Kept across switches: the new graph gets it, and a reset.
+  void setAudioNotificationHandler(AudioGraph::NotificationHandler handler) override;
 
 private:
   void start();
@@ -48,6 +50,7 @@ private:
   SwitchingMIDIPlatform midi_;
   mutable std::mutex mutex_;
   std::shared_ptr<Backend> current_;
+  AudioGraph::NotificationHandler audioHandler_;
   std::vector<std::shared_ptr<AudioGraph>> replacedGraphs_;
   std::unique_ptr<SerialQueue> ownWatcher_;
   Executor* watcher_ = nullptr;

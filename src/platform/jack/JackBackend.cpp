@@ -39,16 +39,18 @@ void silenceJackMessages() {
 
 } // namespace
 
-std::shared_ptr<JackBackend> JackBackend::open(Executor& events, const std::string& serverName) {
+std::shared_ptr<JackBackend> JackBackend::open(Executor& events, const BackendOptions& options) {
   silenceJackMessages();
-  const auto options = static_cast<jack_options_t>(JackNoStartServer | (serverName.empty() ? 0 : JackServerName));
+  const std::string& serverName = options.serverName;
+  const auto openOptions =
+      static_cast<jack_options_t>(JackNoStartServer | (serverName.empty() ? 0 : JackServerName));
   jack_status_t status{};
-  jack_client_t* client = serverName.empty() ? jack_client_open(clientName, options, &status)
-                                             : jack_client_open(clientName, options, &status, serverName.c_str());
+  jack_client_t* client = serverName.empty() ? jack_client_open(clientName, openOptions, &status)
+                                             : jack_client_open(clientName, openOptions, &status, serverName.c_str());
   if (client == nullptr) return nullptr;
   try {
     std::shared_ptr<JackBackend> backend(new JackBackend(events, client));
-    backend->start();
+    backend->start(options.connectPorts);
     return backend;
   } catch (const std::exception&) {
     return nullptr;
@@ -82,14 +84,14 @@ JackBackend::~JackBackend() {
 
 std::string JackBackend::jackClientName() const { return jack_get_client_name(client_.get()); }
 
-void JackBackend::start() {
+void JackBackend::start(bool connectPorts) {
   clock_.measure();
   registerAudioPorts();
   installCallbacks();
   if (jack_activate(client_.get()) != 0) throw std::runtime_error("could not activate the JACK client");
   active_ = true;
   graph_->setRunning(true);
-  connectPhysicalPorts();
+  if (connectPorts) connectPhysicalPorts();
   readRoute();
   // The backend outlives the timers: its destructor ends the thread they run on.
   midiThread_->postRepeating({.firstDelay = midiPollInterval, .interval = midiPollInterval}, [this] {

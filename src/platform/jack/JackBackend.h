@@ -20,17 +20,17 @@
 
 namespace zemtrio {
 
-// Our JACK client "Zemtrio": stereo audio out (connected to the first physical playback ports), stereo audio
-// in (from the first physical capture ports), one MIDI in and one MIDI out. Its process callback renders the
+// Our JACK client "Zemtrio": stereo audio out (connected to the first physical playback ports unless told not
+// to), stereo audio in (from the first physical capture ports), one MIDI in and one MIDI out. Its process callback renders the
 // audio graph and moves MIDI; port and connection changes raise notifications on the events executor, a
 // server shutdown raises an interruption.
 class JackBackend final : public Backend, public std::enable_shared_from_this<JackBackend> {
 public:
   static constexpr const char* clientName = "Zemtrio";
 
-  // Connects to the running server (the default one, or `serverName`) without starting one; none when no
+  // Connects to the running server (the default one, or the one named) without starting one; none when no
   // server answers or the client cannot be set up.
-  static std::shared_ptr<JackBackend> open(Executor& events, const std::string& serverName = {});
+  static std::shared_ptr<JackBackend> open(Executor& events, const BackendOptions& options = {});
   // Leaves the server. Never from one of the backend's callbacks or handlers (they run on its threads).
   ~JackBackend() override;
 
@@ -47,7 +47,7 @@ private:
   };
 
   JackBackend(Executor& events, jack_client_t* client);
-  void start();
+  void start(bool connectPorts);
   void registerAudioPorts();
   void installCallbacks();
   void connectPhysicalPorts();

@@ -4,6 +4,6 @@
 #include "platform/jack/JackBackend.h"
 
 extern "C" __attribute__((visibility("default"))) std::shared_ptr<zemtrio::Backend>
-zemtrioOpenJackBackend(zemtrio::Executor& events, const std::string& serverName) {
-  return zemtrio::JackBackend::open(events, serverName);
+zemtrioOpenJackBackend(zemtrio::Executor& events, const zemtrio::BackendOptions& options) {
+  return zemtrio::JackBackend::open(events, options);
 }

@@ -13,7 +13,7 @@ namespace zemtrio {
 
 TEST(Backend, WithoutAServerTheSimulatedOutputRunsInRealTimeAndSaysSo) {
   SerialQueue events("app.zemtrio.test-events");
-  const std::shared_ptr<Backend> backend = openBackend(events, "zemtrio-no-such-server");
+  const std::shared_ptr<Backend> backend = openBackend(events, {.serverName = "zemtrio-no-such-server"});
   ASSERT_TRUE(backend);
   EXPECT_TRUE(backend->isSimulated());
   AudioGraph& graph = backend->audio();

@@ -153,6 +153,34 @@ TEST_F(ReconnectingBackendTest, ALostServerGivesWayToTheSimulatedBackendUntilItI
   EXPECT_TRUE(backend->midi().send(destination, {{0, {0x90, 60, 100}}}));
 }
 
+// The engine listening to the graph is told to build on the new one at each switch, and hears the new one's
+// route changes.
+TEST_F(ReconnectingBackendTest, TheAudioHandlerFollowsTheGraphAndHearsAResetAtEachSwitch) {
+  start();
+  std::vector<std::pair<AudioNotification, const AudioGraph*>> heard;
+  backend->setAudioNotificationHandler(
+      [&](AudioNotification notification) { heard.emplace_back(notification, &backend->audio()); });
+  clock.advance(0);
+  EXPECT_TRUE(heard.empty());
+
+  serverRunning = true;
+  nextWatch();
+  const AudioGraph* serverGraph = &backend->audio();
+  ASSERT_EQ(heard.size(), 1U);
+  EXPECT_EQ(heard[0], std::make_pair(AudioNotification::reset, serverGraph));
+
+  backend->audio().updateRoute(AudioRoute{{"listener:audio_in"}, {}});
+  clock.advance(0);
+  ASSERT_EQ(heard.size(), 2U);
+  EXPECT_EQ(heard[1].first, AudioNotification::routeChange);
+
+  serverStops();
+  nextWatch();
+  ASSERT_EQ(heard.size(), 3U);
+  EXPECT_EQ(heard[2].first, AudioNotification::reset);
+  EXPECT_NE(heard[2].second, serverGraph);
+}
+
 TEST_F(ReconnectingBackendTest, WithoutJacksModuleItIsSimulatedAndNeverLooksAgain) {
   moduleMissing = true;
   start();

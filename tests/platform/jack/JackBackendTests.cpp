@@ -66,7 +66,7 @@ std::optional<MIDIEndpoint> endpointOf(const std::vector<MIDIEndpoint>& endpoint
 // On a busy machine a young server now and then answers a client too late; the backend is given a few tries.
 std::shared_ptr<JackBackend> openWithRetries(Executor& events, const std::string& serverName) {
   std::shared_ptr<JackBackend> backend;
-  waitUntil([&] { return (backend = JackBackend::open(events, serverName)) != nullptr; });
+  waitUntil([&] { return (backend = JackBackend::open(events, {.serverName = serverName})) != nullptr; });
   return backend;
 }
 
@@ -117,7 +117,20 @@ TEST_F(JackBackendTest, OpensAsZemtrioPlayingOnThePhysicalPorts) {
   EXPECT_EQ(graph().outputFormat(), (AudioFormat{48000, 2}));
   const AudioRoute physical{{"system:playback_1", "system:playback_2"}, {"system:capture_1", "system:capture_2"}};
   EXPECT_TRUE(waitUntil([&] { return graph().route() == physical; })) << graph().route().description();
-  EXPECT_TRUE(waitUntil([&] { return !openBackend(events, server.name())->isSimulated(); }));
+  EXPECT_TRUE(waitUntil([&] { return !openBackend(events, {.serverName = server.name()})->isSimulated(); }));
+}
+
+// For users who route the ports themselves: nothing is joined, and what they join is the route.
+TEST_F(JackBackendTest, WithoutConnectingPortsTheRouteIsWhatTheUserJoins) {
+  const std::shared_ptr<JackBackend> unconnected =
+      JackBackend::open(events, {.serverName = server.name(), .connectPorts = false});
+  ASSERT_TRUE(unconnected);
+  EXPECT_EQ(unconnected->audio().route(), AudioRoute{});
+  JackProbeClient listener(server.name(), "listener");
+  ASSERT_TRUE(listener.connect(unconnected->jackClientName() + ":out_1", listener.port("audio_in")));
+  EXPECT_TRUE(waitUntil([&] {
+    return unconnected->audio().route().outputs == std::vector<std::string>{listener.port("audio_in")};
+  })) << unconnected->audio().route().description();
 }
 
 TEST_F(JackBackendTest, ABufferScheduledAtAHostTimeStartsAtItsFrame) {
