@@ -80,7 +80,8 @@ void ProgressionAudioTransport::startOnQueue(ProgressionPlaybackSnapshot snapsho
   endRun();
   player_.stop();
   player_.setVolume(1);
-  // The player stops at its next cycle: until then its read-backs still show the previous run.
+  // The player takes the stop in at its next cycle, so read-backs of cycles rendered until now may still show the
+  // previous run: ticks ignore them.
   stoppedAt_ = clock_.nowHostTime();
   lastPosition_.reset();
   positionHandler_ = std::move(position);
