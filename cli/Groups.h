@@ -15,6 +15,7 @@ void addLoopOps(BatchOpTable& ops);
 void addMidiCommands(CommandTable& commands);
 void addMidiOps(BatchOpTable& ops);
 void addKeyboardCommands(CommandTable& commands);
+void addPlayCommands(CommandTable& commands);
 void addSoundCommands(CommandTable& commands);
 void addSoundOps(BatchOpTable& ops);
 void addStoreCommands(CommandTable& commands);

@@ -1,5 +1,7 @@
 #include "InterruptWait.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -23,5 +25,7 @@ void InterruptWait::wait(double seconds) const {
   while (sigtimedwait(&signals_, nullptr, &timeout) < 0 && errno == EINTR) {
   }
 }
+
+void InterruptWait::wake() { kill(getpid(), SIGTERM); }
 
 } // namespace zemtrio

@@ -12,6 +12,8 @@ public:
 
   // Any thread; `seconds` 0 waits for a signal only.
   void wait(double seconds) const;
+  // Any thread: ends a wait in progress (or the next one) as a signal would.
+  static void wake();
 
 private:
   sigset_t signals_{};

@@ -34,15 +34,6 @@ constexpr double candidateLifetime = 3;
 // How long panic waits for its messages to leave before the client closes.
 constexpr auto longestDrain = std::chrono::seconds(2);
 
-// The device the user named, from the endpoints present now; throws UsageError naming those there are.
-MIDIDevice namedDevice(MIDIPlatform& midi, const std::string& name) {
-  const std::vector<MIDIDevice> devices = DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt).devices;
-  if (const auto device = findDevice(devices, name)) return *device;
-  std::string present;
-  for (const MIDIDevice& device : devices) present += (present.empty() ? "" : ", ") + device.name;
-  throw UsageError("no MIDI device matches '" + name + "' (" + (present.empty() ? "none is present" : present) + ")");
-}
-
 // Shows each change of the listener once, on the main thread: one JSON line, or a status line redrawn in place on
 // a terminal (a line per change elsewhere). The connection message goes to stderr whenever it changes.
 class ListenView {
@@ -106,7 +97,7 @@ int listen(const std::vector<std::string>& args) {
   }
   MIDIPlatform& midi = session.backend->midi();
   const std::optional<std::string> deviceName = line.value("--device");
-  const std::optional<MIDIDevice> picked = deviceName ? std::optional(namedDevice(midi, *deviceName)) : std::nullopt;
+  const std::optional<MIDIDevice> picked = deviceName ? std::optional(session.namedDevice(*deviceName)) : std::nullopt;
   if (picked && !picked->source) throw UsageError(picked->name + " sends no MIDI: there is nothing to listen to");
 
   ListenEngine listener(candidateLifetime, main, clock);
@@ -147,7 +138,7 @@ int panic(const std::vector<std::string>& args) {
   MIDIPlatform& midi = session.backend->midi();
   const std::optional<std::string> deviceName = line.value("--device");
   const std::optional<MIDIDevice> target =
-      deviceName ? std::optional(namedDevice(midi, *deviceName))
+      deviceName ? std::optional(session.namedDevice(*deviceName))
                  : DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt).chosen;
   if (!target || !target->destination) {
     std::cerr << "zemtrio-cli: "

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "keyboard/MIDIDevice.h"
 #include "platform/backend/Backend.h"
 #include "platform/runtime/SerialQueue.h"
 
 #include <memory>
+#include <string>
 
 namespace zemtrio {
 
@@ -16,6 +18,11 @@ struct LiveSession {
   ~LiveSession();
   LiveSession(const LiveSession&) = delete;
   LiveSession& operator=(const LiveSession&) = delete;
+
+  // The device the user named, from the endpoints present now; throws UsageError naming those there are.
+  MIDIDevice namedDevice(const std::string& name) const;
+  // Whether the server went away while the command ran (the backend then stands in with a simulated one).
+  bool lostTheServer() const;
 
   SerialQueue events;
   std::shared_ptr<Backend> backend;

@@ -39,6 +39,9 @@ constexpr std::size_t chunkFrames = 65536;
 // before its bar.
 constexpr double lookAhead = 0.1;
 constexpr int maximumBars = 10'000;
+// Sample rates a file may have (as a sound card's).
+constexpr int lowestRate = 8'000;
+constexpr int highestRate = 192'000;
 // Renders of more audio than this show a progress bar on a terminal.
 constexpr double longRenderSeconds = 60;
 
@@ -49,18 +52,27 @@ struct RenderJob {
   int bars = 0;
   std::filesystem::path out;
   Encoding encoding = Encoding::floatWave;
+  // The file's sample rate; none: the recordings' own.
+  std::optional<double> rate;
 };
 
 RenderJob readJob(const std::vector<std::string>& args) {
   const CommandLine line(args,
                          {"--instrument", "--style", "--ukulele-style", "--bpm", "--bars", "--difficulty",
-                          "--solo-loop", "--seed", "--key", "--mode", "--format", "--out"},
+                          "--solo-loop", "--seed", "--key", "--mode", "--format", "--rate", "--out"},
                          {"--melody", "--no-accompaniment"});
   RenderJob job;
   job.snapshot = readPlaybackSnapshot(line);
   job.bars = line.intValue("--bars", static_cast<int>(job.snapshot.steps.size()));
   if (job.bars < 1 || job.bars > maximumBars)
     throw UsageError("--bars must be 1-" + std::to_string(maximumBars) + ", not " + std::to_string(job.bars));
+  if (line.value("--rate")) {
+    const int rate = line.intValue("--rate", 0);
+    if (rate < lowestRate || rate > highestRate)
+      throw UsageError("--rate must be " + std::to_string(lowestRate) + "-" + std::to_string(highestRate) +
+                       " Hz, not " + std::to_string(rate));
+    job.rate = rate;
+  }
   job.out = line.required("--out");
   std::string extension = job.out.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -196,12 +208,13 @@ void bounce(const RenderJob& job, ProgressionPCMRenderer& renderer, Output& outp
 int renderCommand(const std::vector<std::string>& args) {
   const RenderJob job = readJob(args);
   const std::filesystem::path samples = SampleResources::directory();
-  const AudioFormat format = PianoBankLoader::pianoFormat(samples);
+  const AudioFormat recorded = PianoBankLoader::pianoFormat(samples);
+  const AudioFormat format{job.rate.value_or(recorded.sampleRate), recorded.channelCount};
   // Opened first, so that an unwritable path fails before the samples load; once opened, a failure removes
   // the unfinished file.
   std::optional<Output> output(std::in_place, job, format);
   try {
-    ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount, loadBank(job, samples, format));
+    ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount, loadBank(job, samples, recorded));
     bounce(job, renderer, *output);
   } catch (...) {
     output.reset();
@@ -217,7 +230,8 @@ int renderCommand(const std::vector<std::string>& args) {
 void addSoundCommands(CommandTable& commands) {
   commands["render"] = {"render [--instrument piano|ukulele] [--style S] [--ukulele-style S] [--bpm N] [--bars N] "
                         "[--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] [--seed N] "
-                        "[--key TONIC --mode major|minor] [--format float|16] --out FILE.wav|FILE.m4a CHORD...",
+                        "[--key TONIC --mode major|minor] [--format float|16] [--rate HZ] --out FILE.wav|FILE.m4a "
+                        "CHORD...",
                         "Renders the progression as it plays to an audio file (WAV or m4a).", renderCommand};
 }
 

@@ -21,6 +21,7 @@ CommandTable allCommands() {
   addLoopCommands(commands);
   addMidiCommands(commands);
   addKeyboardCommands(commands);
+  addPlayCommands(commands);
   addSoundCommands(commands);
   addStoreCommands(commands);
   return commands;

@@ -56,10 +56,10 @@ void ProgressionAudioTransport::setUkuleleSamples(ProgressionSampleBank ukulele)
 }
 
 void ProgressionAudioTransport::start(ProgressionPlaybackSnapshot snapshot, PositionHandler position,
-                                      FailureHandler failure) {
+                                      FailureHandler failure, std::optional<long long> bars) {
   queue_.post([self = shared_from_this(), snapshot = std::move(snapshot), position = std::move(position),
-               failure = std::move(failure)]() mutable {
-    self->startOnQueue(std::move(snapshot), std::move(position), std::move(failure));
+               failure = std::move(failure), bars]() mutable {
+    self->startOnQueue(std::move(snapshot), std::move(position), std::move(failure), bars);
   });
 }
 
@@ -75,7 +75,7 @@ void ProgressionAudioTransport::stop(bool fade) {
 
 // On the queue.
 void ProgressionAudioTransport::startOnQueue(ProgressionPlaybackSnapshot snapshot, PositionHandler position,
-                                             FailureHandler failure) {
+                                             FailureHandler failure, std::optional<long long> bars) {
   ++generation_;
   endRun();
   player_.stop();
@@ -93,6 +93,7 @@ void ProgressionAudioTransport::startOnQueue(ProgressionPlaybackSnapshot snapsho
   }
   renderer_.emplace(format_.sampleRate, format_.channelCount, bank);
   sequence_.emplace(std::move(snapshot));
+  limit_ = {bars};
   if (!refill(0)) return;
   player_.play(clock_.nowHostTime() + HostClock::durationTicks(startDelaySeconds));
   timer_ = queue_.postRepeating(refillTimer, weakly(weak_from_this(), [generation = generation_](auto& transport) {
@@ -155,7 +156,8 @@ bool ProgressionAudioTransport::refill(std::int64_t played) {
   const auto block = static_cast<std::size_t>(std::max<long long>(std::llround(rate * blockSeconds), 1));
   const std::int64_t target = played + static_cast<std::int64_t>(rate * aheadSeconds);
   while (renderer_->frame() < target) {
-    sequence_->prepare(static_cast<double>(renderer_->frame() + static_cast<std::int64_t>(block)) / rate, *renderer_);
+    limit_.prepare(*sequence_, static_cast<double>(renderer_->frame() + static_cast<std::int64_t>(block)) / rate,
+                   *renderer_);
     std::shared_ptr<PCMBuffer> buffer = makeBlock(format_, block);
     if (!buffer) {
       fail(couldNotPrepare);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playback/BarLimit.h"
+
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/PlayerNode.h"
 #include "platform/runtime/Clock.h"
@@ -44,7 +46,9 @@ public:
   void setUkuleleSamples(ProgressionSampleBank ukulele);
   // Any thread: a new run from bar 0, replacing any run. `position` receives each change of the moment heard;
   // `failure` the reason when the run stops by itself, after which the transport is idle without handlers.
-  void start(ProgressionPlaybackSnapshot snapshot, PositionHandler position, FailureHandler failure);
+  // Every bar, or only the first `bars` and then silence.
+  void start(ProgressionPlaybackSnapshot snapshot, PositionHandler position, FailureHandler failure,
+             std::optional<long long> bars = std::nullopt);
   // Any thread: the running sequence plays the new snapshot from its next bar; nothing while idle.
   void update(ProgressionPlaybackSnapshot snapshot);
   // Any thread: ends the run; with `fade`, a playing player fades out over 20 ms before it stops.
@@ -56,7 +60,8 @@ public:
 private:
   ProgressionAudioTransport(PlayerNode& player, ProgressionSampleBank piano, Executor& queue, const Clock& clock);
 
-  void startOnQueue(ProgressionPlaybackSnapshot snapshot, PositionHandler position, FailureHandler failure);
+  void startOnQueue(ProgressionPlaybackSnapshot snapshot, PositionHandler position, FailureHandler failure,
+                    std::optional<long long> bars);
   void stopOnQueue(bool fade);
   void fadeStep(std::uint64_t generation, int step);
   void tick(std::uint64_t generation);
@@ -79,6 +84,7 @@ private:
   TaskHandle timer_;
   std::optional<ProgressionPCMRenderer> renderer_;
   std::optional<ProgressionSequence> sequence_;
+  BarLimit limit_;
   std::optional<ProgressionPosition> lastPosition_;
   PositionHandler positionHandler_;
   FailureHandler failureHandler_;

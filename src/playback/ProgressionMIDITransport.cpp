@@ -17,9 +17,9 @@ ProgressionMIDITransport::~ProgressionMIDITransport() {
 }
 
 std::future<void> ProgressionMIDITransport::start(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output,
-                                                  PositionHandler position) {
-  return onQueue([snapshot = std::move(snapshot), output, position = std::move(position)](
-                     ProgressionMIDITransport& transport) { transport.begin(snapshot, output, position); });
+                                                  PositionHandler position, std::optional<long long> bars) {
+  return onQueue([snapshot = std::move(snapshot), output, position = std::move(position),
+                  bars](ProgressionMIDITransport& transport) { transport.begin(snapshot, output, position, bars); });
 }
 
 void ProgressionMIDITransport::update(ProgressionPlaybackSnapshot snapshot) {
@@ -43,10 +43,11 @@ std::future<void> ProgressionMIDITransport::onQueue(std::function<void(Progressi
 }
 
 void ProgressionMIDITransport::begin(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output,
-                                     PositionHandler position) {
+                                     PositionHandler position, std::optional<long long> bars) {
   halt();
   const std::uint64_t origin = clock_.nowHostTime() + HostClock::durationTicks(startDelay);
-  run_.emplace(Run{output, std::move(position), ProgressionSequence(std::move(snapshot)), {}, origin, {}, {}});
+  run_.emplace(
+      Run{output, std::move(position), ProgressionSequence(std::move(snapshot)), {}, {bars}, origin, {}, {}});
   tick();
   run_->timer =
       queue_.postRepeating({tickInterval, tickInterval, tickLeeway},
@@ -57,7 +58,7 @@ void ProgressionMIDITransport::tick() {
   if (!run_) return;
   Run& run = *run_;
   const double now = playbackTime();
-  run.sequence.prepare(now + planAhead, run.scheduler);
+  run.limit.prepare(run.sequence, now + planAhead, run.scheduler);
   const MIDIPacketList packets = ProgressionMIDIPackets::scheduled(run.scheduler.take(now + sendAhead), run.origin);
   if (!packets.empty()) run.output.platform.get().send(run.output.destination, packets);
   run.scheduler.forgetReleasedBefore(now - releasedMemory);

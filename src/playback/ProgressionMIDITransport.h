@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/BarLimit.h"
 #include "playback/MIDIScheduledOutput.h"
 #include "playback/ProgressionMIDIScheduler.h"
 
@@ -47,8 +48,9 @@ public:
   ProgressionMIDITransport(const ProgressionMIDITransport&) = delete;
   ProgressionMIDITransport& operator=(const ProgressionMIDITransport&) = delete;
 
-  // Halts any run, then plays the snapshot to the output from 50 ms on.
-  std::future<void> start(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output, PositionHandler position);
+  // Halts any run, then plays the snapshot to the output from 50 ms on: every bar, or the first `bars`.
+  std::future<void> start(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output, PositionHandler position,
+                          std::optional<long long> bars = std::nullopt);
   // The running sequence plays the snapshot from its next bar prepared; nothing without a run.
   void update(ProgressionPlaybackSnapshot snapshot);
   // Halts the run: flushes the destination and releases every key that may be down.
@@ -61,6 +63,7 @@ private:
     PositionHandler positionHandler;
     ProgressionSequence sequence;
     ProgressionMIDIScheduler scheduler;
+    BarLimit limit;
     std::uint64_t origin = 0; // host time of playback time 0
     std::optional<ProgressionPosition> lastPosition;
     TaskHandle timer;
@@ -72,7 +75,8 @@ private:
   // always becomes ready.
   std::future<void> onQueue(std::function<void(ProgressionMIDITransport&)> action);
   // The queue, from here on.
-  void begin(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output, PositionHandler position);
+  void begin(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output, PositionHandler position,
+             std::optional<long long> bars);
   void tick();
   void report(double at);
   void halt();

@@ -234,6 +234,29 @@ std::vector<std::int64_t> playedAtTicks(int ticks) {
 
 } // namespace
 
+// A command that plays one bar: that bar and its release, as the renderer makes them, then silence.
+TEST(ProgressionAudioTransport, ARunOfASetLengthEndsInSilenceAfterItsLastBar) {
+  Rig rig;
+  rig.transport->start(
+      song, [&](const ProgressionPosition& position) { rig.positions.push_back(position); },
+      [&](const std::string& message) { rig.failures.push_back(message); }, 1);
+  rig.clock.advance(0);
+  rig.startedAt = rig.clock.nowHostTime();
+  rig.play(3);
+  ProgressionPCMRenderer renderer(stereo.sampleRate, stereo.channelCount, bankFor(Instrument::piano));
+  ProgressionSequence sequence(song);
+  BarLimit{1}.prepare(sequence, 10, renderer);
+  const std::size_t frames = rig.heardFrames() - rig.playFrame();
+  EXPECT_EQ(firstDifference(rig.heardBetween(rig.playFrame(), rig.heardFrames()),
+                            renderInBlocks(renderer, frames, blockFrames)),
+            std::nullopt);
+  const std::size_t bar = rig.playFrame() + 76'800; // 1.6 s
+  const std::size_t released = bar + 24'000;         // and the 0.5 s release
+  EXPECT_FALSE(silent(rig.heardBetween(bar - 4'800, bar)));
+  EXPECT_TRUE(silent(rig.heardBetween(released, rig.heardFrames())));
+  EXPECT_TRUE(rig.failures.empty());
+}
+
 // With the queue held still after the start, exactly the first refill is heard: whole 100 ms blocks up to half a
 // second, after 50 ms of silence, then nothing.
 TEST(ProgressionAudioTransport, AStartQueuesHalfASecondOfTenthSecondBlocksAndPlaysFiftyMillisecondsLater) {

@@ -298,6 +298,23 @@ TEST(ProgressionMIDITransport, StoppingLeavesNoKeyDownOnTheInstrument) {
   }
 }
 
+// A command that plays a set number of bars: the later bars are silent, the positions go on.
+TEST(ProgressionMIDITransport, ARunOfASetLengthSendsOnlyItsBars) {
+  Rig rig;
+  rig.finish(rig.transport->start(
+      cThenDm, {rig.platform, 1}, [&](const ProgressionPosition& position) { rig.positions.push_back(position); }, 1));
+  rig.advanceTo(5);
+  std::set<int> started;
+  for (const MIDIPacket& packet : rig.platform.sent(1)) {
+    EXPECT_LT(packet.timeStamp, origin + HostClock::durationTicks(2)) << packet.timeStamp;
+    for (std::size_t at = 0; at + 2 < packet.bytes.size(); at += 3)
+      if (packet.bytes[at] == noteOn) started.insert(packet.bytes[at + 1]);
+  }
+  EXPECT_EQ(started, (std::set<int>{60, 64, 67}));
+  EXPECT_EQ(rig.positions.back().barIndex, 0);
+  EXPECT_TRUE(std::ranges::any_of(rig.positions, [](const auto& position) { return position.barIndex == 1; }));
+}
+
 // The program's own queue: start and stop answer from its thread.
 TEST(ProgressionMIDITransport, StartsAndStopsOnASerialQueue) {
   HostClock clock;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/audio/AudioFormat.h"
+#include "sound/PianoBankLoader.h"
+#include "sound/ProgressionSampleBank.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace zemtrio {
+
+// Where the audio engine gets its recordings: the piano notes (decoded in the background, several at once) and
+// the ukulele set (loaded when first needed). Tests hand it made-up ones.
+struct EngineSamples {
+  // The piano recordings' format, in which every piano note is decoded and every live voice plays.
+  AudioFormat pianoFormat{44'100, 2};
+  // One piano note in `pianoFormat`; called on the loader's threads; throws when the note cannot be read.
+  PianoBankLoader::Decoder piano;
+  // The ukulele recordings; called on the main executor; throws PlatformError when any cannot be read.
+  std::function<ProgressionSampleBank()> ukulele;
+
+  // The samples folder of the program (SampleResources).
+  static EngineSamples fromFolder(const std::filesystem::path& folder);
+};
+
+} // namespace zemtrio

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "playback/EngineNodes.h"
+#include "playback/EngineSamples.h"
+#include "playback/ProgressionAudioTransport.h"
+
+#include "platform/backend/Backend.h"
+#include "platform/runtime/ChangeSignal.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Executor.h"
+#include "platform/runtime/PlatformError.h"
+#include "platform/runtime/TaskHandle.h"
+#include "progression/Instrument.h"
+#include "progression/ProgressionPlaybackNotePlan.h"
+#include "sound/PianoBank.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+// Everything that sounds live: the progression player and its transport, 32 piano voices for what is tapped on
+// screen, six ukulele preview players, the metronome click, and the route the sound takes. The piano is decoded
+// in the background once the engine has started; the ukulele when first needed. When the server goes away the
+// engine says so (onInterruption) and silences its voices; when the backend moves to another graph (the server
+// came back) it builds itself there again.
+//
+// Threads: every method, the observable state and onInterruption live on `main`; the progression transport runs
+// on `progressionQueue`, preview strums are rendered on `ukulelePreviewQueue`. Made with make(); tasks hold it
+// weakly. The backend, executors and clock must outlive it.
+class NativeAudioEngine : public std::enable_shared_from_this<NativeAudioEngine> {
+public:
+  static constexpr const char* noOutputRoute = "No audio output";
+  static constexpr double preparationDeadline = 15;
+  static constexpr double preparationPoll = 0.02;
+  // Notes of a chord start together this far ahead.
+  static constexpr double chordLead = 0.015;
+  static constexpr double ukulelePreviewSeconds = 1.6;
+
+  static inline const PlatformError pianoNotLoaded{
+      PlatformError::audioDomain, 10, "Piano samples could not be loaded. Reopen Zemtrio and try again."};
+  static inline const PlatformError outputUnavailable{
+      PlatformError::audioDomain, 11,
+      "Audio output is unavailable. Try Play again after reconnecting your audio output."};
+  static inline const PlatformError ukuleleNotLoaded{
+      PlatformError::audioDomain, 12, "Ukulele samples could not be loaded. Reopen Zemtrio and try again."};
+
+  // None when the progression can play.
+  using PreparationCompletion = std::function<void(const std::optional<PlatformError>& error)>;
+
+  struct Executors {
+    Executor& main;
+    Executor& progressionQueue;
+    Executor& ukulelePreviewQueue;
+  };
+
+  static std::shared_ptr<NativeAudioEngine> make(Backend& backend, EngineSamples samples, Executors executors,
+                                                 const Clock& clock);
+  ~NativeAudioEngine();
+  NativeAudioEngine(const NativeAudioEngine&) = delete;
+  NativeAudioEngine& operator=(const NativeAudioEngine&) = delete;
+
+  // Builds the graph and starts loading the piano, once; a start that failed (no running output) is tried
+  // again by the next call, on the nodes already built.
+  void start();
+  // Plays again what a stopped output left stopped, on the backend's current graph.
+  void restartIfNeeded();
+  // Calls `completion` once the progression can play with `instrument` (after start-up, within 15 s), or with
+  // the reason it cannot. Cancelling the handle ends the wait without a call.
+  TaskHandle prepareProgression(Instrument instrument, PreparationCompletion completion);
+  // Loads the ukulele recordings unless loaded.
+  void prepareUkulele();
+
+  // One piano note now, cut after `duration` seconds. The channel does not matter here.
+  void playNote(int midi, int velocity, double duration, int channel = 0);
+  // The notes together, 15 ms from now, cut after `duration` seconds.
+  void playChord(const std::vector<int>& notes, double duration, int velocity);
+  // One ukulele note, `velocity` 0-1.
+  void playUkuleleNote(int midi, double velocity);
+  // A strum rendered and played on the next of the six preview players.
+  void playUkulele(std::vector<ProgressionPlaybackNotePlan> plans);
+  // One metronome click, after any still queued.
+  void playClick(bool accent);
+  // Cuts every piano voice and ukulele preview at once.
+  void silenceLiveVoices();
+
+  // Called on interruptions, route changes and resets.
+  void setOnInterruption(std::function<void()> handler) { onInterruption_ = std::move(handler); }
+
+  bool isReady() const noexcept { return isReady_; }
+  bool isUkuleleReady() const noexcept { return isUkuleleReady_; }
+  // The ports our outputs play on, joined with ", "; why there is no sound when there is none.
+  const std::string& routeDescription() const noexcept { return routeDescription_; }
+  // Any of the three changed.
+  ChangeSignal& changed() noexcept { return changed_; }
+
+  // Created once the 88 piano notes are loaded; none before.
+  const std::shared_ptr<ProgressionAudioTransport>& progressionTransport() const noexcept { return transport_; }
+  bool preparationFinished() const noexcept { return preparationFinished_; }
+  // The nodes on the current graph; none before the first start.
+  const std::optional<EngineNodes>& nodes() const noexcept { return nodes_; }
+  const AudioFormat& pianoFormat() const noexcept { return samples_.pianoFormat; }
+
+private:
+  NativeAudioEngine(Backend& backend, EngineSamples samples, Executors executors, const Clock& clock);
+
+  void buildOn(AudioGraph& graph);
+  void startLoadingPiano();
+  void pianoLoaded(PianoBank bank);
+  void makeTransport();
+  void handle(AudioNotification notification);
+  void interrupted();
+  void updateRoute();
+  void poll(Instrument instrument, double deadline, TaskHandle handle, PreparationCompletion completion);
+  std::optional<std::uint64_t> playPianoSample(int midi, int velocity, std::uint64_t atHostTime);
+  void releaseAfter(double duration, std::vector<std::uint64_t> sequences);
+  void setReady(bool& field, bool value);
+
+  Backend& backend_;
+  EngineSamples samples_;
+  Executors executors_;
+  const Clock& clock_;
+
+  bool isReady_ = false;
+  bool isUkuleleReady_ = false;
+  std::string routeDescription_;
+  ChangeSignal changed_;
+  std::function<void()> onInterruption_;
+
+  std::optional<EngineNodes> nodes_;
+  bool didConfigure_ = false;
+  bool preparationFinished_ = false;
+  bool observing_ = false;
+  std::unique_ptr<PianoBankLoader> loader_;
+  PianoBank pianoBank_;
+  std::shared_ptr<ProgressionAudioTransport> transport_;
+  std::shared_ptr<const ProgressionSampleBank> ukuleleSamples_;
+  std::uint64_t voiceSequence_ = 0;
+  std::size_t nextUkulelePreview_ = 0;
+};
+
+} // namespace zemtrio

@@ -1,0 +1,397 @@
+#include "playback/NativeAudioEngine.h"
+
+#include "platform/WaitUntil.h"
+#include "platform/host/ReconnectingBackend.h"
+#include "platform/runtime/ManualExecutor.h"
+#include "platform/sim/SimulatedAudioDevice.h"
+#include "platform/sim/SimulatedBackend.h"
+#include "platform/sim/SimulatedMIDIPlatform.h"
+#include "sound/BufferedProgressionSample.h"
+#include "sound/SampleResources.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+namespace {
+
+constexpr AudioFormat deviceFormat{48'000, 2};
+constexpr const char* speakers = "system:playback_1, system:playback_2";
+
+std::shared_ptr<PCMBuffer> constantBuffer(const AudioFormat& format, std::size_t frames, float value) {
+  auto buffer = std::make_shared<PCMBuffer>(format, frames);
+  buffer->setFrameLength(frames);
+  for (std::size_t c = 0; c < format.channelCount; ++c)
+    for (float& sample : buffer->channel(c)) sample = value;
+  return buffer;
+}
+
+// A server's backend on the virtual clock: the test pulls its output.
+class PulledBackend final : public Backend {
+public:
+  PulledBackend(VirtualClock& clock, Executor& events, const AudioRoute& route, bool simulated = false)
+      : device(clock, events, deviceFormat, route),
+        midi_(std::make_shared<SimulatedMIDIPlatform>(clock, events, events)), simulated_(simulated) {}
+
+  AudioGraph& audio() noexcept override { return device.graph(); }
+  MIDIPlatform& midi() noexcept override { return *midi_; }
+  bool isSimulated() const noexcept override { return simulated_; }
+  bool lostItsServer() const noexcept override { return lost; }
+
+  SimulatedAudioDevice device;
+  std::atomic<bool> lost{false};
+
+private:
+  std::shared_ptr<SimulatedMIDIPlatform> midi_;
+  bool simulated_;
+};
+
+struct NativeAudioEngineTest : testing::Test {
+  VirtualClock clock{100};
+  ManualExecutor main{clock};
+  ManualExecutor progressionQueue{clock};
+  ManualExecutor previewQueue{clock};
+  PulledBackend backend{clock, main, AudioRoute{{"system:playback_1", "system:playback_2"}, {}}};
+
+  // Piano notes whose decoding fails, and ukulele recordings that do not load.
+  std::set<int> missingNotes;
+  bool ukuleleMissing = false;
+  int ukuleleLoads = 0;
+  std::shared_ptr<NativeAudioEngine> engine;
+  int interruptions = 0;
+
+  // Each piano note is a second of a level of its own, at the device's format.
+  EngineSamples samples() {
+    return {deviceFormat,
+            [this](int midi) -> std::shared_ptr<const PCMBuffer> {
+              if (missingNotes.contains(midi)) throw std::runtime_error("unreadable");
+              return constantBuffer(deviceFormat, 48'000, noteLevel(midi));
+            },
+            [this] {
+              ++ukuleleLoads;
+              if (ukuleleMissing) throw PlatformError(PlatformError::audioFileDomain, -2, "missing");
+              ProgressionSampleBank bank;
+              bank.envelope = ProgressionEnvelope::ukulele();
+              bank.gain = ProgressionSampleBank::ukuleleGain;
+              for (int midi : {61, 64, 67, 72})
+                bank.samples.emplace(midi, BufferedProgressionSample::make(constantBuffer({44'100, 1}, 44'100, 0.5F)));
+              return bank;
+            }};
+  }
+
+  static float noteLevel(int midi) { return static_cast<float>(midi) / 1000.0F; }
+
+  void SetUp() override {
+    engine = NativeAudioEngine::make(backend, samples(), {main, progressionQueue, previewQueue}, clock);
+    engine->setOnInterruption([this] { ++interruptions; });
+  }
+
+  // Starts and lets the loader's threads finish.
+  void startLoaded() {
+    engine->start();
+    ASSERT_TRUE(waitUntil([&] {
+      clock.advance(0);
+      return engine->preparationFinished();
+    }));
+  }
+
+  std::optional<PlatformError> prepare(Instrument instrument) {
+    std::optional<std::optional<PlatformError>> result;
+    engine->prepareProgression(instrument, [&](const std::optional<PlatformError>& error) { result = error; });
+    EXPECT_TRUE(waitUntil([&] {
+      clock.advance(0.02);
+      return result.has_value();
+    }));
+    return result.value_or(std::nullopt);
+  }
+
+  // Plays `frames` frames and moves the clock with them.
+  PCMBuffer pull(std::size_t frames) {
+    PCMBuffer output = backend.device.pull(frames);
+    clock.advance(static_cast<double>(frames) / deviceFormat.sampleRate);
+    return output;
+  }
+
+  // The left channel of `frames` frames, played 10 ms at a time as a server would.
+  std::vector<float> pullLeft(std::size_t frames) {
+    std::vector<float> heard;
+    while (heard.size() < frames) {
+      const PCMBuffer cycle = pull(480);
+      heard.insert(heard.end(), cycle.channel(0).begin(), cycle.channel(0).end());
+    }
+    return heard;
+  }
+
+  std::vector<std::optional<std::uint8_t>> voiceNotes() const {
+    std::vector<std::optional<std::uint8_t>> notes;
+    for (const PianoVoice& voice : engine->nodes()->pianoVoices->voices()) notes.push_back(voice.midi);
+    return notes;
+  }
+};
+
+} // namespace
+
+TEST_F(NativeAudioEngineTest, StartsOnceLoadsThePianoAndMakesTheTransport) {
+  EXPECT_FALSE(engine->isReady());
+  int changes = 0;
+  const auto subscription = engine->changed().subscribe([&] { ++changes; });
+  startLoaded();
+  EXPECT_TRUE(engine->isReady());
+  EXPECT_TRUE(engine->progressionTransport());
+  EXPECT_EQ(engine->routeDescription(), speakers);
+  EXPECT_EQ(changes, 2); // the route, then ready
+  const MixerNode* mixer = engine->nodes()->pianoMixer;
+  engine->start();
+  EXPECT_EQ(engine->nodes()->pianoMixer, mixer);
+  EXPECT_EQ(prepare(Instrument::piano), std::nullopt);
+}
+
+TEST_F(NativeAudioEngineTest, AStartWithoutARunningOutputFailsAndIsRetriedOnTheSameNodes) {
+  backend.audio().setRunning(false);
+  engine->start();
+  EXPECT_TRUE(engine->preparationFinished());
+  EXPECT_FALSE(engine->isReady());
+  const std::optional<PlatformError> error = prepare(Instrument::piano);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), 11);
+  EXPECT_EQ(error->localizedDescription(),
+            "Audio output is unavailable. Try Play again after reconnecting your audio output.");
+  const MixerNode* mixer = engine->nodes()->pianoMixer;
+
+  // The output is back: loading begins, and preparation waits for it rather than reporting the old failure.
+  backend.audio().setRunning(true);
+  std::optional<std::optional<PlatformError>> result;
+  engine->prepareProgression(Instrument::piano, [&](const auto& outcome) { result = outcome; });
+  EXPECT_FALSE(engine->preparationFinished());
+  ASSERT_TRUE(waitUntil([&] {
+    clock.advance(0.02);
+    return result.has_value();
+  }));
+  EXPECT_EQ(*result, std::nullopt);
+  EXPECT_EQ(engine->nodes()->pianoMixer, mixer);
+  EXPECT_TRUE(engine->isReady());
+}
+
+// A piano missing a note cannot play a progression: preparation says so rather than playing silence.
+TEST_F(NativeAudioEngineTest, AMissingPianoNoteLeavesItNotReadyAndPreparationFails) {
+  missingNotes = {60};
+  startLoaded();
+  EXPECT_FALSE(engine->isReady());
+  EXPECT_FALSE(engine->progressionTransport());
+  const std::optional<PlatformError> error = prepare(Instrument::piano);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->domain(), PlatformError::audioDomain);
+  EXPECT_EQ(error->code(), 10);
+  EXPECT_EQ(error->localizedDescription(), "Piano samples could not be loaded. Reopen Zemtrio and try again.");
+}
+
+TEST_F(NativeAudioEngineTest, PreparationGivesUpAfterFifteenSecondsOfLoading) {
+  std::atomic<bool> release{false};
+  engine = NativeAudioEngine::make(backend,
+                                   {deviceFormat,
+                                    [&](int) -> std::shared_ptr<const PCMBuffer> {
+                                      while (!release) std::this_thread::yield();
+                                      return constantBuffer(deviceFormat, 16, 0.1F);
+                                    },
+                                    [] { return ProgressionSampleBank{}; }},
+                                   {main, progressionQueue, previewQueue}, clock);
+  std::optional<std::optional<PlatformError>> result;
+  engine->prepareProgression(Instrument::piano, [&](const auto& outcome) { result = outcome; });
+  clock.advance(14.9);
+  EXPECT_FALSE(result);
+  clock.advance(0.2);
+  ASSERT_TRUE(result && *result);
+  EXPECT_EQ((*result)->code(), 10);
+  release = true;
+}
+
+TEST_F(NativeAudioEngineTest, TheUkuleleLoadsWhenFirstNeededAndSaysWhenItCannot) {
+  startLoaded();
+  ukuleleMissing = true;
+  const std::optional<PlatformError> error = prepare(Instrument::ukulele);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), 12);
+  EXPECT_EQ(error->localizedDescription(), "Ukulele samples could not be loaded. Reopen Zemtrio and try again.");
+  EXPECT_FALSE(engine->isUkuleleReady());
+
+  ukuleleMissing = false;
+  EXPECT_EQ(prepare(Instrument::ukulele), std::nullopt);
+  EXPECT_TRUE(engine->isUkuleleReady());
+  engine->prepareUkulele();
+  EXPECT_EQ(ukuleleLoads, 2);
+}
+
+TEST_F(NativeAudioEngineTest, AThirtyThirdNoteTakesTheOldestVoiceAndItsReleaseLeavesTheNewNote) {
+  startLoaded();
+  for (int midi = 30; midi < 62; ++midi) engine->playNote(midi, 100, midi == 30 ? 1.0 : 10.0);
+  engine->playNote(62, 100, 10.0);
+  std::vector<std::optional<std::uint8_t>> expected;
+  expected.emplace_back(62);
+  for (int midi = 31; midi < 62; ++midi) expected.emplace_back(midi);
+  EXPECT_EQ(voiceNotes(), expected);
+
+  // The stolen note's release comes due: the voice now plays 62 and keeps it.
+  clock.advance(1.5);
+  EXPECT_EQ(voiceNotes(), expected);
+}
+
+TEST_F(NativeAudioEngineTest, AChordReleasesOnlyTheVoicesStillCarryingItsNotes) {
+  startLoaded();
+  engine->playChord({60, 64, 67}, 0.5, 100);
+  for (int midi = 30; midi < 59; ++midi) engine->playNote(midi, 100, 10.0);
+  // Two more notes steal the chord's first two voices.
+  engine->playNote(70, 100, 10.0);
+  engine->playNote(71, 100, 10.0);
+  EXPECT_EQ(voiceNotes()[2], std::optional<std::uint8_t>(67));
+  clock.advance(0.6);
+  const auto notes = voiceNotes();
+  EXPECT_EQ(notes[0], std::optional<std::uint8_t>(70));
+  EXPECT_EQ(notes[1], std::optional<std::uint8_t>(71));
+  EXPECT_EQ(notes[2], std::nullopt);
+}
+
+TEST_F(NativeAudioEngineTest, AChordStartsTogetherFifteenMillisecondsAheadAndStopsAtItsRelease) {
+  startLoaded();
+  engine->playChord({60, 64, 67}, 0.1, 127);
+  const std::vector<float> heard = pullLeft(9'600); // 200 ms
+  const float chord = 0.82F * (noteLevel(60) + noteLevel(64) + noteLevel(67));
+  EXPECT_EQ(heard[719], 0.0F);
+  EXPECT_NEAR(heard[720], chord, 1e-6); // 15 ms at 48 kHz
+  EXPECT_NEAR(heard[4'000], chord, 1e-6);
+  EXPECT_EQ(heard[9'599], 0.0F);
+}
+
+TEST_F(NativeAudioEngineTest, NothingSoundsBeforeThePianoIsReadyOrForANoteWithoutASample) {
+  engine->playNote(60, 100, 1);
+  engine->playChord({60}, 1, 100);
+  startLoaded();
+  engine->playNote(20, 100, 1);
+  engine->playNote(109, 100, 1);
+  const PCMBuffer output = pull(4'800);
+  for (float sample : output.channel(0)) ASSERT_EQ(sample, 0.0F);
+}
+
+TEST_F(NativeAudioEngineTest, ClicksQueueBehindEachOther) {
+  startLoaded();
+  engine->playClick(false);
+  engine->playClick(true);
+  const ClickSounds& clicks = engine->nodes()->clicks;
+  const std::size_t click = clicks.click->frameLength();
+  const std::size_t accent = clicks.accent->frameLength();
+  const PCMBuffer output = pull(4'800);
+  // Heard from the next cycle on; the first pull is that cycle.
+  for (std::size_t frame = 0; frame < click; ++frame)
+    ASSERT_EQ(output.channel(0)[frame], clicks.click->channel(0)[frame]) << frame;
+  for (std::size_t frame = 0; frame < accent; ++frame)
+    ASSERT_EQ(output.channel(1)[click + frame], clicks.accent->channel(1)[frame]) << frame;
+  EXPECT_EQ(output.channel(0)[click + accent], 0.0F);
+}
+
+TEST_F(NativeAudioEngineTest, UkuleleStrumsRingTogetherOverSixPlayersAndASeventhCutsTheFirst) {
+  startLoaded();
+  engine->prepareUkulele();
+  for (int strum = 0; strum < 7; ++strum) engine->playUkuleleNote(64, 1.0);
+  clock.advance(0);
+  const PCMBuffer output = pull(480);
+  // Six players sound (the seventh strum replaced the first one's): six times one note.
+  const PCMBuffer single = [&] {
+    ProgressionPCMRenderer renderer(deviceFormat.sampleRate, 2, [&] {
+      ProgressionSampleBank bank;
+      bank.envelope = ProgressionEnvelope::ukulele();
+      bank.gain = ProgressionSampleBank::ukuleleGain;
+      bank.samples.emplace(64, BufferedProgressionSample::make(constantBuffer({44'100, 1}, 44'100, 0.5F)));
+      return bank;
+    }());
+    renderer.schedule({{64, 0, NativeAudioEngine::ukulelePreviewSeconds, 127, 1.0}}, 0);
+    PCMBuffer rendered(deviceFormat, 480);
+    renderer.render(rendered, 480);
+    return rendered;
+  }();
+  EXPECT_NEAR(output.channel(0)[400], 6 * single.channel(0)[400], 1e-5);
+}
+
+TEST_F(NativeAudioEngineTest, RoutesAreNamedAndAChangeInterrupts) {
+  startLoaded();
+  backend.device.changeRoute({{"listener:in"}, {}});
+  clock.advance(0);
+  EXPECT_EQ(engine->routeDescription(), "listener:in");
+  EXPECT_EQ(interruptions, 1);
+  backend.device.changeRoute({});
+  clock.advance(0);
+  EXPECT_EQ(engine->routeDescription(), NativeAudioEngine::noOutputRoute);
+  EXPECT_EQ(interruptions, 2);
+}
+
+TEST_F(NativeAudioEngineTest, AnInterruptionSilencesTheLiveVoices) {
+  startLoaded();
+  engine->playNote(60, 127, 10);
+  EXPECT_NE(pull(480).channel(0)[479], 0.0F);
+  backend.device.beginInterruption();
+  clock.advance(0);
+  EXPECT_EQ(interruptions, 1);
+  backend.device.endInterruption();
+  clock.advance(0);
+  EXPECT_EQ(pull(480).channel(0)[479], 0.0F);
+  EXPECT_EQ(voiceNotes()[0], std::nullopt);
+}
+
+// The server goes and comes back: the engine builds itself on the new server's graph and plays there.
+TEST(NativeAudioEngineServerTest, RebuildsOnTheGraphOfAServerThatCameBack) {
+  VirtualClock clock{100};
+  ManualExecutor main{clock};
+  ManualExecutor watcher{clock};
+  ManualExecutor progressionQueue{clock};
+  ManualExecutor previewQueue{clock};
+  bool serverRunning = true;
+  std::vector<std::shared_ptr<PulledBackend>> servers;
+  ReconnectingBackend backend(
+      main, watcher,
+      [&]() -> std::shared_ptr<Backend> {
+        if (!serverRunning) return nullptr;
+        servers.push_back(std::make_shared<PulledBackend>(clock, main, AudioRoute{{"system:playback_1"}, {}}));
+        return servers.back();
+      },
+      [&](const char* route) { return std::make_shared<PulledBackend>(clock, main, AudioRoute{{route}, {}}, true); });
+  const auto engine = NativeAudioEngine::make(
+      backend,
+      {deviceFormat, [](int) { return constantBuffer(deviceFormat, 48'000, 0.25F); },
+       [] { return ProgressionSampleBank{}; }},
+      {main, progressionQueue, previewQueue}, clock);
+  int interruptions = 0;
+  engine->setOnInterruption([&] { ++interruptions; });
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] {
+    clock.advance(0);
+    return engine->isReady();
+  }));
+  const auto firstTransport = engine->progressionTransport();
+
+  servers[0]->lost = true;
+  serverRunning = false;
+  clock.advance(ReconnectingBackend::watchInterval);
+  EXPECT_GE(interruptions, 1);
+  EXPECT_EQ(engine->routeDescription(), SimulatedBackend::serverStoppedRouteName);
+
+  serverRunning = true;
+  clock.advance(ReconnectingBackend::watchInterval);
+  ASSERT_EQ(servers.size(), 2U);
+  EXPECT_EQ(engine->nodes()->graph, &servers[1]->audio());
+  EXPECT_EQ(engine->routeDescription(), "system:playback_1");
+  EXPECT_TRUE(engine->isReady());
+  EXPECT_NE(engine->progressionTransport(), firstTransport);
+  engine->playNote(60, 127, 1);
+  clock.advance(0);
+  servers[1]->device.pull(480);
+  EXPECT_NEAR(servers[1]->device.pull(480).channel(0)[0], 0.25F * 0.82F, 1e-6);
+}
+
+} // namespace zemtrio
