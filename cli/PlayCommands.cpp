@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -33,8 +34,9 @@ namespace {
 constexpr int mostBars = 10'000;
 // How often the command looks whether the server is still there.
 constexpr double serverWatchInterval = 0.1;
-// After the last note's release, before the ports close: a period or two of a slow server.
-constexpr double endMargin = 0.1;
+// The sound starts 50 ms after the transport's start, which runs a moment after it is asked for on its queue;
+// the ports close a little after the last note's release, so that a slow server plays it out.
+constexpr double endMargin = 0.05 + 0.25;
 // The fade takes 20 ms on the transport's queue.
 constexpr double fadeWait = 0.05;
 // How long the panic at the end may take to leave.
@@ -47,11 +49,21 @@ struct PlayJob {
   bool json = false;
   bool connectPorts = true;
 
-  // From the start of playback to the end of the last bar's release.
+  // From the start of playback to the end of the last bar, or of the last note's release when that is later
+  // (a note may be held past its bar). The bars are planned here once more: planning is cheap.
   double seconds() const {
+    struct LastRelease final : ProgressionNoteSink {
+      double end = 0;
+      void schedule(const std::vector<ProgressionPlaybackNotePlan>& plans, double barStart) override {
+        for (const ProgressionPlaybackNotePlan& plan : plans)
+          if (plan.offset < plan.endOffset) end = std::max(end, barStart + plan.endOffset);
+      }
+    } last;
+    ProgressionSequence sequence(snapshot);
+    while (sequence.barNumber() < bars) sequence.prepare(sequence.nextBarStart(), last);
     const ProgressionEnvelope envelope = snapshot.instrument == Instrument::ukulele ? ProgressionEnvelope::ukulele()
                                                                                    : ProgressionEnvelope::piano();
-    return bars * ProgressionSequence::barDuration(snapshot.bpm) + (midiOut ? 0 : envelope.release);
+    return std::max(sequence.nextBarStart(), last.end + (midiOut ? 0 : envelope.release));
   }
 };
 
@@ -216,7 +228,10 @@ public:
         transport_(ProgressionMIDITransport::make(queue_, clock)) {}
 
 private:
+  // The panic first also joins our MIDI output to the device, which takes a round trip to the server: the first
+  // notes would otherwise wait for it.
   void begin() override {
+    panic();
     transport_
         ->start(job_.snapshot, {session_.backend->midi(), destination_},
                 [this](const ProgressionPosition& position) { main_.post([this, position] { show(position); }); },
@@ -227,10 +242,16 @@ private:
 
   void halt(bool) override {
     transport_->stop().wait();
+    panic();
+  }
+
+  // Sustain off, all sound off and all notes off on every channel, and the wait until they have left.
+  void panic() {
     MIDIPlatform& midi = session_.backend->midi();
-    MIDIPacketList panic;
-    for (const MIDIMessage& message : MIDIService::panicMessages()) panic.push_back({0, {message.status, message.data1, message.data2}});
-    midi.send(destination_, panic);
+    MIDIPacketList messages;
+    for (const MIDIMessage& message : MIDIService::panicMessages())
+      messages.push_back({0, {message.status, message.data1, message.data2}});
+    midi.send(destination_, messages);
     const auto giveUp = std::chrono::steady_clock::now() + longestDrain;
     while (!midi.isDrained() && std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

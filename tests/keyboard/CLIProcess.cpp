@@ -45,6 +45,14 @@ int CLIProcess::interrupt() {
   return status;
 }
 
+int CLIProcess::wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
+}
+
 std::optional<std::string> CLIProcess::line(double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (buffer_.find('\n') == std::string::npos) {

@@ -22,6 +22,8 @@ public:
 
   // SIGINT; the exit status (0 for a clean exit), -1 when it had ended already.
   int interrupt();
+  // Waits for the end; the exit status as interrupt() gives it.
+  int wait();
 
   // The next line; none at the end, or when none comes within `seconds`.
   std::optional<std::string> line(double seconds = 10);

@@ -1,0 +1,88 @@
+#include "JackRecorder.h"
+
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zemtrio {
+
+namespace {
+
+constexpr std::size_t mostMIDIEvents = 65'536;
+
+} // namespace
+
+JackRecorder::JackRecorder(const std::string& serverName, const std::string& name, double seconds) {
+  jack_status_t status{};
+  // An empty server name is the default server (PipeWire's).
+  const auto options =
+      static_cast<jack_options_t>(JackNoStartServer | JackUseExactName | (serverName.empty() ? 0 : JackServerName));
+  client_ = jack_client_open(name.c_str(), options, &status, serverName.c_str());
+  if (client_ == nullptr) throw std::runtime_error("the recorder could not open");
+  const auto frames = static_cast<std::size_t>(std::ceil(seconds * jack_get_sample_rate(client_)));
+  for (std::vector<float>& channel : audio_) channel.assign(frames, 0.0F);
+  midi_.resize(mostMIDIEvents);
+  periodFrames_ = jack_get_buffer_size(client_);
+  audioIn_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  audioIn_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  jack_set_process_callback(client_, process, this);
+  if (jack_activate(client_) != 0) {
+    jack_client_close(client_);
+    throw std::runtime_error("the recorder could not start");
+  }
+  active_ = true;
+}
+
+JackRecorder::~JackRecorder() { stop(); }
+
+bool JackRecorder::connect(const std::string& source, const std::string& destination) {
+  return jack_connect(client_, source.c_str(), destination.c_str()) == 0;
+}
+
+void JackRecorder::stop() {
+  if (!active_) return;
+  active_ = false;
+  jack_deactivate(client_);
+  jack_client_close(client_);
+  for (std::vector<float>& channel : audio_) channel.resize(recordedFrames_.load());
+}
+
+std::vector<JackRecorder::MIDIEvent> JackRecorder::midi() const {
+  return {midi_.begin(), midi_.begin() + static_cast<std::ptrdiff_t>(midiCount_.load())};
+}
+
+// The recorder's audio thread: places the cycle at its frame on JACK's clock.
+int JackRecorder::process(jack_nframes_t frames, void* self) noexcept {
+  auto& recorder = *static_cast<JackRecorder*>(self);
+  const jack_nframes_t cycleFrame = jack_last_frame_time(recorder.client_);
+  if (!recorder.started_) {
+    recorder.started_ = true;
+    recorder.firstFrame_ = cycleFrame;
+  }
+  const std::size_t at = cycleFrame - recorder.firstFrame_;
+  const std::size_t capacity = recorder.audio_[0].size();
+  if (at + frames > capacity) recorder.overflowed_ = true;
+  const std::size_t kept = at < capacity ? std::min<std::size_t>(frames, capacity - at) : 0;
+  for (std::size_t c = 0; c < recorder.audio_.size(); ++c) {
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(recorder.audioIn_[c], frames));
+    std::copy_n(in, kept, recorder.audio_[c].begin() + static_cast<std::ptrdiff_t>(std::min(at, capacity)));
+  }
+  void* midiIn = jack_port_get_buffer(recorder.midiIn_, frames);
+  std::size_t count = recorder.midiCount_.load(std::memory_order_relaxed);
+  jack_midi_event_t event;
+  for (jack_nframes_t index = 0; index < jack_midi_get_event_count(midiIn); ++index) {
+    if (jack_midi_event_get(&event, midiIn, index) != 0 || count == recorder.midi_.size()) continue;
+    MIDIEvent& recorded = recorder.midi_[count++];
+    recorded.frame = static_cast<std::int64_t>(at + event.time);
+    recorded.bytes = {};
+    std::copy_n(event.buffer, std::min<std::size_t>(event.size, 3), recorded.bytes.begin());
+  }
+  recorder.midiCount_.store(count, std::memory_order_release);
+  recorder.recordedFrames_.store(std::min(at + frames, capacity), std::memory_order_release);
+  return 0;
+}
+
+} // namespace zemtrio

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+// A JACK client that records everything reaching its ports "in_1", "in_2" (audio) and "midi_in", frame by frame,
+// into memory set aside at the start (up to `seconds` of audio and 65 536 MIDI messages): what Zemtrio played, as
+// another program hears it. Everything is placed on JACK's frame clock, counted from the recorder's first cycle,
+// so that a cycle the server did not run for the recorder leaves a gap rather than moving what follows.
+class JackRecorder {
+public:
+  struct MIDIEvent {
+    std::int64_t frame = 0;
+    std::array<std::uint8_t, 3> bytes{};
+  };
+
+  JackRecorder(const std::string& serverName, const std::string& name, double seconds);
+  ~JackRecorder();
+  JackRecorder(const JackRecorder&) = delete;
+  JackRecorder& operator=(const JackRecorder&) = delete;
+
+  std::string name() const { return jack_get_client_name(client_); }
+  std::string port(const std::string& shortName) const { return name() + ":" + shortName; }
+  // Connects two ports by their full names; false if JACK refuses (a port not there yet, say).
+  bool connect(const std::string& source, const std::string& destination);
+  jack_nframes_t sampleRate() const { return jack_get_sample_rate(client_); }
+
+  // Any thread: how many frames it has recorded so far.
+  std::size_t recordedFrames() const { return recordedFrames_.load(); }
+  // Ends the recording (the client leaves the server) and hands over what it holds.
+  void stop();
+  // After stop(): the frames recorded of each audio channel, and the MIDI messages with their frames.
+  const std::array<std::vector<float>, 2>& audio() const { return audio_; }
+  std::vector<MIDIEvent> midi() const;
+  // Cycles the recording could not keep (it was full).
+  bool overflowed() const { return overflowed_.load(); }
+  // The server's period when the recorder joined it.
+  std::size_t periodFrames() const { return periodFrames_; }
+
+private:
+  static int process(jack_nframes_t frames, void* self) noexcept;
+
+  jack_client_t* client_ = nullptr;
+  std::array<jack_port_t*, 2> audioIn_{};
+  jack_port_t* midiIn_ = nullptr;
+  bool active_ = false;
+  // Written by the process callback only.
+  std::array<std::vector<float>, 2> audio_;
+  std::atomic<std::size_t> recordedFrames_{0};
+  std::vector<MIDIEvent> midi_;
+  std::atomic<std::size_t> midiCount_{0};
+  std::atomic<bool> overflowed_{false};
+  std::size_t periodFrames_ = 0;
+  bool started_ = false;
+  jack_nframes_t firstFrame_ = 0;
+};
+
+} // namespace zemtrio

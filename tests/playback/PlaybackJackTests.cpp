@@ -1,0 +1,300 @@
+// Live sound on a real server (jackd's dummy driver, or a private headless PipeWire): `zemtrio-cli play` heard by
+// another client sounds as `render` writes it, plays on a MIDI device what `export-midi` writes at the frames the
+// transport stamped, ends when the server stops; and the engine comes back with the server.
+
+#include "playback/NativeAudioEngine.h"
+#include "playback/ProgressionMIDIScheduler.h"
+
+#include "JackRecorder.h"
+#include "keyboard/CLIProcess.h"
+#include "looper/MIDIFileReader.h"
+#include "platform/TemporaryDirectory.h"
+#include "platform/WaitUntil.h"
+#include "platform/audiofile/AudioFileReader.h"
+#include "platform/host/ReconnectingBackend.h"
+#include "platform/jack/JackTestServer.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/SerialQueue.h"
+#include "progression/ProgressionSequence.h"
+#include "sound/SampleResources.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+#include <optional>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+namespace {
+
+// Clients get names of their own: PipeWire gives two clients the same name and others see them apart.
+std::string recorderName() {
+  static std::atomic<int> counter{0};
+  return "recorder-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// The command's output until it ends, and its exit code.
+struct Finished {
+  std::vector<std::string> lines;
+  int exitCode = -1;
+};
+
+Finished finish(CLIProcess& process, double seconds = 60) {
+  Finished finished;
+  while (const auto line = process.line(seconds)) finished.lines.push_back(*line);
+  const int status = process.wait();
+  finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return finished;
+}
+
+Finished run(const std::string& serverName, const std::vector<std::string>& arguments) {
+  CLIProcess process(serverName, arguments);
+  return finish(process);
+}
+
+// Joins Zemtrio's outputs to the recorder as soon as the command's client is there, long before its piano has
+// loaded and it plays.
+bool joinOutputs(JackRecorder& recorder) {
+  return waitUntil([&] { return recorder.connect("Zemtrio:out_1", recorder.port("in_1")); }) &&
+         waitUntil([&] { return recorder.connect("Zemtrio:out_2", recorder.port("in_2")); });
+}
+
+// Live playback renders in 100 ms blocks, `render` in larger ones: the envelopes, worked out block by block,
+// differ in the last bits of a float (far below -100 dB).
+constexpr float sameSound = 1e-5F;
+
+// Stamps are host time and frames run on JACK's clock, which drift apart by tens of parts per million, and
+// JACK's estimate of the frame of a time wanders by some frames with the dummy driver's timer: over a run of
+// seconds a note lands within a millisecond of its stamp (one placed at its period's start instead would be up to
+// 5 ms off; the backend's own tests check the frame of a stamp exactly).
+constexpr double sameMoment = 0.001;
+
+// Cycles a busy machine may run without the player during one run.
+constexpr int mostDroppedCycles = 4;
+
+// The audio thread flushes denormals to zero; a file written without it keeps them.
+float flushed(float sample) { return std::fpclassify(sample) == FP_SUBNORMAL ? 0.0F : sample; }
+
+std::size_t firstSound(const std::vector<float>& channel) {
+  return static_cast<std::size_t>(
+      std::ranges::find_if(channel, [](float sample) { return flushed(sample) != 0; }) - channel.begin());
+}
+
+std::vector<std::vector<float>> readWave(const std::filesystem::path& path) {
+  AudioFileReader reader(path);
+  const PCMBuffer buffer = reader.readAll();
+  std::vector<std::vector<float>> channels;
+  for (std::size_t c = 0; c < buffer.format().channelCount; ++c)
+    channels.emplace_back(buffer.channel(c).begin(), buffer.channel(c).end());
+  return channels;
+}
+
+struct PlaybackJackTest : testing::Test {
+  JackTestServer server;
+  TemporaryDirectory folder;
+};
+
+} // namespace
+
+// Where what was heard differs from the rendered file, found from the first sound of each; none when it is the
+// same sound throughout and silence after it. A server without real-time scheduling on a busy machine may run a
+// cycle without a client that is late: that cycle is silent and the sound goes on where it was, one period later.
+// Such dropped cycles (`period` frames of silence each) are skipped, a few at most; any other difference counts.
+std::optional<std::string> difference(const std::vector<std::vector<float>>& expected,
+                                      const std::array<std::vector<float>, 2>& heard, std::size_t period) {
+  const auto same = [&](std::size_t heardFrame, std::size_t expectedFrame) {
+    return heardFrame < heard[0].size() && std::ranges::all_of(std::array{0, 1}, [&](int c) {
+             const auto channel = static_cast<std::size_t>(c);
+             return std::fabs(heard[channel][heardFrame] - flushed(expected[channel][expectedFrame])) <= sameSound;
+           });
+  };
+  const auto silentCycle = [&](std::size_t from) {
+    return from + period <= heard[0].size() && std::all_of(heard[0].begin() + static_cast<std::ptrdiff_t>(from),
+                                                           heard[0].begin() + static_cast<std::ptrdiff_t>(from + period),
+                                                           [](float sample) { return sample == 0; });
+  };
+  std::size_t at = firstSound(heard[0]);
+  int dropped = 0;
+  for (std::size_t frame = firstSound(expected[0]); frame < expected[0].size(); ++frame, ++at) {
+    while (!same(at, frame) && silentCycle(at) && dropped < mostDroppedCycles) {
+      at += period;
+      ++dropped;
+    }
+    if (!same(at, frame))
+      return at >= heard[0].size() ? std::string("the recording ends before the tail")
+                                   : "frame " + std::to_string(frame) + " of the file differs: " +
+                                         std::to_string(heard[0][at]) + " for " + std::to_string(expected[0][frame]);
+  }
+  if (dropped > 0) std::cerr << dropped << " cycle(s) ran without the player on this busy machine\n";
+  for (const std::vector<float>& channel : heard)
+    if (!std::all_of(channel.begin() + static_cast<std::ptrdiff_t>(at), channel.end(),
+                     [](float sample) { return sample == 0; }))
+      return std::string("sound after the last bar's release");
+  return std::nullopt;
+}
+
+TEST_F(PlaybackJackTest, PlayThroughTheAudioOutputsSoundsAsRenderWritesIt) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--style", "blockArpeggio", "--melody", "--bpm", "150", "--seed", "11", "--bars", "3", "C", "Am", "F", "G"},
+      {"--instrument", "ukulele", "--bpm", "180", "--seed", "3", "--bars", "2", "Dm", "G7"},
+  };
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(options[1]);
+    const std::filesystem::path wave = folder.path() / "rendered.wav";
+    JackRecorder recorder(server.name(), recorderName(), 30);
+    std::vector<std::string> render{"render", "--rate", std::to_string(recorder.sampleRate()), "--out", wave};
+    render.insert(render.end(), options.begin(), options.end());
+    ASSERT_EQ(run(server.name(), render).exitCode, 0);
+
+    std::vector<std::string> play{"play", "--no-connect"};
+    play.insert(play.end(), options.begin(), options.end());
+    CLIProcess playing(server.name(), play);
+    ASSERT_TRUE(joinOutputs(recorder));
+    const Finished played = finish(playing);
+    ASSERT_EQ(played.exitCode, 0) << (played.lines.empty() ? "" : played.lines.back());
+    recorder.stop();
+    ASSERT_FALSE(recorder.overflowed());
+    const std::vector<std::vector<float>> expected = readWave(wave);
+    ASSERT_EQ(expected.size(), 2U);
+    EXPECT_EQ(difference(expected, recorder.audio(), recorder.periodFrames()), std::nullopt);
+  }
+}
+
+TEST_F(PlaybackJackTest, PlayOnAMIDIDeviceSendsTheNotesOfExportMidiAtTheFramesStamped) {
+  const std::vector<std::string> options{"--style", "block", "--bpm", "110", "--bars", "3", "C", "F", "G7"};
+  JackRecorder recorder(server.name(), recorderName(), 30);
+  const std::filesystem::path file = folder.path() / "exported.mid";
+  std::vector<std::string> exportMidi{"export-midi", "--out", file};
+  exportMidi.insert(exportMidi.end(), options.begin(), options.end());
+  ASSERT_EQ(run(server.name(), exportMidi).exitCode, 0);
+  std::vector<std::string> play{"play", "--midi-out", recorder.name()};
+  play.insert(play.end(), options.begin(), options.end());
+  const Finished played = run(server.name(), play);
+  ASSERT_EQ(played.exitCode, 0) << (played.lines.empty() ? "" : played.lines.back());
+  const double rate = recorder.sampleRate();
+  recorder.stop();
+
+  // The notes as sent, before the panic at the end (control changes).
+  std::vector<JackRecorder::MIDIEvent> notes = recorder.midi();
+  std::erase_if(notes, [](const auto& event) { return (event.bytes[0] & 0xE0) != 0x80; });
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<TimedMIDIEvent> exported;
+  for (const LoopLayer& layer : MIDIFileReader::read(bytes).layers)
+    exported.insert(exported.end(), layer.events.begin(), layer.events.end());
+  std::erase_if(exported, [](const TimedMIDIEvent& event) {
+    return event.kind() != MIDIMessageKind::noteOn && event.kind() != MIDIMessageKind::noteOff;
+  });
+  std::ranges::stable_sort(exported, {}, &TimedMIDIEvent::time);
+  ASSERT_EQ(notes.size(), exported.size());
+
+  // What the transport stamps: the scheduler's times for the same bars, from the first note-on.
+  ProgressionPlaybackSnapshot snapshot;
+  for (const char* chord : {"C", "F", "G7"}) {
+    ProgressionStep step;
+    step.name = chord;
+    snapshot.steps.push_back(step);
+  }
+  snapshot.bpm = 110;
+  ProgressionSequence sequence(snapshot);
+  ProgressionMIDIScheduler scheduler;
+  while (sequence.barNumber() < 3) sequence.prepare(sequence.nextBarStart(), scheduler);
+  const std::vector<ProgressionMIDIScheduler::Event> stamped = scheduler.take(1e9);
+  ASSERT_EQ(stamped.size(), notes.size());
+
+  const double tick = 60 / 110.0 / 480;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool on = (notes[i].bytes[0] & 0xF0) == 0x90 && notes[i].bytes[2] > 0;
+    EXPECT_EQ(on, exported[i].kind() == MIDIMessageKind::noteOn);
+    EXPECT_EQ(notes[i].bytes[1], exported[i].data1);
+    EXPECT_EQ(notes[i].bytes[1], stamped[i].midi);
+    const double heard = static_cast<double>(notes[i].frame - notes[0].frame) / rate;
+    EXPECT_NEAR(heard, exported[i].time - exported[0].time, tick);
+    EXPECT_NEAR(heard, stamped[i].time - stamped[0].time, sameMoment);
+  }
+}
+
+TEST_F(PlaybackJackTest, PlayEndsWithAMessageWhenTheServerStops) {
+  CLIProcess playing(server.name(), {"play", "--json", "--bars", "40", "C", "G"});
+  ASSERT_TRUE(playing.until([](const nlohmann::json& line) { return line.contains("barIndex"); }, 30));
+  server.stop();
+  const Finished finished = finish(playing, 15);
+  EXPECT_EQ(finished.exitCode, 1);
+  EXPECT_TRUE(std::ranges::any_of(finished.lines, [](const std::string& line) {
+    return line.find("the JACK server stopped") != std::string::npos;
+  }));
+}
+
+TEST_F(PlaybackJackTest, WithoutAServerPlaySaysSoAndFails) {
+  server.stop();
+  const Finished finished = run(server.name(), {"play", "C"});
+  EXPECT_EQ(finished.exitCode, 1);
+  ASSERT_FALSE(finished.lines.empty());
+  EXPECT_EQ(finished.lines.back(), "zemtrio-cli: no JACK server is running; there is nothing to play on");
+}
+
+// The engine in a program that stays open: the server restarts under it, and it plays again by itself.
+TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
+  SerialQueue events{QueueLabel::applicationIdentifier + ".test-events"};
+  SerialQueue main{QueueLabel::applicationIdentifier + ".test-main"};
+  SerialQueue progression{QueueLabel::progression};
+  SerialQueue preview{QueueLabel::ukulelePreview};
+  const HostClock clock;
+  ReconnectingBackend backend(events, BackendOptions{.serverName = server.name(), .connectPorts = false});
+  const auto engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
+                                              {main, progression, preview}, clock);
+  // Reads the engine on its own thread.
+  const auto ask = [&](auto question) {
+    std::promise<decltype(question())> answer;
+    main.post([&] { answer.set_value(question()); });
+    return answer.get_future().get();
+  };
+  std::atomic<int> interruptions{0};
+  main.post([&] {
+    engine->setOnInterruption([&] { ++interruptions; });
+    engine->start();
+  });
+  ASSERT_TRUE(waitUntil([&] { return ask([&] { return engine->isReady(); }); }, 60));
+  const AudioGraph* firstGraph = ask([&] { return engine->nodes()->graph; });
+
+  server.restart();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return ask([&] {
+          return !backend.isSimulated() && engine->nodes()->graph == &backend.audio() &&
+                 engine->nodes()->graph != firstGraph;
+        });
+      },
+      30));
+  EXPECT_GE(interruptions.load(), 1);
+  EXPECT_TRUE(ask([&] { return engine->isReady() && engine->progressionTransport() != nullptr; }));
+
+  JackRecorder recorder(server.name(), recorderName(), 10);
+  ASSERT_TRUE(joinOutputs(recorder));
+  const std::string route = recorder.port("in_1") + ", " + recorder.port("in_2");
+  EXPECT_TRUE(waitUntil([&] { return ask([&] { return engine->routeDescription(); }) == route; }))
+      << ask([&] { return engine->routeDescription(); });
+  const std::size_t before = recorder.recordedFrames();
+  main.post([&] { engine->playNote(60, 127, 0.5); });
+  ASSERT_TRUE(waitUntil([&] { return recorder.recordedFrames() > before + recorder.sampleRate() / 4; }));
+  recorder.stop();
+  const auto loudness = [](float sample) { return std::fabs(sample); };
+  EXPECT_GT(loudness(std::ranges::max(recorder.audio()[0], {}, loudness)), 0.01F);
+  main.post([&] { engine->setOnInterruption({}); });
+}
+
+} // namespace zemtrio
