@@ -61,6 +61,14 @@ TEST_F(RenderCommand, EightBarsWithMelodyAreSixteenSecondsAndTheLastRelease) {
   EXPECT_LT(rms(audio, audio.frameLength() - second / 20, audio.frameLength()), 0.001); // the fade's end
 }
 
+// At a server's rate the same bars last as long, in as many more frames.
+TEST_F(RenderCommand, AtAnotherRateTheBounceLastsAsLong) {
+  ASSERT_EQ(run("render --bars 8 --melody --rate 48000 --out '" + file("x.wav").string() + "' C G Am F"), 0);
+  AudioFileReader reader(file("x.wav"));
+  EXPECT_EQ(reader.processingFormat(), (AudioFormat{48'000, 2}));
+  EXPECT_EQ(reader.length(), std::llround(16.416 * 48'000));
+}
+
 TEST_F(RenderCommand, SixteenBitWaveAndM4aHoldTheSameBounce) {
   ASSERT_EQ(run("render --format 16 --out '" + file("x.wav").string() + "' C G"), 0);
   ASSERT_EQ(run("render --out '" + file("x.m4a").string() + "' C G"), 0);
@@ -114,11 +122,29 @@ TEST_F(RenderCommand, BadUsageExitsWithTwoAndAnUnwritableFileWithOne) {
       "render" + out + " --no-accompaniment C",
       "render" + out + " --seed -1 C",
       "render" + out + " --loud C",
+      "render" + out + " --rate 7999 C",
+      "render" + out + " --rate 192001 C",
+      "render" + out + " --rate fast C",
   };
   for (const std::string& arguments : badUsage) EXPECT_EQ(run(arguments), 2) << arguments;
   EXPECT_FALSE(std::filesystem::exists(file("x.wav")));
   EXPECT_EQ(run("render --out /nonexistent/folder/x.wav C"), 1);
   EXPECT_EQ(run("render --format 16 --out /nonexistent/folder/x.wav C"), 1);
+}
+
+// Refused before any server is looked for.
+TEST(PlayCommand, BadUsageExitsWithTwo) {
+  const std::string badUsage[] = {
+      "play",
+      "play Hm7",
+      "play --bars 0 C",
+      "play --bars 10001 C",
+      "play --style waltz C",
+      "play --instrument ukulele --midi-out piano C",
+      "play --midi-out C",
+      "play --loud C",
+  };
+  for (const std::string& arguments : badUsage) EXPECT_EQ(run(arguments), 2) << arguments;
 }
 
 } // namespace zemtrio
