@@ -22,8 +22,11 @@ std::shared_ptr<NativeAudioEngine> NativeAudioEngine::make(Backend& backend, Eng
 NativeAudioEngine::NativeAudioEngine(Backend& backend, EngineSamples samples, Executors executors, const Clock& clock)
     : backend_(backend), samples_(std::move(samples)), executors_(executors), clock_(clock) {}
 
-// The loader stops between notes and its threads end before the rest goes.
-NativeAudioEngine::~NativeAudioEngine() = default;
+// The loader stops between notes and its threads end before the rest goes; the backend's notifications stop
+// coming here.
+NativeAudioEngine::~NativeAudioEngine() {
+  if (observing_) backend_.setAudioNotificationHandler({});
+}
 
 void NativeAudioEngine::start() {
   if (didConfigure_) return;

@@ -127,7 +127,7 @@ private:
 
   bool isReady_ = false;
   bool isUkuleleReady_ = false;
-  std::string routeDescription_;
+  std::string routeDescription_ = noOutputRoute;
   ChangeSignal changed_;
   std::function<void()> onInterruption_;
 

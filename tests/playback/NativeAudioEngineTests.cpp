@@ -142,6 +142,7 @@ struct NativeAudioEngineTest : testing::Test {
 
 TEST_F(NativeAudioEngineTest, StartsOnceLoadsThePianoAndMakesTheTransport) {
   EXPECT_FALSE(engine->isReady());
+  EXPECT_EQ(engine->routeDescription(), NativeAudioEngine::noOutputRoute);
   int changes = 0;
   const auto subscription = engine->changed().subscribe([&] { ++changes; });
   startLoaded();
