@@ -45,9 +45,10 @@ std::future<void> ProgressionMIDITransport::onQueue(std::function<void(Progressi
 void ProgressionMIDITransport::begin(ProgressionPlaybackSnapshot snapshot, MIDIScheduledOutput output,
                                      PositionHandler position, std::optional<long long> bars) {
   halt();
-  const std::uint64_t origin = clock_.nowHostTime() + HostClock::durationTicks(startDelay);
-  run_.emplace(
-      Run{output, std::move(position), ProgressionSequence(std::move(snapshot)), {}, {bars}, origin, {}, {}});
+  run_.emplace(Run{output, std::move(position), ProgressionSequence(std::move(snapshot)), {}, {bars}, 0, {}, {}});
+  // The first bars are planned before the clock starts, so that planning never eats into the first notes' lead.
+  run_->limit.prepare(run_->sequence, planAhead, run_->scheduler);
+  run_->origin = clock_.nowHostTime() + HostClock::durationTicks(startDelay);
   tick();
   run_->timer =
       queue_.postRepeating({tickInterval, tickInterval, tickLeeway},

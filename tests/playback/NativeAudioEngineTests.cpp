@@ -196,23 +196,30 @@ TEST_F(NativeAudioEngineTest, AMissingPianoNoteLeavesItNotReadyAndPreparationFai
 }
 
 TEST_F(NativeAudioEngineTest, PreparationGivesUpAfterFifteenSecondsOfLoading) {
-  std::atomic<bool> release{false};
-  engine = NativeAudioEngine::make(backend,
-                                   {deviceFormat,
-                                    [&](int) -> std::shared_ptr<const PCMBuffer> {
-                                      while (!release) std::this_thread::yield();
-                                      return constantBuffer(deviceFormat, 16, 0.1F);
-                                    },
-                                    [] { return ProgressionSampleBank{}; }},
-                                   {main, progressionQueue, previewQueue}, clock);
+  std::atomic<bool> loadingMayEnd{false};
+  const auto slow = NativeAudioEngine::make(backend,
+                                            {deviceFormat,
+                                             [&](int) -> std::shared_ptr<const PCMBuffer> {
+                                               loadingMayEnd.wait(false);
+                                               return constantBuffer(deviceFormat, 16, 0.1F);
+                                             },
+                                             [] { return ProgressionSampleBank{}; }},
+                                            {main, progressionQueue, previewQueue}, clock);
+  // Before the engine goes (its loader waits for its threads), however the test ends.
+  const struct EndLoading {
+    std::atomic<bool>& flag;
+    ~EndLoading() {
+      flag = true;
+      flag.notify_all();
+    }
+  } endLoading{loadingMayEnd};
   std::optional<std::optional<PlatformError>> result;
-  engine->prepareProgression(Instrument::piano, [&](const auto& outcome) { result = outcome; });
+  slow->prepareProgression(Instrument::piano, [&](const auto& outcome) { result = outcome; });
   clock.advance(14.9);
   EXPECT_FALSE(result);
   clock.advance(0.2);
   ASSERT_TRUE(result && *result);
   EXPECT_EQ((*result)->code(), 10);
-  release = true;
 }
 
 TEST_F(NativeAudioEngineTest, TheUkuleleLoadsWhenFirstNeededAndSaysWhenItCannot) {

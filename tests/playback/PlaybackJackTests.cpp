@@ -255,7 +255,7 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
   SerialQueue preview{QueueLabel::ukulelePreview};
   const HostClock clock;
   ReconnectingBackend backend(events, BackendOptions{.serverName = server.name(), .connectPorts = false});
-  const auto engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
+  auto engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
                                               {main, progression, preview}, clock);
   // Reads the engine on its own thread.
   const auto ask = [&](auto question) {
@@ -294,7 +294,11 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
   recorder.stop();
   const auto loudness = [](float sample) { return std::fabs(sample); };
   EXPECT_GT(loudness(std::ranges::max(recorder.audio()[0], {}, loudness)), 0.01F);
-  main.post([&] { engine->setOnInterruption({}); });
+  // The engine goes on its own thread.
+  ask([&] {
+    engine.reset();
+    return true;
+  });
 }
 
 } // namespace zemtrio
