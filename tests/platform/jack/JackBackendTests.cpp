@@ -120,8 +120,10 @@ TEST_F(JackBackendTest, OpensAsZemtrioPlayingOnThePhysicalPorts) {
   EXPECT_TRUE(waitUntil([&] { return !openBackend(events, {.serverName = server.name()})->isSimulated(); }));
 }
 
-// For users who route the ports themselves: nothing is joined, and what they join is the route.
+// For users who route the ports themselves: nothing is joined, and what they join is the route. The fixture's
+// client leaves first: PipeWire lets two clients share the name "Zemtrio".
 TEST_F(JackBackendTest, WithoutConnectingPortsTheRouteIsWhatTheUserJoins) {
+  backend.reset();
   const std::shared_ptr<JackBackend> unconnected =
       JackBackend::open(events, {.serverName = server.name(), .connectPorts = false});
   ASSERT_TRUE(unconnected);
