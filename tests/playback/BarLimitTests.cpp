@@ -17,9 +17,11 @@ struct BarStarts final : ProgressionNoteSink {
 
 ProgressionPlaybackSnapshot twoChordsAt120() {
   ProgressionPlaybackSnapshot snapshot;
-  snapshot.steps.resize(2);
-  snapshot.steps[0].name = "C";
-  snapshot.steps[1].name = "G";
+  for (const char* chord : {"C", "G"}) {
+    ProgressionStep step;
+    step.name = chord;
+    snapshot.steps.push_back(step);
+  }
   snapshot.bpm = 120;
   return snapshot;
 }
