@@ -18,6 +18,7 @@
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
 #include "playback/ProgressionMIDITransport.h"
+#include "progression/ProgressionSequence.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <ranges>
 #include <thread>
 #include <vector>
@@ -106,6 +108,50 @@ std::vector<StampedNote> stampedNotes(const MIDIPacketList& sent) {
   return notes;
 }
 
+// The recorder's MIDI input as a destination, joined to our output port by an all-notes-off (as `play` does with
+// its panic), so that the first notes do not wait for the connection; 0 if it does not appear.
+MIDIEndpointRef joinRecorder(MIDIPlatform& midi, const JackRecorder& recorder) {
+  MIDIEndpointRef destination = 0;
+  waitUntil([&] {
+    for (const MIDIEndpoint& endpoint : midi.destinations())
+      if (endpoint.ownerName == recorder.name()) destination = endpoint.ref;
+    return destination != 0;
+  });
+  if (destination != 0) {
+    midi.send(destination, {{0, {0xB0, 123, 0}}});
+    waitUntil([&] { return midi.isDrained(); });
+  }
+  return destination;
+}
+
+// Arrival minus stamp of each note, in frames; none if a note arrived that is not the one sent next.
+std::optional<std::vector<double>> errorsInFrames(const std::vector<JackRecorder::MIDIEvent>& arrived,
+                                                  const std::vector<StampedNote>& sent) {
+  std::vector<double> errors;
+  for (std::size_t i = 0; i < std::min(arrived.size(), sent.size()); ++i) {
+    if (sent[i].bytes != arrived[i].bytes) return std::nullopt;
+    errors.push_back((static_cast<double>(arrived[i].hostTime) - static_cast<double>(sent[i].timeStamp)) /
+                     nanosecondsPerFrame);
+  }
+  return errors;
+}
+
+void report(const std::vector<double>& errors, std::size_t sent, std::size_t arrived, int bars, int xruns) {
+  const auto size = [](double error) { return std::fabs(error); };
+  std::vector<double> sorted = errors;
+  std::ranges::sort(sorted);
+  const double median = sorted[sorted.size() / 2];
+  const double largest = std::ranges::max(errors, {}, size);
+  std::printf("jackd --no-realtime -d dummy -r %d -p %d; nproc %u\n", JackTestServer::sampleRate,
+              JackTestServer::periodFrames, std::thread::hardware_concurrency());
+  std::printf("%-32s %zu sent with a stamp, %zu arrived (%d bars at %.0f bpm)\n", "notes", sent, arrived, bars, bpm);
+  std::printf("%-32s %ld frames (%+.3f)\n", "arrival - stamp, median", wholeFrames(median), median);
+  std::printf("%-32s %ld frames (%+.3f)\n", "arrival - stamp, largest", wholeFrames(largest), largest);
+  std::printf("%-32s %ld of %zu\n", "at the frame nearest the stamp",
+              static_cast<long>(std::ranges::count(errors | std::views::transform(wholeFrames), 0L)), errors.size());
+  std::printf("%-32s %d\n", "JACK xruns", xruns);
+}
+
 int run(int bars) {
   JackTestServer server(JackTestServer::Mode::asIs);
   SerialQueue events{QueueLabel::applicationIdentifier + ".bench-events"};
@@ -118,21 +164,14 @@ int run(int bars) {
   JackProbeClient watcher(server.name(), "xrun-watcher");
   const double seconds = bars * ProgressionSequence::barDuration(bpm) + 2;
   JackRecorder recorder(server.name(), "midi-recorder", seconds + 10);
-  MIDIEndpointRef destination = 0;
-  waitUntil([&] {
-    for (const MIDIEndpoint& endpoint : backend->midi().destinations())
-      if (endpoint.ownerName == recorder.name()) destination = endpoint.ref;
-    return destination != 0;
-  });
-  // All notes off first joins our output port to the recorder, as `play` does with its panic.
-  backend->midi().send(destination, {{0, {0xB0, 123, 0}}});
-  waitUntil([&] { return backend->midi().isDrained(); });
+  const MIDIEndpointRef destination = joinRecorder(backend->midi(), recorder);
 
   StampKeepingMIDIPlatform stamps(events, backend->midi());
   SerialQueue queue{QueueLabel::progressionMIDI};
   const HostClock clock;
   const auto transport = ProgressionMIDITransport::make(queue, clock);
-  transport->start(progression(), {stamps, destination}, [](const ProgressionPosition&) {}, bars).wait();
+  const auto ignorePosition = [](const ProgressionPosition&) {};
+  transport->start(progression(), {stamps, destination}, ignorePosition, bars).wait();
   // JACK's clock and the host clock drift apart: measured again as often as the backend does.
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100)))
@@ -143,34 +182,12 @@ int run(int bars) {
   std::vector<JackRecorder::MIDIEvent> arrived = recorder.midi();
   std::erase_if(arrived, [](const JackRecorder::MIDIEvent& event) { return !isNote(event.bytes[0]); });
   const std::vector<StampedNote> sent = stampedNotes(stamps.sent());
-  std::vector<double> errors;
-  for (std::size_t i = 0; i < std::min(arrived.size(), sent.size()); ++i) {
-    if (sent[i].bytes != arrived[i].bytes) {
-      std::fprintf(stderr, "midi_stamp_error: note %zu arrived out of order\n", i);
-      return 1;
-    }
-    errors.push_back((static_cast<double>(arrived[i].hostTime) - static_cast<double>(sent[i].timeStamp)) /
-                     nanosecondsPerFrame);
-  }
-  if (errors.empty()) {
-    std::fprintf(stderr, "midi_stamp_error: no note arrived\n");
+  const std::optional<std::vector<double>> errors = errorsInFrames(arrived, sent);
+  if (!errors || errors->empty()) {
+    std::fprintf(stderr, "midi_stamp_error: %s\n", errors ? "no note arrived" : "the notes arrived out of order");
     return 1;
   }
-
-  const auto size = [](double error) { return std::fabs(error); };
-  std::vector<double> sorted = errors;
-  std::ranges::sort(sorted);
-  const double median = sorted[sorted.size() / 2];
-  const double largest = std::ranges::max(errors, {}, size);
-  std::printf("jackd --no-realtime -d dummy -r %d -p %d; nproc %u\n", JackTestServer::sampleRate,
-              JackTestServer::periodFrames, std::thread::hardware_concurrency());
-  std::printf("%-32s %zu sent with a stamp, %zu arrived (%d bars at %.0f bpm)\n", "notes", sent.size(),
-              arrived.size(), bars, bpm);
-  std::printf("%-32s %ld frames (%+.3f)\n", "arrival - stamp, median", wholeFrames(median), median);
-  std::printf("%-32s %ld frames (%+.3f)\n", "arrival - stamp, largest", wholeFrames(largest), largest);
-  std::printf("%-32s %ld of %zu\n", "at the frame nearest the stamp",
-              static_cast<long>(std::ranges::count(errors | std::views::transform(wholeFrames), 0L)), errors.size());
-  std::printf("%-32s %d\n", "JACK xruns", watcher.xruns());
+  report(*errors, sent.size(), arrived.size(), bars, watcher.xruns());
   return 0;
 }
 

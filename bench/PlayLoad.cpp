@@ -72,7 +72,7 @@ std::optional<CPUTime> readStat(const std::filesystem::path& file) {
   return CPUTime{text.substr(open + 1, close - open - 1), (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK))};
 }
 
-// What the play process and the server had used at one moment.
+// The play process's CPU time, in all and by thread, at one moment, and the xruns reported so far.
 struct Reading {
   double process = 0;
   std::map<std::string, CPUTime> threads; // by thread id
@@ -113,46 +113,62 @@ std::vector<std::jthread> busyThreads(int count) {
   return threads;
 }
 
+// One run of play: the readings at its first and last position lines, its other lines and its exit code.
+struct PlayRun {
+  std::optional<Reading> first;
+  std::optional<Reading> last;
+  std::vector<std::string> messages;
+  int exitCode = -1;
+};
+
+PlayRun play(const JackTestServer& server, const JackProbeClient& watcher, int bars) {
+  CLIProcess process(server.name(), {"play", "--json", "--style", "blockArpeggio", "--melody", "--bpm",
+                                     std::to_string(static_cast<int>(bpm)), "--seed", "7", "--bars",
+                                     std::to_string(bars), "C", "Am", "F", "G"});
+  PlayRun played;
+  while (const auto line = process.line(60)) {
+    if (!line->starts_with('{')) {
+      played.messages.push_back(*line);
+      continue;
+    }
+    if (auto reading = read(process.pid(), watcher)) (played.first ? played.last : played.first) = std::move(reading);
+  }
+  const int status = process.wait();
+  played.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return played;
+}
+
+void report(const PlayRun& played, const Reading& first, const Reading& last, int xruns) {
+  const double seconds = last.at - first.at;
+  const bool couldNotKeepUp = std::ranges::any_of(played.messages, [](const std::string& message) {
+    return message.find("could not keep up") != std::string::npos;
+  });
+  std::printf("%-34s %.2f s\n", "music between the readings", seconds);
+  std::printf("%-34s %.2f %% of one core (%.2f s of user and system time)\n", "CPU of play per second of music",
+              100 * (last.process - first.process) / seconds, last.process - first.process);
+  reportThreads(first, last);
+  std::printf("%-34s %s\n", "\"Playback could not keep up\"", couldNotKeepUp ? "yes" : "no");
+  std::printf("%-34s %d\n", "JACK xruns meanwhile", last.xruns - first.xruns);
+  std::printf("%-34s %d\n", "JACK xruns in the whole run", xruns);
+  std::printf("%-34s %d\n", "play's exit code", played.exitCode);
+}
+
 int run(const Options& options) {
   JackTestServer server(JackTestServer::Mode::asIs);
   JackProbeClient watcher(server.name(), "xrun-watcher");
   const int bars = std::max(1, static_cast<int>(std::lround(options.seconds / ProgressionSequence::barDuration(bpm))));
   const std::vector<std::jthread> load = busyThreads(options.load);
-  CLIProcess play(server.name(), {"play", "--json", "--style", "blockArpeggio", "--melody", "--bpm", "120", "--seed",
-                                  "7", "--bars", std::to_string(bars), "C", "Am", "F", "G"});
-  std::optional<Reading> first;
-  std::optional<Reading> last;
-  std::vector<std::string> messages;
-  while (const auto line = play.line(60)) {
-    if (!line->starts_with('{')) {
-      messages.push_back(*line);
-      continue;
-    }
-    if (auto reading = read(play.pid(), watcher)) (first ? last : first) = std::move(reading);
-  }
-  const int status = play.wait();
-  const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const bool couldNotKeepUp = std::ranges::any_of(
-      messages, [](const std::string& message) { return message.find("could not keep up") != std::string::npos; });
-
+  const PlayRun played = play(server, watcher, bars);
   std::printf("jackd --no-realtime -d dummy -r %d -p %d; nproc %u; %d busy thread(s)\n", JackTestServer::sampleRate,
               JackTestServer::periodFrames, std::thread::hardware_concurrency(), options.load);
   std::printf("%-34s %d bars of C Am F G at %.0f bpm (%.0f s), piano blockArpeggio with the melody\n", "played", bars,
               bpm, bars * ProgressionSequence::barDuration(bpm));
-  if (!first || !last) {
-    std::fprintf(stderr, "play_load: play showed too few positions (exit %d): %s\n", exitCode,
-                 messages.empty() ? "" : messages.back().c_str());
+  if (!played.first || !played.last) {
+    std::fprintf(stderr, "play_load: play showed too few positions (exit %d): %s\n", played.exitCode,
+                 played.messages.empty() ? "" : played.messages.back().c_str());
     return 1;
   }
-  const double seconds = last->at - first->at;
-  std::printf("%-34s %.2f s\n", "music between the readings", seconds);
-  std::printf("%-34s %.2f %% of one core (%.2f s of user and system time)\n", "CPU of play per second of music",
-              100 * (last->process - first->process) / seconds, last->process - first->process);
-  reportThreads(*first, *last);
-  std::printf("%-34s %s\n", "\"Playback could not keep up\"", couldNotKeepUp ? "yes" : "no");
-  std::printf("%-34s %d\n", "JACK xruns meanwhile", last->xruns - first->xruns);
-  std::printf("%-34s %d\n", "JACK xruns in the whole run", watcher.xruns());
-  std::printf("%-34s %d\n", "play's exit code", exitCode);
+  report(played, *played.first, *played.last, watcher.xruns());
   return 0;
 }
 

@@ -75,6 +75,52 @@ template <typename Question> auto ask(Executor& main, Question question) {
   return answer.get_future().get();
 }
 
+struct Delays {
+  std::vector<double> all;    // in periods, sorted
+  std::vector<double> steady; // of the taps during which the server reported no xrun
+};
+
+// Taps on `main`, each once the last note has died away and anywhere within a period.
+Delays tap(Executor& main, NativeAudioEngine& engine, const Clock& clock, JackRecorder& recorder,
+           const JackProbeClient& watcher, int taps) {
+  std::mt19937 random(42);
+  Delays delays;
+  for (int count = 0; count < taps && waitUntil([&] { return hasDiedAway(recorder); }); ++count) {
+    pauseAtRandom(random);
+    const int xruns = watcher.xruns();
+    const std::size_t from = recorder.recordedFrames();
+    const std::uint64_t tapped = ask(main, [&] {
+      const std::uint64_t now = clock.nowHostTime();
+      engine.playNote(60, 100, 0.2);
+      return now;
+    });
+    const std::optional<std::size_t> sounded = firstSound(recorder, from);
+    if (!sounded) continue;
+    recorder.measureClock();
+    const auto heard = static_cast<double>(recorder.hostTimeOf(static_cast<std::int64_t>(*sounded)));
+    delays.all.push_back((heard - static_cast<double>(tapped)) / periodNanoseconds);
+    if (watcher.xruns() == xruns) delays.steady.push_back(delays.all.back());
+  }
+  std::ranges::sort(delays.all);
+  return delays;
+}
+
+void report(const Delays& delays, int taps, int xruns) {
+  const std::vector<double>& all = delays.all;
+  const auto at = [&](double fraction) { return all[static_cast<std::size_t>(fraction * double(all.size() - 1))]; };
+  std::printf("jackd --no-realtime -d dummy -r %d -p %d (period %.2f ms); nproc %u\n", JackTestServer::sampleRate,
+              JackTestServer::periodFrames, periodNanoseconds / 1e6, std::thread::hardware_concurrency());
+  std::printf("%-34s %zu of %d\n", "taps heard", all.size(), taps);
+  std::printf("%-34s %.2f periods\n", "tap to sound, median", at(0.5));
+  std::printf("%-34s %.2f periods\n", "tap to sound, p95", at(0.95));
+  std::printf("%-34s %.2f periods\n", "tap to sound, max", all.back());
+  std::printf("%-34s %.2f periods\n", "tap to sound, min", all.front());
+  std::printf("%-34s %d\n", "JACK xruns", xruns);
+  if (!delays.steady.empty())
+    std::printf("%-34s %.2f periods (%zu taps)\n", "max of the taps without an xrun", std::ranges::max(delays.steady),
+                delays.steady.size());
+}
+
 int run(int taps) {
   JackTestServer server(JackTestServer::Mode::asIs);
   SerialQueue events{QueueLabel::applicationIdentifier + ".bench-events"};
@@ -97,38 +143,13 @@ int run(int taps) {
     std::fprintf(stderr, "tap_to_sound: the engine's outputs could not be joined to the recorder\n");
     return 1;
   }
-
-  std::mt19937 random(42);
-  std::vector<double> delays;
-  for (int tap = 0; tap < taps; ++tap) {
-    if (!waitUntil([&] { return hasDiedAway(recorder); })) break;
-    pauseAtRandom(random);
-    const std::size_t from = recorder.recordedFrames();
-    const std::uint64_t tapped = ask(main, [&] {
-      const std::uint64_t now = clock.nowHostTime();
-      engine->playNote(60, 100, 0.2);
-      return now;
-    });
-    const std::optional<std::size_t> sounded = firstSound(recorder, from);
-    if (!sounded) continue;
-    recorder.measureClock();
-    const auto heard = static_cast<double>(recorder.hostTimeOf(static_cast<std::int64_t>(*sounded)));
-    delays.push_back((heard - static_cast<double>(tapped)) / periodNanoseconds);
-  }
+  const Delays delays = tap(main, *engine, clock, recorder, watcher, taps);
   recorder.stop();
-  if (delays.empty()) {
+  if (delays.all.empty()) {
     std::fprintf(stderr, "tap_to_sound: no tap was heard\n");
     return 1;
   }
-
-  std::ranges::sort(delays);
-  std::printf("jackd --no-realtime -d dummy -r %d -p %d (period %.2f ms); nproc %u\n", JackTestServer::sampleRate,
-              JackTestServer::periodFrames, periodNanoseconds / 1e6, std::thread::hardware_concurrency());
-  std::printf("%-26s %zu of %d\n", "taps heard", delays.size(), taps);
-  std::printf("%-26s %.2f periods\n", "tap to sound, median", delays[delays.size() / 2]);
-  std::printf("%-26s %.2f periods\n", "tap to sound, max", delays.back());
-  std::printf("%-26s %.2f periods\n", "tap to sound, min", delays.front());
-  std::printf("%-26s %d\n", "JACK xruns", watcher.xruns());
+  report(delays, taps, watcher.xruns());
   return 0;
 }
 
