@@ -24,6 +24,8 @@ public:
   int interrupt();
   // Waits for the end; the exit status as interrupt() gives it.
   int wait();
+  // The process id while it runs (to read its figures in /proc); -1 once it has been waited for.
+  pid_t pid() const noexcept { return pid_; }
 
   // The next line; none at the end, or when none comes within `seconds`.
   std::optional<std::string> line(double seconds = 10);

@@ -29,6 +29,7 @@ JackRecorder::JackRecorder(const std::string& serverName, const std::string& nam
   audioIn_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   jack_set_process_callback(client_, process, this);
+  clock_.measure();
   if (jack_activate(client_) != 0) {
     jack_client_close(client_);
     throw std::runtime_error("the recorder could not start");
@@ -48,6 +49,10 @@ void JackRecorder::stop() {
   jack_deactivate(client_);
   jack_client_close(client_);
   for (std::vector<float>& channel : audio_) channel.resize(recordedFrames_.load());
+}
+
+std::uint64_t JackRecorder::hostTimeOf(std::int64_t frame) const {
+  return clock_.hostTime(jack_frames_to_time(client_, firstFrame_ + static_cast<jack_nframes_t>(frame)));
 }
 
 std::vector<JackRecorder::MIDIEvent> JackRecorder::midi() const {
@@ -77,6 +82,7 @@ int JackRecorder::process(jack_nframes_t frames, void* self) noexcept {
     if (jack_midi_event_get(&event, midiIn, index) != 0 || count == recorder.midi_.size()) continue;
     MIDIEvent& recorded = recorder.midi_[count++];
     recorded.frame = static_cast<std::int64_t>(at + event.time);
+    recorded.hostTime = recorder.clock_.hostTime(jack_frames_to_time(recorder.client_, cycleFrame + event.time));
     recorded.bytes = {};
     std::copy_n(event.buffer, std::min<std::size_t>(event.size, 3), recorded.bytes.begin());
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/jack/JackClock.h"
+
 #include <jack/jack.h>
 
 #include <array>
@@ -13,12 +15,15 @@ namespace zemtrio {
 // A JACK client that records everything reaching its ports "in_1", "in_2" (audio) and "midi_in", frame by frame,
 // into memory set aside at the start (up to `seconds` of audio and 65 536 MIDI messages): what Zemtrio played, as
 // another program hears it. Everything is placed on JACK's frame clock, counted from the recorder's first cycle,
-// so that a cycle the server did not run for the recorder leaves a gap rather than moving what follows.
+// so that a cycle the server did not run for the recorder leaves a gap rather than moving what follows. Measurements
+// also read when a frame sounded on the host clock, through JACK's own frame-to-time conversion.
 class JackRecorder {
 public:
   struct MIDIEvent {
     std::int64_t frame = 0;
     std::array<std::uint8_t, 3> bytes{};
+    // The host time JACK gives its frame, converted in the cycle that received it.
+    std::uint64_t hostTime = 0;
   };
 
   JackRecorder(const std::string& serverName, const std::string& name, double seconds);
@@ -32,11 +37,18 @@ public:
   bool connect(const std::string& source, const std::string& destination);
   jack_nframes_t sampleRate() const { return jack_get_sample_rate(client_); }
 
-  // Any thread: how many frames it has recorded so far.
+  // Any thread: how many frames it has recorded so far. Those frames of audio() are final already.
   std::size_t recordedFrames() const { return recordedFrames_.load(); }
+  // While recording, any thread but the recorder's: the host time JACK gives a frame below recordedFrames(), best
+  // for frames of the last few cycles (JACK extrapolates from the current one).
+  std::uint64_t hostTimeOf(std::int64_t frame) const;
+  // While recording, any thread but the recorder's: measures JACK's clock against the host clock again (they
+  // drift apart); the host times of frames and MIDI messages use the last measurement.
+  void measureClock() noexcept { clock_.measure(); }
   // Ends the recording (the client leaves the server) and hands over what it holds.
   void stop();
-  // After stop(): the frames recorded of each audio channel, and the MIDI messages with their frames.
+  // The frames recorded of each audio channel (after stop(), or the first recordedFrames() while recording), and
+  // after stop() the MIDI messages with their frames.
   const std::array<std::vector<float>, 2>& audio() const { return audio_; }
   std::vector<MIDIEvent> midi() const;
   // Cycles the recording could not keep (it was full).
@@ -48,6 +60,7 @@ private:
   static int process(jack_nframes_t frames, void* self) noexcept;
 
   jack_client_t* client_ = nullptr;
+  JackClock clock_;
   std::array<jack_port_t*, 2> audioIn_{};
   jack_port_t* midiIn_ = nullptr;
   bool active_ = false;
