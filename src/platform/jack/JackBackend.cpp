@@ -12,7 +12,11 @@ namespace zemtrio {
 
 namespace {
 
+// Received MIDI is delivered this soon while a source is joined to our input; otherwise the MIDI thread only
+// connects outputs and watches the server, and wakes ten times less often (waking every millisecond alone cost
+// more CPU than playing a progression).
 constexpr double midiPollInterval = 0.001;
+constexpr double idleMIDIPollInterval = 0.01;
 // Clocks slewed by NTP part by at most half a millisecond a second: a tenth of a second keeps us within 50 us.
 constexpr double clockMeasurementInterval = 0.1;
 
@@ -94,11 +98,7 @@ void JackBackend::start(bool connectPorts) {
   if (connectPorts) connectPhysicalPorts();
   readRoute();
   // The backend outlives the timers: its destructor ends the thread they run on.
-  midiThread_->postRepeating({.firstDelay = midiPollInterval, .interval = midiPollInterval}, [this] {
-    midi_->deliverReceived();
-    midi_->connectOutputs();
-    watchServer();
-  });
+  midiThread_->postAfter(midiPollInterval, [this] { pollMIDI(); });
   midiThread_->postRepeating({.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval},
                              [this] { clock_.measure(); });
 }
@@ -177,6 +177,14 @@ std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
   for (std::size_t i = 0; i < inputs_.size(); ++i)
     if (inputs_[i] == ours) return &inputConnections_[i];
   return nullptr;
+}
+
+// The MIDI thread.
+void JackBackend::pollMIDI() {
+  midi_->deliverReceived();
+  midi_->connectOutputs();
+  watchServer();
+  midiThread_->postAfter(midi_->isListening() ? midiPollInterval : idleMIDIPollInterval, [this] { pollMIDI(); });
 }
 
 // The MIDI thread: a server that went away is an interruption; nothing of it can be used any more.

@@ -82,6 +82,8 @@ void JackMIDIPlatform::deliverReceived() {
 }
 
 // MIDI thread.
+bool JackMIDIPlatform::isListening() const { return alive_ && jack_port_connected(input_) > 0; }
+
 void JackMIDIPlatform::connectOutputs() {
   if (!alive_) return;
   for (const auto& output : outputs_) output->connect();

@@ -45,6 +45,8 @@ public:
   void deliverReceived();
   // MIDI thread: moves the output ports' connections on; called often (each millisecond).
   void connectOutputs();
+  // The MIDI thread: whether a source is joined to our input, so that messages may arrive.
+  bool isListening() const;
   // JACK's notification thread: a MIDI port came or went (`goneName`, which forgets its reference), was
   // renamed (`goneName` is the old name) or was connected or disconnected (no name).
   void portsChanged(const char* goneName);
