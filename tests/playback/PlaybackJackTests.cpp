@@ -30,6 +30,7 @@
 #include <optional>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -76,10 +77,11 @@ bool joinOutputs(JackRecorder& recorder) {
 // differ in the last bits of a float (far below -100 dB).
 constexpr float sameSound = 1e-5F;
 
-// Stamps are host time and frames run on JACK's clock, which drift apart by tens of parts per million, and
-// JACK's estimate of the frame of a time wanders by some frames with the dummy driver's timer: over a run of
-// seconds a note lands within a millisecond of its stamp (one placed at its period's start instead would be up to
-// 5 ms off; the backend's own tests check the frame of a stamp exactly).
+// When each note was heard is the time JACK gives its frame in the cycle that carried it (a cycle that a busy
+// machine delays moves the frames, not the times). Host time and JACK's clock drift apart by tens of parts per
+// million, and JACK's estimate of a frame's time wanders with the dummy driver's timer: over a run of seconds a note
+// lands within a millisecond of its stamp (one placed at its period's start instead would be up to 5 ms off; the
+// backend's own tests, and bench/midi_stamp_error, check the frame of a stamp exactly).
 constexpr double sameMoment = 0.001;
 
 // Cycles a busy machine may run without the player during one run.
@@ -111,8 +113,10 @@ struct PlaybackJackTest : testing::Test {
 
 // Where what was heard differs from the rendered file, found from the first sound of each; none when it is the
 // same sound throughout and silence after it. A server without real-time scheduling on a busy machine may run a
-// cycle without a client that is late: that cycle is silent and the sound goes on where it was, one period later.
-// Such dropped cycles (`period` frames of silence each) are skipped, a few at most; any other difference counts.
+// cycle without a client that is late. Then either the player's cycle never reaches the recorder (silence where
+// it was, after which the sound goes on in step) or the player misses the cycle (silence or its previous cycle,
+// after which the sound goes on one period later). Such dropped cycles are skipped, a few at most; any other
+// difference counts.
 std::optional<std::string> difference(const std::vector<std::vector<float>>& expected,
                                       const std::array<std::vector<float>, 2>& heard, std::size_t period) {
   const auto same = [&](std::size_t heardFrame, std::size_t expectedFrame) {
@@ -121,26 +125,42 @@ std::optional<std::string> difference(const std::vector<std::vector<float>>& exp
              return std::fabs(heard[channel][heardFrame] - flushed(expected[channel][expectedFrame])) <= sameSound;
            });
   };
-  const auto silentCycle = [&](std::size_t from) {
-    return from + period <= heard[0].size() && std::all_of(heard[0].begin() + static_cast<std::ptrdiff_t>(from),
-                                                           heard[0].begin() + static_cast<std::ptrdiff_t>(from + period),
-                                                           [](float sample) { return sample == 0; });
+  // A whole period of the sound from here on.
+  const auto goesOn = [&](std::size_t heardFrame, std::size_t expectedFrame) {
+    for (std::size_t k = 0; k < period && expectedFrame + k < expected[0].size(); ++k)
+      if (!same(heardFrame + k, expectedFrame + k)) return false;
+    return true;
+  };
+  const auto silentFor = [&](std::size_t heardFrame, std::size_t frames) {
+    return heardFrame + frames <= heard[0].size() &&
+           std::all_of(heard[0].begin() + static_cast<std::ptrdiff_t>(heardFrame),
+                       heard[0].begin() + static_cast<std::ptrdiff_t>(heardFrame + frames),
+                       [](float sample) { return sample == 0; });
+  };
+  // How far to move on in what was heard and in the file past a dropped cycle; none when there is none here.
+  const auto droppedCycle = [&](std::size_t heardFrame,
+                                std::size_t expectedFrame) -> std::optional<std::pair<std::size_t, std::size_t>> {
+    if (goesOn(heardFrame + period, expectedFrame)) return std::pair{period, std::size_t{0}};
+    for (std::size_t gap = 1; gap <= period && silentFor(heardFrame, gap); ++gap)
+      if (goesOn(heardFrame + gap, expectedFrame + gap)) return std::pair{gap, gap};
+    return std::nullopt;
   };
   std::size_t at = firstSound(heard[0]);
   int dropped = 0;
   for (std::size_t frame = firstSound(expected[0]); frame < expected[0].size(); ++frame, ++at) {
-    while (!same(at, frame) && silentCycle(at) && dropped < mostDroppedCycles) {
-      at += period;
-      ++dropped;
-    }
-    if (!same(at, frame))
+    if (same(at, frame)) continue;
+    const auto skip = dropped < mostDroppedCycles ? droppedCycle(at, frame) : std::nullopt;
+    if (!skip)
       return at >= heard[0].size() ? std::string("the recording ends before the tail")
                                    : "frame " + std::to_string(frame) + " of the file differs: " +
                                          std::to_string(heard[0][at]) + " for " + std::to_string(expected[0][frame]);
+    ++dropped;
+    at += skip->first;
+    frame += skip->second;
   }
   if (dropped > 0) std::cerr << dropped << " cycle(s) ran without the player on this busy machine\n";
   for (const std::vector<float>& channel : heard)
-    if (!std::all_of(channel.begin() + static_cast<std::ptrdiff_t>(at), channel.end(),
+    if (!std::all_of(channel.begin() + static_cast<std::ptrdiff_t>(std::min(at, channel.size())), channel.end(),
                      [](float sample) { return sample == 0; }))
       return std::string("sound after the last bar's release");
   return std::nullopt;
@@ -151,6 +171,9 @@ TEST_F(PlaybackJackTest, PlayThroughTheAudioOutputsSoundsAsRenderWritesIt) {
       {"--style", "blockArpeggio", "--melody", "--bpm", "150", "--seed", "11", "--bars", "3", "C", "Am", "F", "G"},
       {"--instrument", "ukulele", "--bpm", "180", "--seed", "3", "--bars", "2", "Dm", "G7"},
   };
+  // Without real-time scheduling a busy two-core machine cannot keep PipeWire's 5 ms cycles: our clients ask for
+  // 21 ms ones (jackd ignores this; it waits for a late client anyway).
+  setenv("PIPEWIRE_LATENCY", "1024/48000", 1);
   for (const std::vector<std::string>& options : cases) {
     SCOPED_TRACE(options[1]);
     const std::filesystem::path wave = folder.path() / "rendered.wav";
@@ -184,7 +207,6 @@ TEST_F(PlaybackJackTest, PlayOnAMIDIDeviceSendsTheNotesOfExportMidiAtTheFramesSt
   play.insert(play.end(), options.begin(), options.end());
   const Finished played = run(server.name(), play);
   ASSERT_EQ(played.exitCode, 0) << (played.lines.empty() ? "" : played.lines.back());
-  const double rate = recorder.sampleRate();
   recorder.stop();
 
   // The notes as sent, before the panic at the end (control changes).
@@ -222,7 +244,7 @@ TEST_F(PlaybackJackTest, PlayOnAMIDIDeviceSendsTheNotesOfExportMidiAtTheFramesSt
     EXPECT_EQ(on, exported[i].kind() == MIDIMessageKind::noteOn);
     EXPECT_EQ(notes[i].bytes[1], exported[i].data1);
     EXPECT_EQ(notes[i].bytes[1], stamped[i].midi);
-    const double heard = static_cast<double>(notes[i].frame - notes[0].frame) / rate;
+    const double heard = HostClock::seconds(notes[i].hostTime - notes[0].hostTime);
     EXPECT_NEAR(heard, exported[i].time - exported[0].time, tick);
     EXPECT_NEAR(heard, stamped[i].time - stamped[0].time, sameMoment);
   }

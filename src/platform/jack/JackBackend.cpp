@@ -98,7 +98,7 @@ void JackBackend::start(bool connectPorts) {
   if (connectPorts) connectPhysicalPorts();
   readRoute();
   // The backend outlives the timers: its destructor ends the thread they run on.
-  midiThread_->postAfter(midiPollInterval, [this] { pollMIDI(); });
+  midiThread_->postAfter(midiPollInterval, [this, &thread = *midiThread_] { pollMIDI(thread); });
   midiThread_->postRepeating({.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval},
                              [this] { clock_.measure(); });
 }
@@ -179,12 +179,14 @@ std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
   return nullptr;
 }
 
-// The MIDI thread.
-void JackBackend::pollMIDI() {
+// The MIDI thread, `thread`. The destructor may be ending it meanwhile (midiThread_ is then empty): the next poll
+// is posted to it all the same, and dropped.
+void JackBackend::pollMIDI(SerialQueue& thread) {
   midi_->deliverReceived();
   midi_->connectOutputs();
   watchServer();
-  midiThread_->postAfter(midi_->isListening() ? midiPollInterval : idleMIDIPollInterval, [this] { pollMIDI(); });
+  thread.postAfter(midi_->isListening() ? midiPollInterval : idleMIDIPollInterval,
+                   [this, &thread] { pollMIDI(thread); });
 }
 
 // The MIDI thread: a server that went away is an interruption; nothing of it can be used any more.

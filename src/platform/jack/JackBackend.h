@@ -55,7 +55,7 @@ private:
   void applyConnection(const jack_port_t* ours, const std::string& other, bool connected);
   void publishRoute();
   std::vector<std::string>* connectionsOf(const jack_port_t* ours);
-  void pollMIDI();
+  void pollMIDI(SerialQueue& thread);
   void watchServer();
 
   // JACK's threads.
