@@ -11,6 +11,8 @@
 
 #include "JackProbeClient.h"
 #include "JackRecorder.h"
+#include "StampKeepingMIDIPlatform.h"
+#include "StampedNote.h"
 #include "JackTestServer.h"
 #include "platform/WaitUntil.h"
 #include "platform/jack/JackBackend.h"
@@ -36,46 +38,7 @@ namespace zemtrio {
 
 namespace {
 
-constexpr double nanosecondsPerFrame = 1e9 / JackTestServer::sampleRate;
 constexpr double bpm = 120;
-// JACK gives times in whole microseconds: the comparison itself is that fine, some 0.05 frames.
-constexpr double jackResolutionFrames = 1000 / nanosecondsPerFrame;
-
-// Forwards everything to the platform underneath and keeps every packet sent through it, with its stamp.
-class StampKeepingMIDIPlatform final : public MIDIPlatform {
-public:
-  StampKeepingMIDIPlatform(Executor& notifications, MIDIPlatform& platform)
-      : MIDIPlatform(notifications), platform_(platform) {}
-
-  std::vector<MIDIEndpoint> sources() override { return platform_.sources(); }
-  std::vector<MIDIEndpoint> destinations() override { return platform_.destinations(); }
-  void connectSource(MIDIEndpointRef source) override { platform_.connectSource(source); }
-  void disconnectSource(MIDIEndpointRef source) override { platform_.disconnectSource(source); }
-  bool send(MIDIEndpointRef destination, const MIDIPacketList& packets) override {
-    {
-      const std::lock_guard lock(sentMutex_);
-      sent_.insert(sent_.end(), packets.begin(), packets.end());
-    }
-    return platform_.send(destination, packets);
-  }
-  void flush(MIDIEndpointRef destination) override { platform_.flush(destination); }
-  bool isDrained() const override { return platform_.isDrained(); }
-
-  MIDIPacketList sent() const {
-    const std::lock_guard lock(sentMutex_);
-    return sent_;
-  }
-
-private:
-  MIDIPlatform& platform_;
-  mutable std::mutex sentMutex_;
-  MIDIPacketList sent_;
-};
-
-// How many frames from the frame nearest its stamp a note arrived, from the error in fractions of a frame.
-long wholeFrames(double error) { return std::fabs(error) <= 0.5 + jackResolutionFrames ? 0 : std::lround(error); }
-
-bool isNote(std::uint8_t status) { return (status & 0xE0) == 0x80; }
 
 ProgressionPlaybackSnapshot progression() {
   ProgressionPlaybackSnapshot snapshot;
@@ -89,23 +52,6 @@ ProgressionPlaybackSnapshot progression() {
   snapshot.melody = true;
   snapshot.seed = 7;
   return snapshot;
-}
-
-struct StampedNote {
-  std::uint64_t timeStamp = 0;
-  std::array<std::uint8_t, 3> bytes{};
-};
-
-// The note messages sent with a stamp (three bytes each, several to a packet), in the order the platform writes
-// them: by stamp, ties as sent.
-std::vector<StampedNote> stampedNotes(const MIDIPacketList& sent) {
-  std::vector<StampedNote> notes;
-  for (const MIDIPacket& packet : sent)
-    for (std::size_t at = 0; packet.timeStamp != 0 && at + 3 <= packet.bytes.size(); at += 3)
-      if (isNote(packet.bytes[at]))
-        notes.push_back({packet.timeStamp, {packet.bytes[at], packet.bytes[at + 1], packet.bytes[at + 2]}});
-  std::ranges::stable_sort(notes, {}, &StampedNote::timeStamp);
-  return notes;
 }
 
 // The recorder's MIDI input as a destination, joined to our output port by an all-notes-off (as `play` does with
@@ -122,34 +68,6 @@ MIDIEndpointRef joinRecorder(MIDIPlatform& midi, const JackRecorder& recorder) {
     waitUntil([&] { return midi.isDrained(); });
   }
   return destination;
-}
-
-// Arrival minus stamp of each note, in frames; none if a note arrived that is not the one sent next.
-std::optional<std::vector<double>> errorsInFrames(const std::vector<JackRecorder::MIDIEvent>& arrived,
-                                                  const std::vector<StampedNote>& sent) {
-  std::vector<double> errors;
-  for (std::size_t i = 0; i < std::min(arrived.size(), sent.size()); ++i) {
-    if (sent[i].bytes != arrived[i].bytes) return std::nullopt;
-    errors.push_back((static_cast<double>(arrived[i].hostTime) - static_cast<double>(sent[i].timeStamp)) /
-                     nanosecondsPerFrame);
-  }
-  return errors;
-}
-
-void report(const std::vector<double>& errors, std::size_t sent, std::size_t arrived, int bars, int xruns) {
-  const auto size = [](double error) { return std::fabs(error); };
-  std::vector<double> sorted = errors;
-  std::ranges::sort(sorted);
-  const double median = sorted[sorted.size() / 2];
-  const double largest = std::ranges::max(errors, {}, size);
-  std::printf("jackd --no-realtime -d dummy -r %d -p %d; nproc %u\n", JackTestServer::sampleRate,
-              JackTestServer::periodFrames, std::thread::hardware_concurrency());
-  std::printf("%-32s %zu sent with a stamp, %zu arrived (%d bars at %.0f bpm)\n", "notes", sent, arrived, bars, bpm);
-  std::printf("%-32s %ld frames (%+.3f)\n", "arrival - stamp, median", wholeFrames(median), median);
-  std::printf("%-32s %ld frames (%+.3f)\n", "arrival - stamp, largest", wholeFrames(largest), largest);
-  std::printf("%-32s %ld of %zu\n", "at the frame nearest the stamp",
-              static_cast<long>(std::ranges::count(errors | std::views::transform(wholeFrames), 0L)), errors.size());
-  std::printf("%-32s %d\n", "JACK xruns", xruns);
 }
 
 int run(int bars) {
@@ -187,7 +105,7 @@ int run(int bars) {
     std::fprintf(stderr, "midi_stamp_error: %s\n", errors ? "no note arrived" : "the notes arrived out of order");
     return 1;
   }
-  report(*errors, sent.size(), arrived.size(), bars, watcher.xruns());
+  reportStampErrors(*errors, sent.size(), arrived.size(), std::to_string(bars) + " bars at 120 bpm", watcher.xruns());
   return 0;
 }
 

@@ -16,6 +16,7 @@ void addMidiCommands(CommandTable& commands);
 void addMidiOps(BatchOpTable& ops);
 void addKeyboardCommands(CommandTable& commands);
 void addPlayCommands(CommandTable& commands);
+void addRecordCommands(CommandTable& commands);
 void addSoundCommands(CommandTable& commands);
 void addSoundOps(BatchOpTable& ops);
 void addStoreCommands(CommandTable& commands);

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "Groups.h"
 #include "InputFile.h"
+#include "SavedLoopWriter.h"
 #include "UsageError.h"
 
 #include "looper/MIDIFileError.h"
@@ -14,7 +15,6 @@
 #include "store/ExportFileName.h"
 #include "store/StoreError.h"
 #include "store/StoreFiles.h"
-#include "store/StoreLock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -161,18 +161,9 @@ SavedLoop importedLoop(const CommandLine& line) {
   }
 }
 
-// Read, add at the front as the app adds a loop, write back: all under the store's lock.
 int importSaved(const CommandLine& line) {
   const SavedLoop loop = importedLoop(line);
-  const StoreFiles store;
-  const std::optional<StoreLock> lock = StoreLock::tryAcquire(store.directory());
-  if (!lock) throw std::runtime_error(StoreError::storeInUse().what());
-  StoreLoad<std::vector<SavedLoop>> loaded = store.loadLoops();
-  loaded.value.insert(loaded.value.begin(), loop);
-  const KeptAside keptAside = store.saveLoops(loaded.value);
-  if (keptAside)
-    std::cerr << "zemtrio-cli: " << StoreFiles::loopsFile << " could not be read whole (" << loaded.damage.value_or("")
-              << "); it is kept as " << keptAside->string() << '\n';
+  SavedLoopWriter::add(loop);
   std::cout << loop.id.text() << '\n';
   return 0;
 }

@@ -22,6 +22,7 @@ CommandTable allCommands() {
   addMidiCommands(commands);
   addKeyboardCommands(commands);
   addPlayCommands(commands);
+  addRecordCommands(commands);
   addSoundCommands(commands);
   addStoreCommands(commands);
   return commands;

@@ -26,7 +26,8 @@ LAYERS = {
     "sound": ["progression", "platform/audiofile"],
     "store": ["looper", "platform/runtime"],
     "keyboard": ["platform/midi", "theory"],
-    "playback": ["sound", "platform/backend"],
+    "playback": ["sound", "platform/backend", "looper"],
+    "looping": ["looper", "keyboard"],
 }
 QT_FOLDERS = ("ui", "app")
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]')

@@ -248,6 +248,15 @@ void NativeAudioEngine::playClick(bool accent) {
   nodes_->clickPlayer->play();
 }
 
+void NativeAudioEngine::finishCapture(double /*logicalDuration*/, CaptureCompletion completion) {
+  executors_.main.post([completion = std::move(completion)] { completion({}); });
+}
+
+void NativeAudioEngine::stopInstrumentSound() {
+  if (transport_) transport_->stop(false);
+  silenceLiveVoices();
+}
+
 void NativeAudioEngine::silenceLiveVoices() {
   if (!nodes_) return;
   nodes_->pianoVoices->silence();

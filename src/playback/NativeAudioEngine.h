@@ -4,6 +4,7 @@
 #include "playback/EngineSamples.h"
 #include "playback/ProgressionAudioTransport.h"
 
+#include "looper/LoopAudioManaging.h"
 #include "platform/backend/Backend.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/Clock.h"
@@ -27,12 +28,13 @@ namespace zemtrio {
 // screen, six ukulele preview players, the metronome click, and the route the sound takes. The piano is decoded
 // in the background once the engine has started; the ukulele when first needed. When the server goes away the
 // engine says so (onInterruption) and silences its voices; when the backend moves to another graph (the server
-// came back) it builds itself there again.
+// came back) it builds itself there again. The looper uses it for its click and its silence; the keyboard's audio is
+// not captured yet, so loops are MIDI only.
 //
 // Threads: every method, the observable state and onInterruption live on `main`; the progression transport runs
 // on `progressionQueue`, preview strums are rendered on `ukulelePreviewQueue`. Made with make(); tasks hold it
 // weakly. The backend, executors and clock must outlive it.
-class NativeAudioEngine : public std::enable_shared_from_this<NativeAudioEngine> {
+class NativeAudioEngine : public LoopAudioManaging, public std::enable_shared_from_this<NativeAudioEngine> {
 public:
   static constexpr const char* noOutputRoute = "No audio output";
   static constexpr double preparationDeadline = 15;
@@ -60,7 +62,7 @@ public:
 
   static std::shared_ptr<NativeAudioEngine> make(Backend& backend, EngineSamples samples, Executors executors,
                                                  const Clock& clock);
-  ~NativeAudioEngine();
+  ~NativeAudioEngine() override;
   NativeAudioEngine(const NativeAudioEngine&) = delete;
   NativeAudioEngine& operator=(const NativeAudioEngine&) = delete;
 
@@ -84,9 +86,20 @@ public:
   // A strum rendered and played on the next of the six preview players.
   void playUkulele(std::vector<ProgressionPlaybackNotePlan> plans);
   // One metronome click, after any still queued.
-  void playClick(bool accent);
+  void playClick(bool accent) override;
   // Cuts every piano voice and ukulele preview at once.
   void silenceLiveVoices();
+
+  // The looper's side. Without an audio input nothing is captured: a finished capture gives no stem.
+  bool hasUSBAudioInput() const override { return false; }
+  void armCapture(const Uuid& /*loopID*/, const Uuid& /*layerID*/) override {}
+  void beginCapture(std::uint64_t /*anchorHostTime*/) override {}
+  void cancelCapture() override {}
+  void finishCapture(double logicalDuration, CaptureCompletion completion) override;
+  void startLoopPlayback(const SavedLoop& /*loop*/, double /*position*/) override {}
+  void stopLoopPlayback() override {}
+  // The progression stops at once and the live voices are silenced.
+  void stopInstrumentSound() override;
 
   // Called on interruptions, route changes and resets.
   void setOnInterruption(std::function<void()> handler) { onInterruption_ = std::move(handler); }

@@ -11,6 +11,7 @@ namespace zemtrio {
 namespace {
 
 constexpr std::size_t mostMIDIEvents = 65'536;
+constexpr std::size_t longestPart = 4096;
 
 } // namespace
 
@@ -24,10 +25,12 @@ JackRecorder::JackRecorder(const std::string& serverName, const std::string& nam
   const auto frames = static_cast<std::size_t>(std::ceil(seconds * jack_get_sample_rate(client_)));
   for (std::vector<float>& channel : audio_) channel.assign(frames, 0.0F);
   midi_.resize(mostMIDIEvents);
+  part_.resize(longestPart);
   periodFrames_ = jack_get_buffer_size(client_);
   audioIn_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   audioIn_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   jack_set_process_callback(client_, process, this);
   clock_.measure();
   if (jack_activate(client_) != 0) {
@@ -51,6 +54,13 @@ void JackRecorder::stop() {
   for (std::vector<float>& channel : audio_) channel.resize(recordedFrames_.load());
 }
 
+void JackRecorder::play(const std::vector<MIDIEvent>& messages) {
+  const std::size_t size = partSize_.load();
+  if (size + messages.size() > part_.size()) throw std::length_error("the recorder plays 4096 messages at most");
+  std::copy(messages.begin(), messages.end(), part_.begin() + static_cast<std::ptrdiff_t>(size));
+  partSize_.store(size + messages.size(), std::memory_order_release);
+}
+
 std::uint64_t JackRecorder::hostTimeOf(std::int64_t frame) const {
   return clock_.hostTime(jack_frames_to_time(client_, firstFrame_ + static_cast<jack_nframes_t>(frame)));
 }
@@ -68,6 +78,7 @@ int JackRecorder::process(jack_nframes_t frames, void* self) noexcept {
     recorder.firstFrame_ = cycleFrame;
   }
   const std::size_t at = cycleFrame - recorder.firstFrame_;
+  if (frames > recorder.periodFrames_.load(std::memory_order_relaxed)) recorder.periodFrames_ = frames;
   const std::size_t capacity = recorder.audio_[0].size();
   if (at + frames > capacity) recorder.overflowed_ = true;
   const std::size_t kept = at < capacity ? std::min<std::size_t>(frames, capacity - at) : 0;
@@ -87,8 +98,28 @@ int JackRecorder::process(jack_nframes_t frames, void* self) noexcept {
     std::copy_n(event.buffer, std::min<std::size_t>(event.size, 3), recorded.bytes.begin());
   }
   recorder.midiCount_.store(count, std::memory_order_release);
+  recorder.playDue(cycleFrame, frames);
   recorder.recordedFrames_.store(std::min(at + frames, capacity), std::memory_order_release);
   return 0;
+}
+
+// The recorder's audio thread: the part's messages due before the next cycle, at their frames in this one.
+void JackRecorder::playDue(jack_nframes_t cycleFrame, jack_nframes_t frames) noexcept {
+  void* midiOut = jack_port_get_buffer(midiOut_, frames);
+  jack_midi_clear_buffer(midiOut);
+  const std::size_t size = partSize_.load(std::memory_order_acquire);
+  std::size_t next = playedCount_.load(std::memory_order_relaxed);
+  jack_nframes_t lastOffset = 0;
+  for (; next < size; ++next) {
+    const MIDIEvent& message = part_[next];
+    const jack_nframes_t frame = jack_time_to_frames(client_, clock_.microseconds(message.hostTime));
+    const auto ahead = static_cast<std::int32_t>(frame - cycleFrame);
+    if (ahead >= static_cast<std::int32_t>(frames)) break;
+    lastOffset = std::max(lastOffset, static_cast<jack_nframes_t>(std::max(ahead, 0)));
+    const std::size_t length = (message.bytes[0] & 0xE0) == 0xC0 ? 2 : 3;
+    jack_midi_event_write(midiOut, lastOffset, message.bytes.data(), length);
+  }
+  playedCount_.store(next, std::memory_order_release);
 }
 
 } // namespace zemtrio

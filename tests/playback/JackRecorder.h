@@ -16,7 +16,8 @@ namespace zemtrio {
 // into memory set aside at the start (up to `seconds` of audio and 65 536 MIDI messages): what Zemtrio played, as
 // another program hears it. Everything is placed on JACK's frame clock, counted from the recorder's first cycle,
 // so that a cycle the server did not run for the recorder leaves a gap rather than moving what follows. Measurements
-// also read when a frame sounded on the host clock, through JACK's own frame-to-time conversion.
+// also read when a frame sounded on the host clock, through JACK's own frame-to-time conversion. It can also play a
+// part through "midi_out", each message at the frame of its host time: a keyboard played by a test.
 class JackRecorder {
 public:
   struct MIDIEvent {
@@ -45,6 +46,12 @@ public:
   // While recording, any thread but the recorder's: measures JACK's clock against the host clock again (they
   // drift apart); the host times of frames and MIDI messages use the last measurement.
   void measureClock() noexcept { clock_.measure(); }
+  // One thread, not the recorder's: plays the messages (bytes and host time; frames ignored) after those given
+  // before, in ascending host time, each at the frame JACK gives its time (at once when that has passed). At most
+  // 4096 messages in all.
+  void play(const std::vector<MIDIEvent>& messages);
+  // Any thread: how many messages of the part have left.
+  std::size_t playedCount() const { return playedCount_.load(); }
   // Ends the recording (the client leaves the server) and hands over what it holds.
   void stop();
   // The frames recorded of each audio channel (after stop(), or the first recordedFrames() while recording), and
@@ -53,16 +60,22 @@ public:
   std::vector<MIDIEvent> midi() const;
   // Cycles the recording could not keep (it was full).
   bool overflowed() const { return overflowed_.load(); }
-  // The server's period when the recorder joined it.
-  std::size_t periodFrames() const { return periodFrames_; }
+  // The server's longest period while the recorder ran (PipeWire changes it as clients come and go).
+  std::size_t periodFrames() const { return periodFrames_.load(); }
 
 private:
   static int process(jack_nframes_t frames, void* self) noexcept;
+  void playDue(jack_nframes_t cycleFrame, jack_nframes_t frames) noexcept;
 
   jack_client_t* client_ = nullptr;
   JackClock clock_;
   std::array<jack_port_t*, 2> audioIn_{};
   jack_port_t* midiIn_ = nullptr;
+  jack_port_t* midiOut_ = nullptr;
+  // Set aside at the start: play() writes past partSize_, then publishes the new size to the process callback.
+  std::vector<MIDIEvent> part_;
+  std::atomic<std::size_t> partSize_{0};
+  std::atomic<std::size_t> playedCount_{0};
   bool active_ = false;
   // Written by the process callback only.
   std::array<std::vector<float>, 2> audio_;
@@ -70,7 +83,7 @@ private:
   std::vector<MIDIEvent> midi_;
   std::atomic<std::size_t> midiCount_{0};
   std::atomic<bool> overflowed_{false};
-  std::size_t periodFrames_ = 0;
+  std::atomic<std::size_t> periodFrames_{0};
   bool started_ = false;
   jack_nframes_t firstFrame_ = 0;
 };

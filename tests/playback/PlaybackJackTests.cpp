@@ -137,26 +137,34 @@ std::optional<std::string> difference(const std::vector<std::vector<float>>& exp
                        heard[0].begin() + static_cast<std::ptrdiff_t>(heardFrame + frames),
                        [](float sample) { return sample == 0; });
   };
-  // How far to move on in what was heard and in the file past a dropped cycle; none when there is none here.
-  const auto droppedCycle = [&](std::size_t heardFrame,
-                                std::size_t expectedFrame) -> std::optional<std::pair<std::size_t, std::size_t>> {
-    if (goesOn(heardFrame + period, expectedFrame)) return std::pair{period, std::size_t{0}};
-    for (std::size_t gap = 1; gap <= period && silentFor(heardFrame, gap); ++gap)
-      if (goesOn(heardFrame + gap, expectedFrame + gap)) return std::pair{gap, gap};
+  // How far to move on in what was heard and in the file past a run of dropped cycles, and how many there were; none
+  // when there is no such run here of at most `cycles`.
+  struct Skip {
+    std::size_t heardFrames = 0;
+    std::size_t expectedFrames = 0;
+    int cycles = 0;
+  };
+  const auto droppedCycles = [&](std::size_t heardFrame, std::size_t expectedFrame, int cycles) -> std::optional<Skip> {
+    for (int count = 1; count <= cycles; ++count) {
+      const std::size_t frames = static_cast<std::size_t>(count) * period;
+      if (goesOn(heardFrame + frames, expectedFrame)) return Skip{frames, 0, count};
+      for (std::size_t gap = frames - period + 1; gap <= frames && silentFor(heardFrame, gap); ++gap)
+        if (goesOn(heardFrame + gap, expectedFrame + gap)) return Skip{gap, gap, count};
+    }
     return std::nullopt;
   };
   std::size_t at = firstSound(heard[0]);
   int dropped = 0;
   for (std::size_t frame = firstSound(expected[0]); frame < expected[0].size(); ++frame, ++at) {
     if (same(at, frame)) continue;
-    const auto skip = dropped < mostDroppedCycles ? droppedCycle(at, frame) : std::nullopt;
+    const auto skip = droppedCycles(at, frame, mostDroppedCycles - dropped);
     if (!skip)
       return at >= heard[0].size() ? std::string("the recording ends before the tail")
                                    : "frame " + std::to_string(frame) + " of the file differs: " +
                                          std::to_string(heard[0][at]) + " for " + std::to_string(expected[0][frame]);
-    ++dropped;
-    at += skip->first;
-    frame += skip->second;
+    dropped += skip->cycles;
+    at += skip->heardFrames;
+    frame += skip->expectedFrames;
   }
   if (dropped > 0) std::cerr << dropped << " cycle(s) ran without the player on this busy machine\n";
   for (const std::vector<float>& channel : heard)

@@ -1,0 +1,160 @@
+// A four-layer loop played by the looper to a keyboard on a private jackd (dummy driver, 256 frames at 48 kHz, run
+// as it comes): where its messages arrive against their stamps, and the CPU it takes. The looper sends through the
+// MIDI service and the JACK MIDI platform to a recorder's MIDI input; every note's stamp (kept by a platform in
+// between) is compared with the host time of the frame at which the recorder received it. Goal: 0 frames. CPU: the
+// user and system time of this whole process (looper, JACK client and recorder threads) per second of playback
+// (goal below 1 % of one core). Nothing is asserted.
+// Run: ZEMTRIO_PREFIX=build/x build/x/bench/loop_playback [seconds (30)]
+
+#include "JackProbeClient.h"
+#include "JackRecorder.h"
+#include "JackTestServer.h"
+#include "StampKeepingMIDIPlatform.h"
+#include "StampedNote.h"
+#include "looping/MIDILooper.h"
+#include "platform/WaitUntil.h"
+#include "platform/jack/JackBackend.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/SerialQueue.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace zemtrio {
+
+namespace {
+
+// The looper's side of the engine, silent: the loop is MIDI only.
+class SilentLoopAudio final : public LoopAudioManaging {
+public:
+  bool hasUSBAudioInput() const override { return false; }
+  void armCapture(const Uuid&, const Uuid&) override {}
+  void beginCapture(std::uint64_t) override {}
+  void cancelCapture() override {}
+  void finishCapture(double, CaptureCompletion) override {}
+  void startLoopPlayback(const SavedLoop&, double) override {}
+  void stopLoopPlayback() override {}
+  void playClick(bool) override {}
+  void stopInstrumentSound() override {}
+};
+
+TimedMIDIEvent event(double time, std::uint8_t status, int note, int velocity) {
+  return {Uuid::random(), time, status, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)};
+}
+
+// Eight bars at 120 (16 s): chords on channel 1, a bass on 2, eighth notes on 3, sixteenths on 4.
+SavedLoop fourLayers() {
+  SavedLoop loop;
+  loop.id = Uuid::random();
+  loop.duration = 16;
+  const struct {
+    std::uint8_t channel;
+    double step;
+    int note;
+  } parts[] = {{0, 2.0, 60}, {1, 1.0, 36}, {2, 0.25, 72}, {3, 0.125, 84}};
+  for (const auto& part : parts) {
+    LoopLayer layer;
+    layer.id = Uuid::random();
+    layer.name = part.channel == 0 ? "Base" : "Overdub " + std::to_string(part.channel);
+    layer.isBase = part.channel == 0;
+    for (double time = 0; time < loop.duration; time += part.step) {
+      const int note = part.note + static_cast<int>(time / part.step) % 12;
+      layer.events.push_back(event(time, 0x90 | part.channel, note, 80));
+      layer.events.push_back(event(time + part.step * 0.8, 0x80 | part.channel, note, 0));
+    }
+    loop.layers.push_back(std::move(layer));
+  }
+  return loop;
+}
+
+double processCPUSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int run(double seconds) {
+  JackTestServer server(JackTestServer::Mode::asIs);
+  SerialQueue events{QueueLabel::applicationIdentifier + ".bench-events"};
+  const std::shared_ptr<JackBackend> backend =
+      JackBackend::open(events, {.serverName = server.name(), .connectPorts = false});
+  if (!backend) {
+    std::fprintf(stderr, "loop_playback: could not join %s\n", server.name().c_str());
+    return 1;
+  }
+  JackProbeClient watcher(server.name(), "xrun-watcher");
+  JackRecorder recorder(server.name(), "loop-recorder", seconds + 10);
+  StampKeepingMIDIPlatform stamps(events, backend->midi());
+  const HostClock clock;
+  SerialQueue main{QueueLabel::applicationIdentifier + ".bench-main"};
+  SerialQueue stateQueue{QueueLabel::applicationIdentifier + ".midi-state"};
+  SilentLoopAudio audio;
+  const auto service = MIDIService::make(stamps, main, stateQueue, clock);
+  const auto looper = MIDILooper::make(*service, audio, main, clock);
+  const auto onMain = [&](auto action) {
+    std::promise<decltype(action())> answer;
+    main.post([&] { answer.set_value(action()); });
+    return answer.get_future().get();
+  };
+  service->refreshEndpoints();
+  const bool found = waitUntil([&] {
+    return onMain([&] { return service->connectedDevice() && service->connectedDevice()->name == recorder.name(); });
+  });
+  if (!found) {
+    std::fprintf(stderr, "loop_playback: the recorder did not appear as a keyboard\n");
+    return 1;
+  }
+  // The panic joins our output to the recorder before the first notes.
+  onMain([&] {
+    service->panic();
+    looper->replaceCurrentLoop(fourLayers());
+    return 0;
+  });
+  waitUntil([&] { return backend->midi().isDrained(); });
+
+  const double cpuBefore = processCPUSeconds();
+  onMain([&] {
+    looper->playPauseTapped();
+    return 0;
+  });
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+    recorder.measureClock();
+  const double cpu = processCPUSeconds() - cpuBefore;
+  onMain([&] {
+    looper->stopPlayback();
+    return 0;
+  });
+  waitUntil([&] { return backend->midi().isDrained(); });
+  recorder.stop();
+
+  std::vector<JackRecorder::MIDIEvent> arrived = recorder.midi();
+  std::erase_if(arrived, [](const JackRecorder::MIDIEvent& message) { return !isNote(message.bytes[0]); });
+  std::vector<StampedNote> sent = stampedNotes(stamps.sent());
+  // Notes sent for after the stop never sound (the stop's panic drops them).
+  sent.resize(std::min(sent.size(), arrived.size()));
+  const std::optional<std::vector<double>> errors = errorsInFrames(arrived, sent);
+  if (!errors || errors->empty()) {
+    std::fprintf(stderr, "loop_playback: %s\n", errors ? "no note arrived" : "the notes arrived out of order");
+    return 1;
+  }
+  char what[96];
+  std::snprintf(what, sizeof what, "a 4-layer loop of 16 s, %.0f s", seconds);
+  reportStampErrors(*errors, sent.size(), arrived.size(), what, watcher.xruns());
+  std::printf("%-32s %.2f %% of one core (%.2f s of user and system time)\n", "CPU of this process", 100 * cpu / seconds,
+              cpu);
+  return 0;
+}
+
+} // namespace
+
+} // namespace zemtrio
+
+int main(int argc, char** argv) { return zemtrio::run(argc > 1 ? std::atof(argv[1]) : 30); }

@@ -1,0 +1,374 @@
+// People command "record": the looper on the live keyboard. A count-in on the click, recording from the first
+// note, to a fixed length or until Ctrl-C; then the chords bar by bar (or the loop record as JSON), a MIDI file, and
+// the loop saved where the app finds it.
+
+#include "Arguments.h"
+#include "CommandLine.h"
+#include "Groups.h"
+#include "InterruptWait.h"
+#include "LiveSession.h"
+#include "SavedLoopWriter.h"
+#include "UsageError.h"
+
+#include "keyboard/MIDIService.h"
+#include "looper/LoopJson.h"
+#include "looper/LoopLimits.h"
+#include "looping/MIDILooper.h"
+#include "playback/NativeAudioEngine.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/QueueLabel.h"
+#include "sound/SampleResources.h"
+#include "store/StoreError.h"
+#include "store/StoreFiles.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace zemtrio {
+
+namespace {
+
+using Phase = LooperTransportState::Phase;
+
+// How often the command looks whether the server is still there.
+constexpr double serverWatchInterval = 0.1;
+// The first scan of the keyboards has published by then: the click knows whether the keyboard plays it.
+constexpr double firstScanWait = 0.3;
+// How long the panic at the end may take to leave.
+constexpr auto longestDrain = std::chrono::seconds(2);
+constexpr int mostBars = 10'000;
+
+// Grid names and their points per quarter note.
+const std::map<std::string, int> quantizeGrids = {{"1/4", 1}, {"1/8", 2},  {"1/8t", 3},
+                                                  {"1/16", 4}, {"1/16t", 6}, {"1/32", 8}};
+
+struct RecordJob {
+  double bpm = 120;
+  MusicalMeter meter = MusicalMeter::fourFour;
+  bool countIn = true;
+  std::optional<double> length;
+  std::optional<int> quantizeDivision;
+  std::optional<std::string> saveName;
+  std::optional<std::filesystem::path> out;
+  bool json = false;
+  bool connectPorts = true;
+
+  double barSeconds() const { return quarterNotesPerBar(meter) * 60 / bpm; }
+};
+
+std::optional<double> readLength(const CommandLine& line, const RecordJob& job) {
+  const auto bars = line.value("--bars");
+  const auto seconds = line.value("--seconds");
+  if (bars && seconds) throw UsageError("give --bars or --seconds, not both");
+  std::optional<double> length;
+  if (bars) {
+    const int count = parseInt(*bars, "--bars");
+    if (count < 1 || count > mostBars) throw UsageError("--bars must be 1-" + std::to_string(mostBars));
+    length = count * job.barSeconds();
+  }
+  if (seconds) length = readSeconds(*seconds);
+  if (length && *length > LoopLimits::longestLoopSeconds) throw UsageError("a loop lasts at most 24 hours");
+  return length;
+}
+
+RecordJob readJob(const std::vector<std::string>& args) {
+  const CommandLine line(args, {"--bpm", "--meter", "--bars", "--seconds", "--quantize", "--save", "--out"},
+                         {"--no-count-in", "--no-connect", "--json"});
+  if (!line.positional().empty()) throw UsageError("record takes no arguments");
+  RecordJob job;
+  if (const auto bpm = line.value("--bpm")) {
+    job.bpm = readTempo(*bpm);
+    if (job.bpm < MIDILooper::slowestTempo || job.bpm > MIDILooper::fastestTempo)
+      throw UsageError("--bpm must be 30-260");
+  }
+  if (const auto meter = line.value("--meter")) {
+    const auto parsed = musicalMeterFromString(*meter);
+    if (!parsed) throw UsageError("--meter must be 3/4, 4/4 or 6/8");
+    job.meter = *parsed;
+  }
+  job.countIn = !line.has("--no-count-in");
+  job.length = readLength(line, job);
+  if (const auto grid = line.value("--quantize")) {
+    const auto found = quantizeGrids.find(*grid);
+    if (found == quantizeGrids.end()) throw UsageError("--quantize must be 1/4, 1/8, 1/8t, 1/16, 1/16t or 1/32");
+    job.quantizeDivision = found->second;
+  }
+  job.saveName = line.value("--save");
+  if (job.saveName && job.saveName->find_first_not_of(" \t") == std::string::npos)
+    throw UsageError("--save needs a name");
+  if (const auto out = line.value("--out")) {
+    job.out = *out;
+    const std::filesystem::path folder = job.out->parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder))
+      throw UsageError("--out: there is no folder " + folder.string());
+  }
+  job.json = line.has("--json");
+  job.connectPorts = !line.has("--no-connect");
+  return job;
+}
+
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+// The chords heard in each bar, with their roman numerals.
+void printBars(const SavedLoop& loop, double barSeconds) {
+  const int bars = std::max(1, static_cast<int>(std::ceil(loop.duration / barSeconds - 1e-6)));
+  std::cout << "recorded " << bars << (bars == 1 ? " bar" : " bars") << " of " << toString(loop.meter) << " at "
+            << loop.bpm << " bpm (" << secondsText(loop.duration) << " s)";
+  if (loop.key) std::cout << ", key " << loop.key->tonic << ' ' << toString(loop.key->mode);
+  std::cout << '\n';
+  if (loop.chordSegments.empty()) {
+    std::cout << "no chords\n";
+    return;
+  }
+  for (int bar = 0; bar < bars; ++bar) {
+    const double from = bar * barSeconds;
+    const double to = from + barSeconds;
+    std::cout << "bar " << bar + 1;
+    for (const AnalyzedChordSegment& segment : loop.chordSegments)
+      if (segment.start < to - 1e-6 && segment.end > from + 1e-6)
+        std::cout << "  " << segment.name << (segment.roman ? " (" + *segment.roman + ")" : "");
+    std::cout << '\n';
+  }
+}
+
+// What the looper is doing, for a person: on stderr, redrawn in place on a terminal.
+class RecordView {
+public:
+  void show(const MIDILooper& looper) {
+    const std::string text = line(looper);
+    if (text == shown_) return;
+    shown_ = text;
+    if (terminal_) {
+      std::cerr << "\r\033[K" << text << std::flush;
+    } else if (looper.transport().phase != Phase::recording || !recordingShown_) {
+      recordingShown_ = looper.transport().phase == Phase::recording;
+      std::cerr << text << std::endl;
+    }
+  }
+
+  void announce(const std::string& connectionMessage) {
+    if (connectionMessage == announced_) return;
+    announced_ = connectionMessage;
+    finish();
+    std::cerr << connectionMessage << std::endl;
+  }
+
+  // The terminal's cursor leaves the status line.
+  void finish() {
+    if (terminal_ && !shown_.empty()) std::cerr << std::endl;
+    shown_.clear();
+  }
+
+private:
+  static std::string line(const MIDILooper& looper) {
+    switch (looper.transport().phase) {
+    case Phase::countingIn:
+      return "count-in " + std::to_string(looper.transport().remainingBeats);
+    case Phase::armed:
+      return "armed: recording starts with the first note";
+    case Phase::recording: {
+      char text[48];
+      std::snprintf(text, sizeof text, "recording %.1f s", looper.playhead());
+      return text;
+    }
+    case Phase::processing:
+      return "processing";
+    default:
+      return {};
+    }
+  }
+
+  bool terminal_ = isatty(STDERR_FILENO) == 1;
+  std::string shown_;
+  std::string announced_;
+  bool recordingShown_ = false;
+};
+
+// One recording on the main loop, however it ends: at its length, on a signal, or when the server goes. The main
+// thread.
+class Recording {
+public:
+  Recording(const RecordJob& job, const InterruptWait& interrupt, MainLoop& main, const LiveSession& session,
+            const Clock& clock)
+      : job_(job), interrupt_(interrupt), main_(main), session_(session),
+        engine_(NativeAudioEngine::make(*session.backend, EngineSamples::fromFolder(SampleResources::directory()),
+                                        {main, progressionQueue_, previewQueue_}, clock)),
+        service_(MIDIService::make(session.backend->midi(), main, stateQueue_, clock)),
+        looper_(MIDILooper::make(*service_, *engine_, main, clock)) {}
+
+  int run() {
+    engine_->start();
+    looper_->setBpm(job_.bpm);
+    looper_->setMeter(job_.meter);
+    looper_->setCountInEnabled(job_.countIn);
+    looper_->setRecordingLength(job_.length);
+    const auto showing = looper_->changed().subscribe([this] { looperChanged(); });
+    const auto announcing = service_->changed().subscribe([this] { view_.announce(service_->connectionMessage()); });
+    service_->setOnMessage([this](const MIDIMessage& message) {
+      main_.post([looper = std::weak_ptr(looper_), message] {
+        if (const auto strong = looper.lock()) strong->receive(message);
+      });
+    });
+    service_->refreshEndpoints();
+    main_.postAfter(firstScanWait, [this] {
+      if (service_->devices().empty()) view_.announce(service_->connectionMessage());
+      looper_->recordTapped();
+    });
+    watching_ = main_.postRepeating({.firstDelay = serverWatchInterval, .interval = serverWatchInterval},
+                                    [this] { watchServer(); });
+    std::thread waiter([this] {
+      interrupt_.wait(0);
+      main_.post([this] { interrupted(); });
+    });
+    main_.run();
+    InterruptWait::wake();
+    waiter.join();
+    return exitCode_;
+  }
+
+private:
+  void looperChanged() {
+    view_.show(*looper_);
+    const Phase phase = looper_->transport().phase;
+    // The take is kept but not played back: the looper's stop while processing keeps it paused.
+    if (phase == Phase::processing && !processing_) {
+      processing_ = true;
+      main_.post([this] { looper_->stopPlayback(); });
+    }
+    if (processing_ && phase == Phase::idle && looper_->currentLoop() && !finished_) {
+      finished_ = true;
+      main_.post([this] { finish(*looper_->currentLoop()); });
+    }
+  }
+
+  // Ctrl-C ends the recording there; before the first note nothing was recorded.
+  void interrupted() {
+    const Phase phase = looper_->transport().phase;
+    if (phase == Phase::recording)
+      looper_->recordTapped();
+    else if (!processing_)
+      end(1, "nothing was recorded");
+  }
+
+  void watchServer() {
+    if (!session_.lostTheServer()) return;
+    watching_.cancel();
+    lostServer_ = true;
+    if (looper_->transport().phase == Phase::recording)
+      looper_->stopPlayback();
+    else if (!processing_)
+      end(1, "the JACK server stopped; nothing was recorded");
+  }
+
+  // The take, as the user asked for it: quantized, printed, written, saved. What is printed first is never lost to a
+  // failure after it.
+  void finish(SavedLoop loop) {
+    if (job_.quantizeDivision) {
+      looper_->previewQuantization(1, *job_.quantizeDivision);
+      looper_->applyQuantization();
+      loop = *looper_->currentLoop();
+    }
+    if (job_.saveName) loop.name = *job_.saveName;
+    view_.finish();
+    if (job_.json)
+      std::cout << LoopJson::toJson(loop).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    else
+      printBars(loop, job_.barSeconds());
+    try {
+      if (job_.out) {
+        StoreFiles::writeMIDIFile(loop, *job_.out);
+        if (!job_.json) std::cout << "wrote " << job_.out->string() << '\n';
+      }
+      if (job_.saveName) {
+        SavedLoopWriter::add(loop);
+        if (!job_.json) std::cout << "saved \"" << loop.name << "\" as " << loop.id.text() << '\n';
+      }
+    } catch (...) {
+      end(1, StoreError::fromCurrentException().what());
+      return;
+    }
+    if (lostServer_)
+      end(1, "the JACK server stopped; the recording ended there");
+    else
+      end(0);
+  }
+
+  void end(int code, const std::string& message = {}) {
+    if (ended_) return;
+    ended_ = true;
+    watching_.cancel();
+    looper_->stopPlayback();
+    view_.finish();
+    drainMIDI();
+    if (!message.empty()) std::cerr << "zemtrio-cli: " << message << '\n';
+    exitCode_ = code;
+    main_.quit();
+  }
+
+  // The panic of the stop reaches the keyboard before the client closes.
+  void drainMIDI() {
+    MIDIPlatform& midi = session_.backend->midi();
+    const auto giveUp = std::chrono::steady_clock::now() + longestDrain;
+    while (!midi.isDrained() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  const RecordJob& job_;
+  const InterruptWait& interrupt_;
+  MainLoop& main_;
+  const LiveSession& session_;
+  SerialQueue progressionQueue_{QueueLabel::progression};
+  SerialQueue previewQueue_{QueueLabel::ukulelePreview};
+  SerialQueue stateQueue_{QueueLabel::applicationIdentifier + ".midi-state"};
+  std::shared_ptr<NativeAudioEngine> engine_;
+  std::shared_ptr<MIDIService> service_;
+  std::shared_ptr<MIDILooper> looper_;
+  RecordView view_;
+  TaskHandle watching_;
+  bool processing_ = false;
+  bool finished_ = false;
+  bool lostServer_ = false;
+  bool ended_ = false;
+  int exitCode_ = 0;
+};
+
+int record(const std::vector<std::string>& args) {
+  const RecordJob job = readJob(args);
+  const InterruptWait interrupt;
+  // Everything below lives on this thread, the main one; the session's threads post to `main`.
+  const HostClock clock;
+  MainLoop main;
+  const LiveSession session({.serverName = {}, .connectPorts = job.connectPorts});
+  if (session.backend->isSimulated()) {
+    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; there is nothing to record from\n";
+    return 1;
+  }
+  return Recording(job, interrupt, main, session, clock).run();
+}
+
+} // namespace
+
+void addRecordCommands(CommandTable& commands) {
+  commands["record"] = {"record [--bpm N] [--meter 3/4|4/4|6/8] [--no-count-in] [--bars N | --seconds N] "
+                        "[--quantize 1/4|1/8|1/8t|1/16|1/16t|1/32] [--save NAME] [--out FILE.mid] [--no-connect] "
+                        "[--json]",
+                        "Records a loop from the keyboard: a bar of count-in, then from the first note for N bars "
+                        "(or seconds), or until Ctrl-C; prints its chords bar by bar.",
+                        record};
+}
+
+} // namespace zemtrio
