@@ -2,11 +2,10 @@
 // as it comes): where its messages arrive against their stamps, and the CPU it takes. The looper sends through the
 // MIDI service and the JACK MIDI platform to a recorder's MIDI input; every note's stamp (kept by a platform in
 // between) is compared with the host time of the frame at which the recorder received it. Goal: 0 frames. CPU: the
-// user and system time of this whole process (looper, JACK client and recorder threads) per second of playback
-// (goal below 1 % of one core). Nothing is asserted.
+// time the looper's main thread runs per second of playback (goal below 1 % of one core), and that of JACK's MIDI
+// thread and of the whole process (with the JACK clients' cycles, the recorder's included). Nothing is asserted.
 // Run: ZEMTRIO_PREFIX=build/x build/x/bench/loop_playback [seconds (30)]
 
-#include "JackProbeClient.h"
 #include "JackRecorder.h"
 #include "JackTestServer.h"
 #include "StampKeepingMIDIPlatform.h"
@@ -18,11 +17,14 @@
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <future>
 #include <thread>
 
@@ -73,11 +75,19 @@ SavedLoop fourLayers() {
   return loop;
 }
 
-double processCPUSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// The CPU time of this process's threads so far, in seconds, summed by thread name ("" for the whole process).
+std::map<std::string, double> cpuSeconds() {
+  std::map<std::string, double> seconds;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream nameFile(task.path() / "comm");
+    std::ifstream schedstat(task.path() / "schedstat");
+    std::string name;
+    double nanoseconds = 0;
+    if (!std::getline(nameFile, name) || !(schedstat >> nanoseconds)) continue;
+    seconds[name] += nanoseconds / 1e9;
+    seconds[""] += nanoseconds / 1e9;
+  }
+  return seconds;
 }
 
 int run(double seconds) {
@@ -89,7 +99,6 @@ int run(double seconds) {
     std::fprintf(stderr, "loop_playback: could not join %s\n", server.name().c_str());
     return 1;
   }
-  JackProbeClient watcher(server.name(), "xrun-watcher");
   JackRecorder recorder(server.name(), "loop-recorder", seconds + 10);
   StampKeepingMIDIPlatform stamps(events, backend->midi());
   const HostClock clock;
@@ -119,7 +128,7 @@ int run(double seconds) {
   });
   waitUntil([&] { return backend->midi().isDrained(); });
 
-  const double cpuBefore = processCPUSeconds();
+  const std::map<std::string, double> cpuBefore = cpuSeconds();
   onMain([&] {
     looper->playPauseTapped();
     return 0;
@@ -127,7 +136,8 @@ int run(double seconds) {
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100)))
     recorder.measureClock();
-  const double cpu = processCPUSeconds() - cpuBefore;
+  std::map<std::string, double> cpu = cpuSeconds();
+  for (auto& [name, used] : cpu) used -= cpuBefore.contains(name) ? cpuBefore.at(name) : 0;
   onMain([&] {
     looper->stopPlayback();
     return 0;
@@ -145,11 +155,19 @@ int run(double seconds) {
     std::fprintf(stderr, "loop_playback: %s\n", errors ? "no note arrived" : "the notes arrived out of order");
     return 1;
   }
+  // The notes due at the very moment play is pressed cannot leave ahead of their stamp: reported apart.
+  std::size_t atStart = 0;
+  while (atStart < sent.size() && sent[atStart].timeStamp == sent.front().timeStamp) ++atStart;
+  std::printf("%-32s %zu, %.0f frames late at most\n", "notes due as play is pressed", atStart,
+              *std::max_element(errors->begin(), errors->begin() + static_cast<std::ptrdiff_t>(atStart)));
+  const std::vector<double> later(errors->begin() + static_cast<std::ptrdiff_t>(atStart), errors->end());
   char what[96];
-  std::snprintf(what, sizeof what, "a 4-layer loop of 16 s, %.0f s", seconds);
-  reportStampErrors(*errors, sent.size(), arrived.size(), what, watcher.xruns());
-  std::printf("%-32s %.2f %% of one core (%.2f s of user and system time)\n", "CPU of this process", 100 * cpu / seconds,
-              cpu);
+  std::snprintf(what, sizeof what, "a 4-layer loop of 16 s, %.0f s; those after the start", seconds);
+  reportStampErrors(later, sent.size() - atStart, arrived.size() - atStart, what, recorder.xruns());
+  const auto share = [&](const std::string& name) { return 100 * cpu[name] / seconds; };
+  std::printf("%-32s %.2f %% of one core\n", "CPU of the looper (main thread)", share("bench-main"));
+  std::printf("%-32s %.2f %% of one core\n", "CPU of JACK's MIDI thread", share("jack-midi"));
+  std::printf("%-32s %.2f %% of one core (with both JACK clients' cycles)\n", "CPU of this process", share(""));
   return 0;
 }
 

@@ -13,7 +13,7 @@ if ! pgrep -x jackd >/dev/null; then
 fi
 if [ "$preset" = tsan ]; then
   bash scripts/build.sh tsan platform_thread_tests platform_jack_tests sound_thread_tests keyboard_jack_tests \
-    playback_tests playback_jack_tests zemtrio-cli
+    playback_tests playback_jack_tests looping_jack_tests zemtrio-cli
 else
   bash scripts/build.sh "$preset"
 fi

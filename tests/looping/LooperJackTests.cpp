@@ -23,13 +23,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zemtrio {
@@ -82,7 +85,7 @@ struct LooperJackTest : testing::Test {
 
 TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed) {
   setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-  JackRecorder keyboard(server.name(), keyboardName(), 30);
+  JackRecorder keyboard(server.name(), keyboardName(), 30, JackRecorder::Ports::recordAndPlay);
   const std::filesystem::path file = folder.path() / "take.mid";
   CLIProcess record(server.name(), {"record", "--bpm", "120", "--bars", "4", "--save", "Four bars", "--out",
                                     file.string(), "--no-connect", "--json"});
@@ -143,7 +146,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   SerialQueue previewQueue{QueueLabel::ukulelePreview};
   const auto backend = std::make_shared<ReconnectingBackend>(
       events, BackendOptions{.serverName = server.name(), .connectPorts = false});
-  JackRecorder keyboard(server.name(), keyboardName(), 60);
+  JackRecorder keyboard(server.name(), keyboardName(), 60, JackRecorder::Ports::recordAndPlay);
   std::shared_ptr<NativeAudioEngine> engine;
   std::shared_ptr<MIDIService> service;
   std::shared_ptr<MIDILooper> looper;
@@ -207,26 +210,38 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   // plays E4 half a second in.
   const std::optional<double> passStart = heardSoFar(60, 0);
   ASSERT_TRUE(passStart);
-  onMain([&] {
-    looper->overdubTapped();
-    return 0;
-  });
-  const double boundary = *passStart + 2;
-  play({{0.5, {0x90, 64, 70}}, {1.2, {0x80, 64, 0}}}, boundary);
+  // Tapped well inside a pass, however late this thread runs on a busy machine.
+  std::optional<double> boundary;
+  while (!boundary) {
+    const double passes = std::floor((clock.nowSeconds() - *passStart) / 2);
+    const double tapAt = *passStart + 2 * passes + 0.3;
+    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(tapAt - clock.nowSeconds(), 0.0)));
+    const double tapped = onMain([&] {
+      looper->overdubTapped();
+      return clock.nowSeconds();
+    });
+    if (tapped < tapAt + 1)
+      boundary = *passStart + 2 * (passes + 1);
+    else
+      onMain([&] {
+        looper->cancelOverdub();
+        return 0;
+      });
+  }
+  play({{0.5, {0x90, 64, 70}}, {1.2, {0x80, 64, 0}}}, *boundary);
   ASSERT_TRUE(waitUntil([&] { return onMain([&] { return looper->currentLoop()->layers.size() == 2; }); }, 10));
   const SavedLoop loop = onMain([&] { return *looper->currentLoop(); });
   const std::vector<TimedMIDIEvent>& overdub = loop.layers[1].events;
   ASSERT_EQ(overdub.size(), 2U);
-  // The test keyboard both plays into Zemtrio and hears it: the two connections make a cycle in JACK's graph, and
-  // JACK runs one of them a period late (a real keyboard's ports belong to the driver and make no cycle). So the
-  // overdub lands where it was played, or a period later.
+  // The test keyboard both plays into Zemtrio and hears it, a cycle in JACK's graph (a real keyboard's ports belong
+  // to the driver and make none): the overdub lands where it was played, or a period later.
   const double period = static_cast<double>(keyboard.periodFrames()) / keyboard.sampleRate();
   const double graphDelay = overdub[0].time - 0.5;
   EXPECT_TRUE(std::fabs(graphDelay) < sameMoment || std::fabs(graphDelay - period) < sameMoment) << graphDelay;
   EXPECT_NEAR(overdub[1].time - overdub[0].time, 0.7, sameMoment);
 
   // The next pass plays both: E4 at its place after C4.
-  const std::optional<double> nextPass = heardSoFar(60, boundary + 1);
+  const std::optional<double> nextPass = heardSoFar(60, *boundary + 1);
   ASSERT_TRUE(nextPass);
   const std::optional<double> overdubHeard = heardSoFar(64, *nextPass);
   ASSERT_TRUE(overdubHeard);

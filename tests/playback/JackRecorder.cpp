@@ -15,7 +15,7 @@ constexpr std::size_t longestPart = 4096;
 
 } // namespace
 
-JackRecorder::JackRecorder(const std::string& serverName, const std::string& name, double seconds) {
+JackRecorder::JackRecorder(const std::string& serverName, const std::string& name, double seconds, Ports ports) {
   jack_status_t status{};
   // An empty server name is the default server (PipeWire's).
   const auto options =
@@ -30,8 +30,16 @@ JackRecorder::JackRecorder(const std::string& serverName, const std::string& nam
   audioIn_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   audioIn_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (ports == Ports::recordAndPlay)
+    midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   jack_set_process_callback(client_, process, this);
+  jack_set_xrun_callback(
+      client_,
+      [](void* self) noexcept {
+        ++static_cast<JackRecorder*>(self)->xruns_;
+        return 0;
+      },
+      this);
   clock_.measure();
   if (jack_activate(client_) != 0) {
     jack_client_close(client_);
@@ -55,6 +63,7 @@ void JackRecorder::stop() {
 }
 
 void JackRecorder::play(const std::vector<MIDIEvent>& messages) {
+  if (midiOut_ == nullptr) throw std::logic_error("this recorder does not play");
   const std::size_t size = partSize_.load();
   if (size + messages.size() > part_.size()) throw std::length_error("the recorder plays 4096 messages at most");
   std::copy(messages.begin(), messages.end(), part_.begin() + static_cast<std::ptrdiff_t>(size));
@@ -105,6 +114,7 @@ int JackRecorder::process(jack_nframes_t frames, void* self) noexcept {
 
 // The recorder's audio thread: the part's messages due before the next cycle, at their frames in this one.
 void JackRecorder::playDue(jack_nframes_t cycleFrame, jack_nframes_t frames) noexcept {
+  if (midiOut_ == nullptr) return;
   void* midiOut = jack_port_get_buffer(midiOut_, frames);
   jack_midi_clear_buffer(midiOut);
   const std::size_t size = partSize_.load(std::memory_order_acquire);

@@ -17,7 +17,9 @@ namespace zemtrio {
 // another program hears it. Everything is placed on JACK's frame clock, counted from the recorder's first cycle,
 // so that a cycle the server did not run for the recorder leaves a gap rather than moving what follows. Measurements
 // also read when a frame sounded on the host clock, through JACK's own frame-to-time conversion. It can also play a
-// part through "midi_out", each message at the frame of its host time: a keyboard played by a test.
+// part through "midi_out", each message at the frame of its host time: a keyboard played by a test. Only a recorder
+// made to play has that port: one that Zemtrio both hears and plays to makes a cycle in JACK's graph, which JACK
+// runs by taking one of the two connections a period late.
 class JackRecorder {
 public:
   struct MIDIEvent {
@@ -27,7 +29,10 @@ public:
     std::uint64_t hostTime = 0;
   };
 
-  JackRecorder(const std::string& serverName, const std::string& name, double seconds);
+  enum class Ports { recordOnly, recordAndPlay };
+
+  JackRecorder(const std::string& serverName, const std::string& name, double seconds,
+               Ports ports = Ports::recordOnly);
   ~JackRecorder();
   JackRecorder(const JackRecorder&) = delete;
   JackRecorder& operator=(const JackRecorder&) = delete;
@@ -46,7 +51,7 @@ public:
   // While recording, any thread but the recorder's: measures JACK's clock against the host clock again (they
   // drift apart); the host times of frames and MIDI messages use the last measurement.
   void measureClock() noexcept { clock_.measure(); }
-  // One thread, not the recorder's: plays the messages (bytes and host time; frames ignored) after those given
+  // One thread, not the recorder's, on a recorder that plays: plays the messages (bytes and host time; frames ignored) after those given
   // before, in ascending host time, each at the frame JACK gives its time (at once when that has passed). At most
   // 4096 messages in all.
   void play(const std::vector<MIDIEvent>& messages);
@@ -58,6 +63,8 @@ public:
   // after stop() the MIDI messages with their frames.
   const std::array<std::vector<float>, 2>& audio() const { return audio_; }
   std::vector<MIDIEvent> midi() const;
+  // Cycles the server reported as late (xruns) since the recorder joined it.
+  int xruns() const { return xruns_.load(); }
   // Cycles the recording could not keep (it was full).
   bool overflowed() const { return overflowed_.load(); }
   // The server's longest period while the recorder ran (PipeWire changes it as clients come and go).
@@ -83,6 +90,7 @@ private:
   std::vector<MIDIEvent> midi_;
   std::atomic<std::size_t> midiCount_{0};
   std::atomic<bool> overflowed_{false};
+  std::atomic<int> xruns_{0};
   std::atomic<std::size_t> periodFrames_{0};
   bool started_ = false;
   jack_nframes_t firstFrame_ = 0;
