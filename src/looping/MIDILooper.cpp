@@ -128,23 +128,12 @@ void MIDILooper::stopPlayback() {
 
 void MIDILooper::setBpm(double bpm) {
   if (!std::isfinite(bpm)) return;
-  const double clamped = std::clamp(bpm, slowestTempo, fastestTempo);
-  if (clamped == bpm_) return;
-  bpm_ = clamped;
-  changed_.emit();
+  publish(bpm_, std::clamp(bpm, slowestTempo, fastestTempo));
 }
 
-void MIDILooper::setMeter(MusicalMeter meter) {
-  if (meter == meter_) return;
-  meter_ = meter;
-  changed_.emit();
-}
+void MIDILooper::setMeter(MusicalMeter meter) { publish(meter_, meter); }
 
-void MIDILooper::setCountInEnabled(bool enabled) {
-  if (enabled == countInEnabled_) return;
-  countInEnabled_ = enabled;
-  changed_.emit();
-}
+void MIDILooper::setCountInEnabled(bool enabled) { publish(countInEnabled_, enabled); }
 
 void MIDILooper::setRecordingLength(std::optional<double> seconds) {
   if (seconds && !(*seconds >= LoopLimits::shortestLoopSeconds && *seconds <= LoopLimits::longestLoopSeconds))
@@ -260,8 +249,10 @@ void MIDILooper::finishBaseRecording() {
   if (!recordingStartSeconds_) return;
   const double stop = std::max(clock_.nowSeconds() - *recordingStartSeconds_, LoopLimits::shortestLoopSeconds);
   const bool held = !recordingActiveNotes_.empty() || !recordingActivePedalChannels_.empty();
+  // A fixed length that was reached is the loop's length; a recording stopped sooner is trimmed as any other.
+  const bool reachedItsLength = recordingLength_ && stop >= longestRecording();
   const double duration =
-      recordingLength_ ? longestRecording()
+      reachedItsLength ? longestRecording()
                        : std::min(LoopTrimmer::trailingSilenceTrimmedDuration(pendingEvents_, stop, held),
                                   longestRecording());
   closeRecordedNotes(duration);

@@ -103,7 +103,7 @@ public:
   bool countInEnabled() const noexcept { return countInEnabled_; }
   void setCountInEnabled(bool enabled);
   // A fixed length for the next base recordings: they end by themselves this many seconds after their first note
-  // and last exactly that long (none: until the record button, trimmed).
+  // and last exactly that long; stopped sooner, they are trimmed (none: until the record button, trimmed).
   void setRecordingLength(std::optional<double> seconds);
 
   // The observable state; `changed` tells when any of it changed.
@@ -169,6 +169,12 @@ private:
   void setQuantizationPreview(std::optional<std::vector<LoopLayer>> preview);
   void setCanUndoQuantization(bool value);
   void setCaptureErrorMessage(std::optional<std::string> message);
+  // Main thread: a new value of an observable field, announced when it differs.
+  template <typename Value> void publish(Value& field, Value value) {
+    if (field == value) return;
+    field = std::move(value);
+    changed_.emit();
+  }
 
   MIDIService& midi_;
   LoopAudioManaging& audio_;

@@ -209,40 +209,15 @@ void MIDILooper::touchAndPublish(SavedLoop loop) {
 
 // The observable state: each change is announced once.
 
-void MIDILooper::setTransport(LooperTransportState state) {
-  if (state == transport_) return;
-  transport_ = state;
-  changed_.emit();
-}
-
-void MIDILooper::setPlayhead(double seconds) {
-  if (seconds == playhead_) return;
-  playhead_ = seconds;
-  changed_.emit();
-}
-
-void MIDILooper::setCurrentLoop(std::optional<SavedLoop> loop) {
-  if (loop == currentLoop_) return;
-  currentLoop_ = std::move(loop);
-  changed_.emit();
-}
-
+void MIDILooper::setTransport(LooperTransportState state) { publish(transport_, state); }
+void MIDILooper::setPlayhead(double seconds) { publish(playhead_, seconds); }
+void MIDILooper::setCurrentLoop(std::optional<SavedLoop> loop) { publish(currentLoop_, std::move(loop)); }
 void MIDILooper::setQuantizationPreview(std::optional<std::vector<LoopLayer>> preview) {
-  if (preview == quantizationPreview_) return;
-  quantizationPreview_ = std::move(preview);
-  changed_.emit();
+  publish(quantizationPreview_, std::move(preview));
 }
-
-void MIDILooper::setCanUndoQuantization(bool value) {
-  if (value == canUndoQuantization_) return;
-  canUndoQuantization_ = value;
-  changed_.emit();
-}
-
+void MIDILooper::setCanUndoQuantization(bool value) { publish(canUndoQuantization_, value); }
 void MIDILooper::setCaptureErrorMessage(std::optional<std::string> message) {
-  if (message == captureErrorMessage_) return;
-  captureErrorMessage_ = std::move(message);
-  changed_.emit();
+  publish(captureErrorMessage_, std::move(message));
 }
 
 } // namespace zemtrio

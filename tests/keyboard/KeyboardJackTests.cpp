@@ -10,6 +10,7 @@
 #include "platform/WaitUntil.h"
 #include "platform/jack/JackProbeClient.h"
 #include "platform/jack/JackTestServer.h"
+#include "platform/jack/UniqueClientName.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,12 +31,6 @@ namespace zemtrio {
 namespace {
 
 using Json = nlohmann::json;
-
-// Keyboards get names of their own: PipeWire gives two clients the same name and others see them apart.
-std::string keyboardName() {
-  static std::atomic<int> counter{0};
-  return "keyboard-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
 
 // Plays one message on the keyboard at once and waits until the server took it.
 void play(JackProbeClient& keyboard, std::uint8_t status, int note, std::uint8_t velocity) {
@@ -122,7 +117,7 @@ struct KeyboardJackTest : testing::Test {
 
 TEST_F(KeyboardJackTest, AKeyboardPluggedInIsListenedToAndOneUnpluggedIsTold) {
   EXPECT_TRUE(waitUntil([&] { return onMain([&] { return service->connectionMessage(); }) == "No MIDI keyboard"; }));
-  auto keyboard = std::make_unique<JackProbeClient>(server.name(), keyboardName());
+  auto keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueClientName("keyboard"));
   const std::string name = keyboard->name();
   ASSERT_TRUE(connectsTo(name));
   EXPECT_EQ(onMain([&] { return service->connectionMessage(); }), name + " connected");
@@ -145,7 +140,7 @@ TEST_F(KeyboardJackTest, AKeyboardPluggedInIsListenedToAndOneUnpluggedIsTold) {
 
 // The program keeps running through a server restart and finds the keyboard again by itself.
 TEST_F(KeyboardJackTest, AServerThatStopsAndComesBackIsFoundAgain) {
-  auto keyboard = std::make_unique<JackProbeClient>(server.name(), keyboardName());
+  auto keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueClientName("keyboard"));
   ASSERT_TRUE(connectsTo(keyboard->name()));
 
   keyboard.reset();
@@ -160,13 +155,13 @@ TEST_F(KeyboardJackTest, AServerThatStopsAndComesBackIsFoundAgain) {
 
   server.restart();
   ASSERT_TRUE(waitUntil([&] { return !backend->isSimulated(); }));
-  keyboard = std::make_unique<JackProbeClient>(server.name(), keyboardName());
+  keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueClientName("keyboard"));
   ASSERT_TRUE(connectsTo(keyboard->name()));
   EXPECT_TRUE(heard(*keyboard, 64));
 }
 
 TEST_F(KeyboardJackTest, ListenNamesTheChordPlayedAndClearsItThreeSecondsAfterTheRelease) {
-  JackProbeClient keyboard(server.name(), keyboardName());
+  JackProbeClient keyboard(server.name(), uniqueClientName("keyboard"));
   CLIProcess listen(server.name(), {"listen", "--json"});
   ASSERT_TRUE(listen.connectedTo(keyboard.name()));
 

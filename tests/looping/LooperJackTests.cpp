@@ -12,6 +12,7 @@
 #include "platform/WaitUntil.h"
 #include "platform/host/ReconnectingBackend.h"
 #include "platform/jack/JackTestServer.h"
+#include "platform/jack/UniqueClientName.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
@@ -40,12 +41,6 @@ namespace zemtrio {
 namespace {
 
 using Json = nlohmann::json;
-
-// Keyboards get names of their own: PipeWire gives two clients the same name and others see them apart.
-std::string keyboardName() {
-  static std::atomic<int> counter{0};
-  return "keyboard-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
 
 // Messages of a part: seconds from its start and three bytes.
 struct PartMessage {
@@ -85,7 +80,7 @@ struct LooperJackTest : testing::Test {
 
 TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed) {
   setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-  JackRecorder keyboard(server.name(), keyboardName(), 30, JackRecorder::Ports::recordAndPlay);
+  JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 30, JackRecorder::Ports::recordAndPlay);
   const std::filesystem::path file = folder.path() / "take.mid";
   CLIProcess record(server.name(), {"record", "--bpm", "120", "--bars", "4", "--save", "Four bars", "--out",
                                     file.string(), "--no-connect", "--json"});
@@ -146,7 +141,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   SerialQueue previewQueue{QueueLabel::ukulelePreview};
   const auto backend = std::make_shared<ReconnectingBackend>(
       events, BackendOptions{.serverName = server.name(), .connectPorts = false});
-  JackRecorder keyboard(server.name(), keyboardName(), 60, JackRecorder::Ports::recordAndPlay);
+  JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 60, JackRecorder::Ports::recordAndPlay);
   std::shared_ptr<NativeAudioEngine> engine;
   std::shared_ptr<MIDIService> service;
   std::shared_ptr<MIDILooper> looper;

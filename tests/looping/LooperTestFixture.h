@@ -154,6 +154,9 @@ struct LooperTest : testing::Test {
   }
 
   LooperTransportState::Phase phase() const { return looper->transport().phase; }
+
+  // Defined where it is used.
+  void finishAnOverdubPass();
 };
 
 } // namespace zemtrio

@@ -147,7 +147,8 @@ TEST_F(LooperTest, APassWithNothingPlayedOrCancelledAddsNoLayer) {
   EXPECT_EQ(audio.calls.back(), "cancel");
 }
 
-TEST_F(LooperTest, AFinishedOverdubJoinsTheLoopAsItIsWhenItsAudioIsDone) {
+// The four-second loop plays; an overdub pass with one note is played and finished, its audio still processing.
+void LooperTest::finishAnOverdubPass() {
   looper->replaceCurrentLoop(fourSecondLoop());
   audio.holdCaptures = true;
   looper->playPauseTapped();
@@ -155,6 +156,10 @@ TEST_F(LooperTest, AFinishedOverdubJoinsTheLoopAsItIsWhenItsAudioIsDone) {
   clock.advance(4.5);
   play(0x90, 72, 90);
   clock.advance(4);
+}
+
+TEST_F(LooperTest, AFinishedOverdubJoinsTheLoopAsItIsWhenItsAudioIsDone) {
+  finishAnOverdubPass();
   EXPECT_EQ(phase(), Phase::playing);
   // Meanwhile the user mutes the base, renames... and stops.
   const Uuid base = looper->currentLoop()->layers[0].id;
@@ -181,13 +186,7 @@ TEST_F(LooperTest, AStopWhileOverdubbingDropsOnlyThatPass) {
 }
 
 TEST_F(LooperTest, AnOverdubOfALoopThatWasReplacedIsDropped) {
-  looper->replaceCurrentLoop(fourSecondLoop());
-  audio.holdCaptures = true;
-  looper->playPauseTapped();
-  looper->overdubTapped();
-  clock.advance(4.5);
-  play(0x90, 72, 90);
-  clock.advance(4);
+  finishAnOverdubPass();
   const SavedLoop other = fourSecondLoop();
   looper->replaceCurrentLoop(other);
   audio.releaseCaptures();

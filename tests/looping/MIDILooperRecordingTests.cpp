@@ -195,6 +195,11 @@ TEST_F(LooperTest, AFixedLengthRecordingLastsExactlyThatLongAndEndsByItself) {
   EXPECT_EQ(events[3].status, 0x80);
   EXPECT_EQ(events[3].data1, 62);
   EXPECT_EQ(events[3].time, 4);
+
+  looper->stopPlayback();
+  looper->clearLoop();
+  const SavedLoop stoppedSooner = record({{0, 0x90, 60, 100}, {1, 0x80, 60, 0}}, 2);
+  EXPECT_NEAR(stoppedSooner.duration, 1, 1e-9) << "stopped before its length: trimmed";
 }
 
 TEST_F(LooperTest, AStopFromTheApplicationKeepsTheTakeInHand) {

@@ -13,6 +13,7 @@
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/host/ReconnectingBackend.h"
 #include "platform/jack/JackTestServer.h"
+#include "platform/jack/UniqueClientName.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
@@ -40,12 +41,6 @@
 namespace zemtrio {
 
 namespace {
-
-// Clients get names of their own: PipeWire gives two clients the same name and others see them apart.
-std::string recorderName() {
-  static std::atomic<int> counter{0};
-  return "recorder-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
 
 // The command's output until it ends, and its exit code.
 struct Finished {
@@ -185,7 +180,7 @@ TEST_F(PlaybackJackTest, PlayThroughTheAudioOutputsSoundsAsRenderWritesIt) {
   for (const std::vector<std::string>& options : cases) {
     SCOPED_TRACE(options[1]);
     const std::filesystem::path wave = folder.path() / "rendered.wav";
-    JackRecorder recorder(server.name(), recorderName(), 30);
+    JackRecorder recorder(server.name(), uniqueClientName("recorder"), 30);
     std::vector<std::string> render{"render", "--rate", std::to_string(recorder.sampleRate()), "--out", wave};
     render.insert(render.end(), options.begin(), options.end());
     ASSERT_EQ(run(server.name(), render).exitCode, 0);
@@ -206,7 +201,7 @@ TEST_F(PlaybackJackTest, PlayThroughTheAudioOutputsSoundsAsRenderWritesIt) {
 
 TEST_F(PlaybackJackTest, PlayOnAMIDIDeviceSendsTheNotesOfExportMidiAtTheFramesStamped) {
   const std::vector<std::string> options{"--style", "block", "--bpm", "110", "--bars", "3", "C", "F", "G7"};
-  JackRecorder recorder(server.name(), recorderName(), 30);
+  JackRecorder recorder(server.name(), uniqueClientName("recorder"), 30);
   const std::filesystem::path file = folder.path() / "exported.mid";
   std::vector<std::string> exportMidi{"export-midi", "--out", file};
   exportMidi.insert(exportMidi.end(), options.begin(), options.end());
@@ -313,7 +308,7 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
   EXPECT_GE(interruptions.load(), 1);
   EXPECT_TRUE(ask([&] { return engine->isReady() && engine->progressionTransport() != nullptr; }));
 
-  JackRecorder recorder(server.name(), recorderName(), 10);
+  JackRecorder recorder(server.name(), uniqueClientName("recorder"), 10);
   ASSERT_TRUE(joinOutputs(recorder));
   const std::string route = recorder.port("in_1") + ", " + recorder.port("in_2");
   EXPECT_TRUE(waitUntil([&] { return ask([&] { return engine->routeDescription(); }) == route; }))
