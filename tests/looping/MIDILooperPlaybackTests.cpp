@@ -5,6 +5,7 @@
 
 #include "looper/LoopTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zemtrio {
@@ -216,6 +217,24 @@ TEST_F(LooperTest, EditsThatChangeWhatMIDIPlaybackSendsSilenceTheKeyboard) {
     clock.advance(0.01);
     EXPECT_EQ(panics(), before + 1);
   }
+}
+
+TEST_F(LooperTest, AQuantizationPreviewIsWhatPlaysWhileItIsOpen) {
+  SavedLoop loop = fourSecondLoop();
+  loop.layers[0].events[0].time = 0.04; // C4 a little late: a sixteenth at 120 is 0.125 s
+  looper->replaceCurrentLoop(loop);
+  const double begin = now();
+  looper->playPauseTapped();
+  clock.advance(0.5);
+  looper->previewQuantization(1);
+  clock.advance(4);
+  const std::vector<Sent> heard = sent();
+  const auto secondPassC4 = std::ranges::find_if(heard, [&](const Sent& message) {
+    return message.bytes == std::vector<int>{0x90, 60, 100} && message.time > begin + 1;
+  });
+  ASSERT_NE(secondPassC4, heard.end());
+  EXPECT_NEAR(secondPassC4->time, begin + 4, 1e-6) << "on the grid in the next pass";
+  EXPECT_EQ(looper->currentLoop()->layers, loop.layers) << "the loop itself is unchanged until applied";
 }
 
 TEST_F(LooperTest, AMutedLayerIsLeftOutFromTheNextTick) {

@@ -291,4 +291,24 @@ TEST_F(LooperTest, AFloodOfMessagesEndsTheRecordingInsteadOfExhaustingMemory) {
       << "everything up to the limit is kept, and the held note closed";
 }
 
+
+TEST_F(LooperTest, ARecordingWithoutANoteLeavesNothingBehind) {
+  looper->recordTapped();
+  clock.advance(10);
+  EXPECT_EQ(phase(), LooperTransportState::Phase::armed) << "waiting for the first note";
+  looper->recordTapped();
+  EXPECT_EQ(phase(), LooperTransportState::Phase::idle);
+  EXPECT_FALSE(looper->currentLoop());
+  EXPECT_EQ(audio.calls, (std::vector<std::string>{"arm", "cancel"}));
+  const auto clicks = [&] {
+    return audio.clicks.size() +
+           static_cast<std::size_t>(std::ranges::count_if(sent(), [](const Sent& message) {
+             return message.bytes[0] == 0x9F;
+           }));
+  };
+  const std::size_t clicked = clicks();
+  clock.advance(2);
+  EXPECT_EQ(clicks(), clicked) << "the metronome stopped";
+}
+
 } // namespace zemtrio
