@@ -203,7 +203,10 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
 
   // A pass starts when the keyboard hears C4; the overdub armed then starts with the next pass, where the keyboard
   // plays E4 half a second in.
-  const std::optional<double> passStart = heardSoFar(60, 0);
+  // The second pass: the first starts the moment the loop is ready, a main-loop turn late on a busy machine.
+  const std::optional<double> firstPass = heardSoFar(60, 0);
+  ASSERT_TRUE(firstPass);
+  const std::optional<double> passStart = heardSoFar(60, *firstPass + 1);
   ASSERT_TRUE(passStart);
   // Tapped well inside a pass, however late this thread runs on a busy machine.
   std::optional<double> boundary;
