@@ -8,7 +8,7 @@
 
 #include "JackRecorder.h"
 #include "JackTestServer.h"
-#include "StampKeepingMIDIPlatform.h"
+#include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "StampedNote.h"
 #include "looping/MIDILooper.h"
 #include "platform/WaitUntil.h"

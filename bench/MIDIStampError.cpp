@@ -11,7 +11,7 @@
 
 #include "JackProbeClient.h"
 #include "JackRecorder.h"
-#include "StampKeepingMIDIPlatform.h"
+#include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "StampedNote.h"
 #include "JackTestServer.h"
 #include "platform/WaitUntil.h"

@@ -5,6 +5,7 @@
 #include "looping/MIDILooper.h"
 
 #include "JackRecorder.h"
+#include "StampedNote.h"
 #include "keyboard/CLIProcess.h"
 #include "looper/MIDIFileReader.h"
 #include "playback/NativeAudioEngine.h"
@@ -13,6 +14,7 @@
 #include "platform/host/ReconnectingBackend.h"
 #include "platform/jack/JackTestServer.h"
 #include "platform/jack/UniqueClientName.h"
+#include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +73,37 @@ void playPart(JackRecorder& keyboard, const std::vector<PartMessage>& part, doub
 // Times within a millisecond: JACK stamps input at its frame and the looper sends at its stamp, but JACK's estimate
 // of a frame's time wanders with the dummy driver's timer.
 constexpr double sameMoment = 0.001;
+
+// The engine as the looper sees it, remembering where the last capture began: an overdub's boundary.
+class BoundaryWatchingAudio final : public LoopAudioManaging {
+public:
+  explicit BoundaryWatchingAudio(LoopAudioManaging& engine) : engine_(engine) {}
+
+  // Any thread: the host time of loop time zero of the last capture begun (the base's, then the overdub's); 0
+  // before.
+  std::uint64_t boundary() const { return boundary_.load(); }
+
+  bool hasUSBAudioInput() const override { return engine_.hasUSBAudioInput(); }
+  void armCapture(const Uuid& loopID, const Uuid& layerID) override { engine_.armCapture(loopID, layerID); }
+  void beginCapture(std::uint64_t anchorHostTime) override {
+    boundary_ = anchorHostTime;
+    engine_.beginCapture(anchorHostTime);
+  }
+  void cancelCapture() override { engine_.cancelCapture(); }
+  void finishCapture(double logicalDuration, CaptureCompletion completion) override {
+    engine_.finishCapture(logicalDuration, std::move(completion));
+  }
+  void startLoopPlayback(const SavedLoop& loop, double position) override {
+    engine_.startLoopPlayback(loop, position);
+  }
+  void stopLoopPlayback() override { engine_.stopLoopPlayback(); }
+  void playClick(bool accent) override { engine_.playClick(accent); }
+  void stopInstrumentSound() override { engine_.stopInstrumentSound(); }
+
+private:
+  LoopAudioManaging& engine_;
+  std::atomic<std::uint64_t> boundary_{0};
+};
 
 struct LooperJackTest : testing::Test {
   JackTestServer server;
@@ -141,8 +175,10 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   SerialQueue previewQueue{QueueLabel::ukulelePreview};
   const auto backend = std::make_shared<ReconnectingBackend>(
       events, BackendOptions{.serverName = server.name(), .connectPorts = false});
+  StampKeepingMIDIPlatform stamps(events, backend->midi());
   JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 60, JackRecorder::Ports::recordAndPlay);
   std::shared_ptr<NativeAudioEngine> engine;
+  std::unique_ptr<BoundaryWatchingAudio> audio;
   std::shared_ptr<MIDIService> service;
   std::shared_ptr<MIDILooper> looper;
   const auto onMain = [&](auto read) {
@@ -151,11 +187,12 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
     return answer.get_future().get();
   };
   onMain([&] {
-    engine = NativeAudioEngine::make(*backend, EngineSamples::fromFolder(SampleResources::directory()), {main, progressionQueue, previewQueue},
-                                     clock);
+    engine = NativeAudioEngine::make(*backend, EngineSamples::fromFolder(SampleResources::directory()),
+                                     {main, progressionQueue, previewQueue}, clock);
     engine->start();
-    service = MIDIService::make(backend->midi(), main, stateQueue, clock);
-    looper = MIDILooper::make(*service, *engine, main, clock);
+    audio = std::make_unique<BoundaryWatchingAudio>(*engine);
+    service = MIDIService::make(stamps, main, stateQueue, clock);
+    looper = MIDILooper::make(*service, *audio, main, clock);
     service->setOnMessage([&main, weak = std::weak_ptr(looper)](const MIDIMessage& message) {
       main.post([weak, message] {
         if (const auto strong = weak.lock()) strong->receive(message);
@@ -176,21 +213,6 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
       messages.push_back({0, message.bytes, HostClock::hostTime(startSeconds + message.time)});
     keyboard.play(messages);
   };
-  // When the keyboard first heard the note from the loop after `after` host seconds (waiting for it).
-  const auto heardSoFar = [&](std::uint8_t note, double after) {
-    std::optional<double> found;
-    waitUntil(
-        [&] {
-          for (const JackRecorder::MIDIEvent& event : keyboard.midi())
-            if (event.bytes[0] == 0x90 && event.bytes[1] == note && HostClock::seconds(event.hostTime) > after) {
-              found = HostClock::seconds(event.hostTime);
-              return true;
-            }
-          return false;
-        },
-        10);
-    return found;
-  };
 
   // The base: C4 at loop time 0 of a 2-second loop, which plays as soon as it is recorded.
   onMain([&] {
@@ -201,32 +223,15 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   play({{0, {0x90, 60, 90}}, {1, {0x80, 60, 0}}}, clock.nowSeconds() + 0.2);
   ASSERT_TRUE(waitUntil([&] { return phase() == LooperTransportState::Phase::playing; }, 10));
 
-  // A pass starts when the keyboard hears C4; the overdub armed then starts with the next pass, where the keyboard
-  // plays E4 half a second in.
-  // The second pass: the first starts the moment the loop is ready, a main-loop turn late on a busy machine.
-  const std::optional<double> firstPass = heardSoFar(60, 0);
-  ASSERT_TRUE(firstPass);
-  const std::optional<double> passStart = heardSoFar(60, *firstPass + 1);
-  ASSERT_TRUE(passStart);
-  // Tapped well inside a pass, however late this thread runs on a busy machine.
-  std::optional<double> boundary;
-  while (!boundary) {
-    const double passes = std::floor((clock.nowSeconds() - *passStart) / 2);
-    const double tapAt = *passStart + 2 * passes + 0.3;
-    std::this_thread::sleep_for(std::chrono::duration<double>(std::max(tapAt - clock.nowSeconds(), 0.0)));
-    const double tapped = onMain([&] {
-      looper->overdubTapped();
-      return clock.nowSeconds();
-    });
-    if (tapped < tapAt + 1)
-      boundary = *passStart + 2 * (passes + 1);
-    else
-      onMain([&] {
-        looper->cancelOverdub();
-        return 0;
-      });
-  }
-  play({{0.5, {0x90, 64, 70}}, {1.2, {0x80, 64, 0}}}, *boundary);
+  // The overdub starts at the next boundary, the moment its audio capture begins; the keyboard plays E4 from half a
+  // second into that pass.
+  const std::uint64_t tapped = onMain([&] {
+    looper->overdubTapped();
+    return clock.nowHostTime();
+  });
+  ASSERT_TRUE(waitUntil([&] { return audio->boundary() > tapped; }, 5));
+  const double boundary = HostClock::seconds(audio->boundary());
+  play({{0.5, {0x90, 64, 70}}, {1.2, {0x80, 64, 0}}}, boundary);
   ASSERT_TRUE(waitUntil([&] { return onMain([&] { return looper->currentLoop()->layers.size() == 2; }); }, 10));
   const SavedLoop loop = onMain([&] { return *looper->currentLoop(); });
   const std::vector<TimedMIDIEvent>& overdub = loop.layers[1].events;
@@ -238,17 +243,28 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   EXPECT_TRUE(std::fabs(graphDelay) < sameMoment || std::fabs(graphDelay - period) < sameMoment) << graphDelay;
   EXPECT_NEAR(overdub[1].time - overdub[0].time, 0.7, sameMoment);
 
-  // The next pass plays both: E4 at its place after C4.
-  const std::optional<double> nextPass = heardSoFar(60, *boundary + 1);
-  ASSERT_TRUE(nextPass);
-  const std::optional<double> overdubHeard = heardSoFar(64, *nextPass);
-  ASSERT_TRUE(overdubHeard);
-  EXPECT_NEAR(*overdubHeard - *nextPass, overdub[0].time, sameMoment);
+  // The next pass sends E4 stamped at its place after C4, and the keyboard hears it.
+  ASSERT_TRUE(waitUntil([&] {
+    return std::ranges::any_of(keyboard.midi(), [&](const JackRecorder::MIDIEvent& event) {
+      return event.bytes[0] == 0x90 && event.bytes[1] == 64 && HostClock::seconds(event.hostTime) > boundary + 2;
+    });
+  }));
+  std::optional<double> baseStamp;
+  std::optional<double> overdubStamp;
+  for (const StampedNote& note : stampedNotes(stamps.sent())) {
+    const double stamp = HostClock::seconds(note.timeStamp);
+    if (note.bytes[0] != 0x90 || stamp <= boundary + 2 - sameMoment) continue;
+    if (note.bytes[1] == 60 && !baseStamp) baseStamp = stamp;
+    if (note.bytes[1] == 64 && !overdubStamp) overdubStamp = stamp;
+  }
+  ASSERT_TRUE(baseStamp && overdubStamp);
+  EXPECT_NEAR(*overdubStamp - *baseStamp, overdub[0].time, 0.000001);
 
   onMain([&] {
     looper->stopPlayback();
     looper.reset();
     service.reset();
+    audio.reset();
     engine.reset();
     return 0;
   });

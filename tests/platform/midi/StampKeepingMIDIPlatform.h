@@ -7,11 +7,21 @@
 
 namespace zemtrio {
 
-// Forwards everything to the platform underneath and keeps every packet sent through it, with its stamp.
+// Forwards everything to the platform underneath (and what it receives and notifies back) and keeps every packet
+// sent through it, with its stamp.
 class StampKeepingMIDIPlatform final : public MIDIPlatform {
 public:
   StampKeepingMIDIPlatform(Executor& notifications, MIDIPlatform& platform)
-      : MIDIPlatform(notifications), platform_(platform) {}
+      : MIDIPlatform(notifications), platform_(platform) {
+    platform_.setReceiveHandler([this](const MIDIEventList& list) { deliver(list); });
+    platform_.setNotificationHandler([this] { endpointsChanged(); });
+  }
+  ~StampKeepingMIDIPlatform() override {
+    platform_.setReceiveHandler({});
+    platform_.setNotificationHandler({});
+  }
+  StampKeepingMIDIPlatform(const StampKeepingMIDIPlatform&) = delete;
+  StampKeepingMIDIPlatform& operator=(const StampKeepingMIDIPlatform&) = delete;
 
   std::vector<MIDIEndpoint> sources() override { return platform_.sources(); }
   std::vector<MIDIEndpoint> destinations() override { return platform_.destinations(); }
