@@ -118,7 +118,11 @@ AudioStemReference finalize(const FinishedCapture& capture, double logicalDurati
   const fs::path folder = storeRoot / "Loops" / loopName;
   fs::create_directories(folder);
   const fs::path stemFile = folder / (layerName + ".m4a");
-  const fs::path stagedFile = folder / ("." + layerName + "-staged.m4a");
+  // Built step by step: GCC's -O3 warns falsely about one chained concatenation here.
+  std::string stagedName = ".";
+  stagedName += layerName;
+  stagedName += "-staged.m4a";
+  const fs::path stagedFile = folder / stagedName;
   removeQuietly(stagedFile);
   {
     AudioFileWriter stem(stagedFile, AudioFileType::m4a, format);

@@ -80,8 +80,10 @@ TEST_F(CaptureFinalizerTest, AStemIsExactlyOneLoopFromTheAttackWithTheRingPastIt
     else
       EXPECT_NEAR(static_cast<double>(loudest), 10, 1);
     EXPECT_FALSE(std::filesystem::exists(capture.rawFile));
-    EXPECT_FALSE(std::filesystem::exists(stemFile(capture).parent_path() / ("." + capture.layerID.text() +
-                                                                            "-staged.m4a")));
+    std::string staged = "."; // built step by step: GCC's -O3 warns falsely about a chained concatenation
+    staged += capture.layerID.text();
+    staged += "-staged.m4a";
+    EXPECT_FALSE(std::filesystem::exists(stemFile(capture).parent_path() / staged));
   }
 }
 
