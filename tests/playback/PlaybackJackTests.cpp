@@ -61,11 +61,15 @@ Finished run(const std::string& serverName, const std::vector<std::string>& argu
   return finish(process);
 }
 
+// A sanitized build starting beside others on two cores takes its time to open its client.
+constexpr double slowestStart = 30;
+
 // Joins Zemtrio's outputs to the recorder as soon as the command's client is there, long before its piano has
 // loaded and it plays.
+
 bool joinOutputs(JackRecorder& recorder) {
-  return waitUntil([&] { return recorder.connect("Zemtrio:out_1", recorder.port("in_1")); }) &&
-         waitUntil([&] { return recorder.connect("Zemtrio:out_2", recorder.port("in_2")); });
+  return waitUntil([&] { return recorder.connect("Zemtrio:out_1", recorder.port("in_1")); }, slowestStart) &&
+         waitUntil([&] { return recorder.connect("Zemtrio:out_2", recorder.port("in_2")); }, slowestStart);
 }
 
 // Live playback renders in 100 ms blocks, `render` in larger ones: the envelopes, worked out block by block,
