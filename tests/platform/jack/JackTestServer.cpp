@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,9 +50,19 @@ private:
   int fd_;
 };
 
+// Unique among the servers of a CI run, which starts so many processes that process ids come round again: a server
+// stopped under a test leaves JACK's semaphores behind under its name, and a new server of the same name would
+// find them.
 std::string uniqueName() {
   static std::atomic<int> counter{0};
-  return "zemtrio-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  static const unsigned run = std::random_device{}() & 0xFFFFFFU;
+  std::string name = "zemtrio-test-";
+  name += std::to_string(getpid());
+  name += "-";
+  name += std::to_string(run);
+  name += "-";
+  name += std::to_string(counter++);
+  return name;
 }
 
 } // namespace
