@@ -6,6 +6,7 @@
 #include "looper/LoopAnalyzer.h"
 #include "looper/LoopLimits.h"
 #include "looper/LoopTrimmer.h"
+#include "midi/MIDIStatus.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
 #include "progression/Date.h"
@@ -27,8 +28,6 @@ constexpr double lateMessageGrace = 0.05;
 // Metronome clicks played by the keyboard: channel 16, a high note, short.
 constexpr std::uint8_t clickChannel = 15;
 constexpr double midiClickLength = 0.045;
-
-bool isChannelMessage(const MIDIMessage& message) { return message.status >= 0x80 && message.status <= 0xEF; }
 
 } // namespace
 
@@ -196,7 +195,7 @@ void MIDILooper::scheduleRecordingEnd() {
 }
 
 void MIDILooper::appendIncoming(const MIDIMessage& message, double start) {
-  if (!isChannelMessage(message)) return;
+  if (!MIDIStatus::isChannelVoice(message.status)) return;
   const double time = std::max(messageSeconds(message) - start, 0.0);
   if (time > longestRecording()) return;
   if (pendingEvents_.size() >= mostEventsPerPass) {

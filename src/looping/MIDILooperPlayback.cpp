@@ -3,6 +3,7 @@
 #include "looping/MIDILooper.h"
 
 #include "looper/LoopPlaybackPlanner.h"
+#include "midi/MIDIStatus.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
 #include "progression/Date.h"
@@ -11,12 +12,6 @@
 #include <cmath>
 
 namespace zemtrio {
-
-namespace {
-
-bool isChannelMessage(const MIDIMessage& message) { return message.status >= 0x80 && message.status <= 0xEF; }
-
-} // namespace
 
 bool MIDILooper::isPlaying() const {
   return transport_.phase == LooperTransportState::Phase::playing ||
@@ -148,7 +143,7 @@ void MIDILooper::transitionToOverdubIfDue(std::optional<double> messageSeconds) 
 
 // A message of the pass at its own time stamp in the pass (as the base recording takes them).
 void MIDILooper::appendOverdub(const MIDIMessage& message) {
-  if (!isChannelMessage(message) || !overdubStartElapsed_ || !currentLoop_) return;
+  if (!MIDIStatus::isChannelVoice(message.status) || !overdubStartElapsed_ || !currentLoop_) return;
   const double duration = currentLoop_->duration;
   const double runTime = playbackStartSeconds_ ? messageSeconds(message) - *playbackStartSeconds_ : 0.0;
   const double time = runTime - *overdubStartElapsed_;

@@ -2,6 +2,7 @@
 
 #include "looper/LoopJson.h"
 #include "looper/LoopLimits.h"
+#include "midi/MIDIStatus.h"
 #include "progression/JsonCoding.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ std::vector<Record> salvageList(const Json& list, std::size_t& skipped, Read rea
 }
 
 bool isPlayable(const TimedMIDIEvent& event, double loopDuration) {
-  return event.status >= 0x80 && event.status <= 0xEF && event.data1 <= 0x7F && event.data2 <= 0x7F &&
+  return MIDIStatus::isChannelVoice(event.status) && event.data1 <= 0x7F && event.data2 <= 0x7F &&
          within(event.time, 0, loopDuration + eventTimeTolerance);
 }
 

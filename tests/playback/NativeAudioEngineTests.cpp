@@ -173,6 +173,11 @@ TEST_F(NativeAudioEngineTest, AStartWithoutARunningOutputFailsAndIsRetriedOnTheS
   std::optional<std::optional<PlatformError>> result;
   engine->prepareProgression(Instrument::piano, [&](const auto& outcome) { result = outcome; });
   EXPECT_FALSE(engine->preparationFinished());
+  // The loading threads take their real time; the virtual clock waits for them, then lets the poll run.
+  ASSERT_TRUE(waitUntil([&] {
+    clock.advance(0);
+    return engine->preparationFinished();
+  }));
   ASSERT_TRUE(waitUntil([&] {
     clock.advance(0.02);
     return result.has_value();

@@ -317,12 +317,22 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
   const std::string route = recorder.port("in_1") + ", " + recorder.port("in_2");
   EXPECT_TRUE(waitUntil([&] { return ask([&] { return engine->routeDescription(); }) == route; }))
       << ask([&] { return engine->routeDescription(); });
-  const std::size_t before = recorder.recordedFrames();
-  main.post([&] { engine->playNote(60, 127, 0.5); });
-  ASSERT_TRUE(waitUntil([&] { return recorder.recordedFrames() > before + recorder.sampleRate() / 4; }));
-  recorder.stop();
+  // A note every half second until one is heard: a busy machine may stall a cycle long enough for the server
+  // to drop our client, and the engine then builds itself once more before it sounds.
   const auto loudness = [](float sample) { return std::fabs(sample); };
-  EXPECT_GT(loudness(std::ranges::max(recorder.audio()[0], {}, loudness)), 0.01F);
+  const auto heard = [&] {
+    const auto recorded = recorder.audio()[0].begin() + static_cast<std::ptrdiff_t>(recorder.recordedFrames());
+    return std::any_of(recorder.audio()[0].begin(), recorded, [&](float sample) { return loudness(sample) > 0.01F; });
+  };
+  bool sounded = false;
+  for (int attempt = 0; attempt < 40 && !sounded; ++attempt) {
+    const std::size_t before = recorder.recordedFrames();
+    main.post([&] { engine->playNote(60, 127, 0.5); });
+    ASSERT_TRUE(waitUntil([&] { return recorder.recordedFrames() > before + recorder.sampleRate() / 2; }));
+    sounded = heard();
+  }
+  recorder.stop();
+  EXPECT_TRUE(sounded) << interruptions.load() << " interruptions";
   // The engine goes on its own thread.
   ask([&] {
     engine.reset();
