@@ -36,7 +36,7 @@ namespace {
 class SilentLoopAudio final : public LoopAudioManaging {
 public:
   bool hasUSBAudioInput() const override { return false; }
-  void armCapture(const Uuid&, const Uuid&) override {}
+  void armCapture(const Uuid&, const Uuid&, CaptureStart) override {}
   void beginCapture(std::uint64_t) override {}
   void cancelCapture() override {}
   void finishCapture(double, CaptureCompletion) override {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "looper/AudioStemReference.h"
+#include "looper/CaptureStart.h"
 #include "looper/SavedLoop.h"
 #include "progression/Uuid.h"
 
@@ -27,8 +28,8 @@ public:
 
   // Whether the keyboard's audio is recorded with the loop.
   virtual bool hasUSBAudioInput() const = 0;
-  // The ids of the next capture; ignored when nothing can be captured.
-  virtual void armCapture(const Uuid& loopID, const Uuid& layerID) = 0;
+  // The ids of the next capture and where its loop time zero lies; ignored when nothing can be captured.
+  virtual void armCapture(const Uuid& loopID, const Uuid& layerID, CaptureStart start) = 0;
   // Starts writing the armed capture with `anchorHostTime` (0: now) as loop time zero; ignored when unarmed.
   virtual void beginCapture(std::uint64_t anchorHostTime) = 0;
   // Drops the armed or running capture and its file.

@@ -153,7 +153,7 @@ void MIDILooper::beginBaseRecording() {
   setCaptureErrorMessage(std::nullopt);
   pendingLoopID_ = Uuid::random();
   pendingLayerID_ = Uuid::random();
-  audio_.armCapture(*pendingLoopID_, *pendingLayerID_);
+  audio_.armCapture(*pendingLoopID_, *pendingLayerID_, CaptureStart::firstNote);
   const int beats = beatsPerBar(meter_);
   setTransport(countInEnabled_ ? LooperTransportState::countingIn(beats)
                                : LooperTransportState{LooperTransportState::Phase::armed});

@@ -144,6 +144,7 @@ private:
   void startPlayback();
   void playbackTick();
   double elapsed() const;
+  double runPosition() const;
   void sendDueEvents(double horizon);
   void restartAudioPlaybackIfNeeded();
   bool isPlaying() const;

@@ -56,7 +56,7 @@ void MIDILooper::setPlaybackSource(LoopPlaybackSource source) {
   if (!isPlaying()) return;
   audio_.stopLoopPlayback();
   midi_.panic();
-  if (requested == LoopPlaybackSource::audio) audio_.startLoopPlayback(*currentLoop_, playhead_);
+  if (requested == LoopPlaybackSource::audio) audio_.startLoopPlayback(*currentLoop_, runPosition());
 }
 
 // Always from the loop's own layers, so that previews at other strengths do not build on each other; the backup

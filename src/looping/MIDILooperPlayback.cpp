@@ -65,8 +65,11 @@ void MIDILooper::sendDueEvents(double horizon) {
 
 void MIDILooper::restartAudioPlaybackIfNeeded() {
   if (currentLoop_ && currentLoop_->effectivePlaybackSource() == LoopPlaybackSource::audio && isPlaying())
-    audio_.startLoopPlayback(*currentLoop_, playhead_);
+    audio_.startLoopPlayback(*currentLoop_, runPosition());
 }
+
+// Where the running loop is now; the published playhead lags by up to a frame of the screen.
+double MIDILooper::runPosition() const { return std::fmod(elapsed(), currentLoop_->duration); }
 
 // An edit changes what MIDI playback sends: notes it started may never get their note-off.
 void MIDILooper::panicWhileMIDIPlays() {
@@ -86,7 +89,7 @@ void MIDILooper::overdubTapped() {
   recordingActiveNotes_.clear();
   recordingActivePedalChannels_.clear();
   pendingLayerID_ = Uuid::random();
-  audio_.armCapture(currentLoop_->id, *pendingLayerID_);
+  audio_.armCapture(currentLoop_->id, *pendingLayerID_, CaptureStart::loopBoundary);
   setTransport({LooperTransportState::Phase::overdubArmed});
   overdubTask_.cancel();
   overdubTask_ = main_.postAfter(std::max(*overdubTargetElapsed_ - now, 0.0),

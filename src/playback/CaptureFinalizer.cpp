@@ -1,6 +1,7 @@
 #include "playback/CaptureFinalizer.h"
 
 #include "looper/AudioAlignment.h"
+#include "looper/StemPath.h"
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/AudioFileWriter.h"
 
@@ -42,8 +43,10 @@ std::vector<float> monoWindow(AudioFileReader& raw, std::int64_t from, std::int6
 
 std::int64_t startFrame(AudioFileReader& raw, const FinishedCapture& capture, double fineAdjustmentMilliseconds) {
   const double sampleRate = raw.processingFormat().sampleRate;
-  const double offset = fineAdjustmentMilliseconds / 1000 + capture.anchorHostSeconds - capture.fileStartHostSeconds;
+  const double offset = fineAdjustmentMilliseconds / 1000 + capture.latencySeconds + capture.anchorHostSeconds -
+                        capture.fileStartHostSeconds;
   const auto expected = std::max<std::int64_t>(static_cast<std::int64_t>(std::round(sampleRate * offset)), 0);
+  if (!capture.alignsToFirstNote) return expected;
   const std::int64_t from = std::max<std::int64_t>(expected - framesIn(sampleRate, windowBefore), 0);
   const std::int64_t frames = std::min(framesIn(sampleRate, windowLength), raw.length() - from);
   if (frames <= 0) throw recordedAudioEmpty;
@@ -141,7 +144,7 @@ AudioStemReference finalize(const FinishedCapture& capture, double logicalDurati
   AudioStemReference reference;
   reference.id = Uuid::random();
   reference.layerID = capture.layerID;
-  reference.relativeFilename = "Loops/" + loopName + "/" + layerName + ".m4a";
+  reference.relativeFilename = StemPath::relativeFilename(loopName, layerName);
   reference.format = "m4a/aac";
   reference.sampleRate = format.sampleRate;
   reference.channels = static_cast<int>(format.channelCount);

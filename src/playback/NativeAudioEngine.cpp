@@ -1,5 +1,6 @@
 #include "playback/NativeAudioEngine.h"
 
+#include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/Weakly.h"
 #include "sound/ProgressionPCMRenderer.h"
 
@@ -20,7 +21,10 @@ std::shared_ptr<NativeAudioEngine> NativeAudioEngine::make(Backend& backend, Eng
 }
 
 NativeAudioEngine::NativeAudioEngine(Backend& backend, EngineSamples samples, Executors executors, const Clock& clock)
-    : backend_(backend), samples_(std::move(samples)), executors_(executors), clock_(clock) {}
+    : backend_(backend), samples_(std::move(samples)), executors_(executors), clock_(clock),
+      loopAudioQueue_(std::make_unique<SerialQueue>(QueueLabel::loopAudio)),
+      capture_(LoopAudioCapture::make(executors.main, *loopAudioQueue_, clock)),
+      stems_(StemPlayback::make(executors.main, *loopAudioQueue_, clock)) {}
 
 // The loader stops between notes and its threads end before the rest goes; the backend's notifications stop
 // coming here.
@@ -82,6 +86,7 @@ void NativeAudioEngine::restartIfNeeded() {
   if (!nodes_) return;
   AudioGraph& graph = backend_.audio();
   if (nodes_->graph != &graph) {
+    stems_->stop();
     buildOn(graph);
     if (transport_) {
       transport_->stop(false);
@@ -101,6 +106,7 @@ void NativeAudioEngine::handle(AudioNotification notification) {
   case AudioNotification::routeChange:
     interrupted();
     updateRoute();
+    refreshLoopInputRoute();
     restartIfNeeded();
     break;
   case AudioNotification::interruptionBegan:
@@ -115,6 +121,7 @@ void NativeAudioEngine::handle(AudioNotification notification) {
     silenceLiveVoices();
     restartIfNeeded();
     updateRoute();
+    refreshLoopInputRoute();
     break;
   }
 }
@@ -248,8 +255,51 @@ void NativeAudioEngine::playClick(bool accent) {
   nodes_->clickPlayer->play();
 }
 
-void NativeAudioEngine::finishCapture(double /*logicalDuration*/, CaptureCompletion completion) {
-  executors_.main.post([completion = std::move(completion)] { completion({}); });
+void NativeAudioEngine::prepareLoopAudio(const LoopAudioCapture::Folders& folders) {
+  start();
+  capture_->setFolders(folders);
+  capture_->prepare(backend_.audio());
+  restartIfNeeded();
+}
+
+void NativeAudioEngine::leaveLoopAudio() {
+  capture_->leave();
+  stems_->stop();
+  restartIfNeeded();
+}
+
+void NativeAudioEngine::refreshLoopInputRoute() {
+  const bool hadInput = capture_->hasUSBAudioInput();
+  capture_->refreshRoute(backend_.audio());
+  if (hadInput && !capture_->hasUSBAudioInput()) stems_->stop();
+}
+
+void NativeAudioEngine::armCapture(const Uuid& loopID, const Uuid& layerID, CaptureStart start) {
+  capture_->arm(loopID, layerID, start);
+}
+
+// A sound reaches our input the server's capture latency after it was made; while stems play, the player hears
+// them (and plays along) the playback latency after we write them.
+void NativeAudioEngine::beginCapture(std::uint64_t anchorHostTime) {
+  const AudioGraph& graph = backend_.audio();
+  const AudioLatency latency = graph.latency();
+  double seconds = latency.captureFrames / graph.inputFormat().sampleRate;
+  if (stems_->playerCount() > 0) seconds += latency.playbackFrames / graph.outputFormat().sampleRate;
+  capture_->begin(anchorHostTime, seconds);
+}
+
+void NativeAudioEngine::finishCapture(double logicalDuration, CaptureCompletion completion) {
+  capture_->finish(logicalDuration, std::move(completion));
+}
+
+// Without a store there is no stem to find.
+void NativeAudioEngine::startLoopPlayback(const SavedLoop& loop, double position) {
+  stems_->stop();
+  const std::optional<std::filesystem::path>& store = capture_->folders().store;
+  if (!store) return;
+  start();
+  if (!nodes_) return;
+  stems_->start(*nodes_->graph, *nodes_->loopMixer, loop, position, *store);
 }
 
 void NativeAudioEngine::stopInstrumentSound() {

@@ -2,7 +2,9 @@
 
 #include "playback/EngineNodes.h"
 #include "playback/EngineSamples.h"
+#include "playback/LoopAudioCapture.h"
 #include "playback/ProgressionAudioTransport.h"
+#include "playback/StemPlayback.h"
 
 #include "looper/LoopAudioManaging.h"
 #include "platform/backend/Backend.h"
@@ -10,6 +12,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Executor.h"
 #include "platform/runtime/PlatformError.h"
+#include "platform/runtime/SerialQueue.h"
 #include "platform/runtime/TaskHandle.h"
 #include "progression/Instrument.h"
 #include "progression/ProgressionPlaybackNotePlan.h"
@@ -28,11 +31,12 @@ namespace zemtrio {
 // screen, six ukulele preview players, the metronome click, and the route the sound takes. The piano is decoded
 // in the background once the engine has started; the ukulele when first needed. When the server goes away the
 // engine says so (onInterruption) and silences its voices; when the backend moves to another graph (the server
-// came back) it builds itself there again. The looper uses it for its click and its silence; the keyboard's audio is
-// not captured yet, so loops are MIDI only.
+// came back) it builds itself there again. For the looper it records the keyboard's sound beside each pass (our
+// audio inputs joined to the keyboard's USB audio), makes stems of it and plays them with the loop, and clicks.
 //
 // Threads: every method, the observable state and onInterruption live on `main`; the progression transport runs
-// on `progressionQueue`, preview strums are rendered on `ukulelePreviewQueue`. Made with make(); tasks hold it
+// on `progressionQueue`, preview strums are rendered on `ukulelePreviewQueue`, stems are made and decoded on a
+// queue of the engine's own. Made with make(); tasks hold it
 // weakly. The backend, executors and clock must outlive it.
 class NativeAudioEngine : public LoopAudioManaging, public std::enable_shared_from_this<NativeAudioEngine> {
 public:
@@ -90,14 +94,23 @@ public:
   // Cuts every piano voice and ukulele preview at once.
   void silenceLiveVoices();
 
+  // The looper's audio: the input and its captures (their state is loopAudio()'s), stems under the store given.
+  // Prepared when the looper opens, left when it closes or the keyboard goes.
+  void prepareLoopAudio(const LoopAudioCapture::Folders& folders);
+  void leaveLoopAudio();
+  // After a route change: the keyboard's audio input found or gone.
+  void refreshLoopInputRoute();
+  LoopAudioCapture& loopAudio() noexcept { return *capture_; }
+  const StemPlayback& stemPlayback() const noexcept { return *stems_; }
+
   // The looper's side. Without an audio input nothing is captured: a finished capture gives no stem.
-  bool hasUSBAudioInput() const override { return false; }
-  void armCapture(const Uuid& /*loopID*/, const Uuid& /*layerID*/) override {}
-  void beginCapture(std::uint64_t /*anchorHostTime*/) override {}
-  void cancelCapture() override {}
+  bool hasUSBAudioInput() const override { return capture_->hasUSBAudioInput(); }
+  void armCapture(const Uuid& loopID, const Uuid& layerID, CaptureStart start) override;
+  void beginCapture(std::uint64_t anchorHostTime) override;
+  void cancelCapture() override { capture_->cancel(); }
   void finishCapture(double logicalDuration, CaptureCompletion completion) override;
-  void startLoopPlayback(const SavedLoop& /*loop*/, double /*position*/) override {}
-  void stopLoopPlayback() override {}
+  void startLoopPlayback(const SavedLoop& loop, double position) override;
+  void stopLoopPlayback() override { stems_->stop(); }
   // The progression stops at once and the live voices are silenced.
   void stopInstrumentSound() override;
 
@@ -154,6 +167,11 @@ private:
   std::shared_ptr<const ProgressionSampleBank> ukuleleSamples_;
   std::uint64_t voiceSequence_ = 0;
   std::size_t nextUkulelePreview_ = 0;
+
+  // The queue goes last: what runs there holds the others weakly.
+  std::unique_ptr<SerialQueue> loopAudioQueue_;
+  std::shared_ptr<LoopAudioCapture> capture_;
+  std::shared_ptr<StemPlayback> stems_;
 };
 
 } // namespace zemtrio

@@ -132,19 +132,21 @@ void LocalStore::deleteAudio(Uuid loopID, Executor& caller, Completion<StoreOutc
       std::move(done));
 }
 
-void LocalStore::pruneAudio(SavedLoop loop, Executor& caller, Completion<StoreOutcome> done) {
+void LocalStore::pruneAudio(SavedLoop loop, std::unordered_set<Uuid> layersBeingFinalised, Executor& caller,
+                            Completion<StoreOutcome> done) {
   write<StoreOutcome>(
       caller,
-      [loop = std::move(loop)](const StoreFiles& files) { return attemptOutcome([&] { files.pruneAudio(loop); }); },
+      [loop = std::move(loop), layersBeingFinalised = std::move(layersBeingFinalised)](const StoreFiles& files) {
+        return attemptOutcome([&] { files.pruneAudio(loop, layersBeingFinalised); });
+      },
       std::move(done));
 }
 
-void LocalStore::cleanupOrphanedAudio(std::unordered_set<Uuid> validLoopIDs, Executor& caller,
-                                      Completion<StoreOutcome> done) {
+void LocalStore::cleanupOrphanedAudio(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreOutcome> done) {
   write<StoreOutcome>(
       caller,
-      [validLoopIDs = std::move(validLoopIDs)](const StoreFiles& files) {
-        return attemptOutcome([&] { files.cleanupOrphanedAudio(validLoopIDs); });
+      [loops = std::move(loops)](const StoreFiles& files) {
+        return attemptOutcome([&] { files.cleanupOrphanedAudio(loops); });
       },
       std::move(done));
 }

@@ -49,8 +49,11 @@ public:
 
   void duplicateLoop(SavedLoop loop, Executor& caller, Completion<StoreResult<SavedLoop>> done);
   void deleteAudio(Uuid loopID, Executor& caller, Completion<StoreOutcome> done);
-  void pruneAudio(SavedLoop loop, Executor& caller, Completion<StoreOutcome> done);
-  void cleanupOrphanedAudio(std::unordered_set<Uuid> validLoopIDs, Executor& caller, Completion<StoreOutcome> done);
+  // After the loop is saved; its stems still being written are kept (StoreFiles::pruneAudio).
+  void pruneAudio(SavedLoop loop, std::unordered_set<Uuid> layersBeingFinalised, Executor& caller,
+                  Completion<StoreOutcome> done);
+  // Once at start-up, with the loops loaded then.
+  void cleanupOrphanedAudio(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreOutcome> done);
   void exportURL(SavedLoop loop, Executor& caller, Completion<StoreResult<std::filesystem::path>> done);
 
 private:

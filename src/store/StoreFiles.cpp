@@ -2,12 +2,12 @@
 
 #include "looper/LoopJson.h"
 #include "looper/MIDIFileExporter.h"
+#include "looper/StemPath.h"
 #include "progression/JsonCoding.h"
 #include "store/AsideFile.h"
 #include "store/AtomicFile.h"
 #include "store/ExportFileName.h"
 #include "store/SavedProgressionsFile.h"
-#include "store/StemPath.h"
 #include "store/StoreDecoding.h"
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -80,6 +81,25 @@ std::optional<std::string> quotedIdentifierAt(const std::string& text, std::size
   const std::string candidate = text.substr(position + 1, length);
   if (!Uuid::parse(candidate)) return std::nullopt;
   return candidate;
+}
+
+// The name of a stem's file inside its loop's audio folder.
+std::string stemFileName(const std::string& relativeFilename) { return fs::path(relativeFilename).filename().string(); }
+
+// Removes the entries of the loop's folder under `audio` that none of its stems names and `alsoKept` does not keep;
+// never inside a linked folder.
+void removeUnnamedAudio(const fs::path& audio, const SavedLoop& loop,
+                        const std::function<bool(const std::string& name)>& alsoKept) {
+  const fs::path folder = audio / loop.id.text();
+  if (!isRealFolder(audio) || !isRealFolder(folder)) return;
+  std::set<std::string> named;
+  for (const AudioStemReference& stem : loop.audioStems.value_or(std::vector<AudioStemReference>{}))
+    named.insert(stemFileName(stem.relativeFilename));
+  for (const fs::path& entry : listFolder(folder)) {
+    const std::string name = entry.filename().string();
+    std::error_code ignored;
+    if (!named.contains(name) && !alsoKept(name)) fs::remove_all(entry, ignored);
+  }
 }
 
 } // namespace
@@ -149,37 +169,32 @@ void StoreFiles::deleteAudio(const Uuid& loopID) const {
   fs::remove_all(loops / loopID.text());
 }
 
-void StoreFiles::pruneAudio(const SavedLoop& loop) const {
-  const fs::path folder = directory() / loopsFolder / loop.id.text();
-  if (!isRealFolder(fs::path(folder).parent_path()) || !isRealFolder(folder)) return;
-  std::set<std::string> kept;
-  for (const AudioStemReference& stem : loop.audioStems.value_or(std::vector<AudioStemReference>{}))
-    kept.insert(fs::path(stem.relativeFilename).filename().string());
-  for (const fs::path& entry : listFolder(folder)) {
-    std::error_code ignored;
-    if (!kept.contains(entry.filename().string())) fs::remove_all(entry, ignored);
-  }
+void StoreFiles::pruneAudio(const SavedLoop& loop, const std::unordered_set<Uuid>& layersBeingFinalised) const {
+  std::set<std::string> finalised;
+  for (const Uuid& layer : layersBeingFinalised)
+    finalised.insert(stemFileName(StemPath::relativeFilename(loop.id.text(), layer.text())));
+  removeUnnamedAudio(directory() / loopsFolder, loop,
+                     [&](const std::string& name) { return name.starts_with('.') || finalised.contains(name); });
 }
 
-void StoreFiles::cleanupOrphanedAudio(const std::unordered_set<Uuid>& validLoopIDs) const {
+void StoreFiles::cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const {
   const fs::path root = directory();
   removeWriteLeftovers(root);
   // Audio is only known to be orphaned when every stored loop could be read.
   if (loadLoopsAsStored().damage) return;
-  const fs::path loops = root / loopsFolder;
-  if (!isRealFolder(loops)) return;
-  std::set<std::string> validNames = loopIDsNamedAside(root);
-  for (const Uuid& id : validLoopIDs) validNames.insert(id.text());
-  for (const fs::path& entry : listFolder(loops)) {
+  const fs::path audio = root / loopsFolder;
+  if (!isRealFolder(audio)) return;
+  // Which files a loop named aside refers to is unknown: its record could not be read.
+  const std::set<std::string> namedAside = loopIDsNamedAside(root);
+  std::set<std::string> loadedIDs;
+  for (const SavedLoop& loop : loops) loadedIDs.insert(loop.id.text());
+  for (const fs::path& entry : listFolder(audio)) {
+    const std::string name = entry.filename().string();
     std::error_code ignored;
-    if (!validNames.contains(entry.filename().string())) {
-      fs::remove_all(entry, ignored);
-      continue;
-    }
-    if (!isRealFolder(entry)) continue;
-    for (const fs::path& inner : listFolder(entry))
-      if (inner.filename().string().starts_with('.')) fs::remove_all(inner, ignored);
+    if (!namedAside.contains(name) && !loadedIDs.contains(name)) fs::remove_all(entry, ignored);
   }
+  for (const SavedLoop& loop : loops)
+    if (!namedAside.contains(loop.id.text())) removeUnnamedAudio(audio, loop, [](const std::string&) { return false; });
 }
 
 fs::path StoreFiles::exportURL(const SavedLoop& loop) const {
@@ -193,7 +208,9 @@ void StoreFiles::writeMIDIFile(const SavedLoop& loop, const fs::path& path) {
 }
 
 fs::path StoreFiles::audioURL(const std::string& relativeFilename) const {
-  return StemPath::resolve(directory(), relativeFilename);
+  std::optional<fs::path> path = StemPath::resolve(directory(), relativeFilename);
+  if (!path) throw StoreError::invalidStemPath();
+  return *path;
 }
 
 // Nothing for a missing file; DecodingError for content that is not JSON; filesystem_error when it cannot be read.
@@ -277,12 +294,9 @@ SavedLoop StoreFiles::normalised(SavedLoop loop) const {
 // Looks without creating: loading writes nothing.
 bool StoreFiles::stemFileExists(const std::string& relativeFilename) const {
   if (!root_) return false;
-  try {
-    std::error_code error;
-    return fs::is_regular_file(StemPath::resolve(*root_, relativeFilename), error);
-  } catch (const PlatformError&) {
-    return false;
-  }
+  const std::optional<fs::path> path = StemPath::resolve(*root_, relativeFilename);
+  std::error_code error;
+  return path && fs::is_regular_file(*path, error);
 }
 
 std::vector<AudioStemReference> StoreFiles::copiedStems(const std::vector<AudioStemReference>& stems,

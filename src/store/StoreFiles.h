@@ -53,12 +53,14 @@ public:
   SavedLoop duplicateLoop(const SavedLoop& loop) const;
   // Removes Loops/<loop id>/ with its contents; refuses (the store's error) when Loops is not a real folder.
   void deleteAudio(const Uuid& loopID) const;
-  // Removes the files of the loop's audio folder that none of its stems names.
-  void pruneAudio(const SavedLoop& loop) const;
-  // Removes the audio folders of loops not in the set, hidden work files inside the others, and temporary
-  // files that writes interrupted by a crash left in the root. Only when the loops file reads whole, and never
-  // the audio of a loop that a kept-aside loops file names.
-  void cleanupOrphanedAudio(const std::unordered_set<Uuid>& validLoopIDs) const;
+  // Removes the files of the loop's audio folder that none of its stems names, but not those still being
+  // written: a hidden one (a stem is staged under a hidden name) or the stem of a layer in
+  // `layersBeingFinalised` (written before the loop names it).
+  void pruneAudio(const SavedLoop& loop, const std::unordered_set<Uuid>& layersBeingFinalised) const;
+  // With the loops loaded at start-up: removes the audio folders of other loops, the files in theirs that none
+  // of their stems names, and temporary files that writes interrupted by a crash left in the root. Only when the
+  // loops file reads whole, and never the audio of a loop that a kept-aside loops file names.
+  void cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const;
   // Writes the loop as a Standard MIDI File into the temporary folder, named by ExportFileName.
   std::filesystem::path exportURL(const SavedLoop& loop) const;
   // The loop as a Standard MIDI File at `path`, written atomically.

@@ -84,7 +84,9 @@ public:
   std::uint64_t boundary() const { return boundary_.load(); }
 
   bool hasUSBAudioInput() const override { return engine_.hasUSBAudioInput(); }
-  void armCapture(const Uuid& loopID, const Uuid& layerID) override { engine_.armCapture(loopID, layerID); }
+  void armCapture(const Uuid& loopID, const Uuid& layerID, CaptureStart start) override {
+    engine_.armCapture(loopID, layerID, start);
+  }
   void beginCapture(std::uint64_t anchorHostTime) override {
     boundary_ = anchorHostTime;
     engine_.beginCapture(anchorHostTime);

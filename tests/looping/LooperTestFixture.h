@@ -46,7 +46,9 @@ public:
   }
 
   bool hasUSBAudioInput() const override { return usbInput; }
-  void armCapture(const Uuid&, const Uuid&) override { calls.push_back("arm"); }
+  void armCapture(const Uuid&, const Uuid&, CaptureStart start) override {
+    calls.push_back(start == CaptureStart::firstNote ? "arm" : "arm overdub");
+  }
   void beginCapture(std::uint64_t) override { calls.push_back("begin"); }
   void cancelCapture() override { calls.push_back("cancel"); }
   void finishCapture(double logicalDuration, CaptureCompletion completion) override {

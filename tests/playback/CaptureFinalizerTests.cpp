@@ -97,6 +97,28 @@ TEST_F(CaptureFinalizerTest, TheFineAdjustmentMovesTheExpectedStart) {
   }
 }
 
+// An overdub starts at the loop's boundary, moved by how late sound reaches the recording, and not at the first
+// attack after it (the player may come in on the second beat).
+TEST_F(CaptureFinalizerTest, AStemThatBeginsAtTheBoundaryStartsThereLessTheLatency) {
+  struct Case {
+    const char* name;
+    bool alignsToFirstNote;
+    double latency;
+    double start;
+  };
+  const std::size_t attack = expectedFrame + 4800; // 100 ms after the boundary
+  for (const Case& c : {Case{"first note", true, 0, static_cast<double>(attack) / rate},
+                        Case{"first note heard 5 ms late", true, 0.005, static_cast<double>(attack) / rate},
+                        Case{"boundary", false, 0, 0.5}, Case{"boundary heard 5 ms late", false, 0.005, 0.505}}) {
+    SCOPED_TRACE(c.name);
+    FinishedCapture capture = recording(200'000, attack);
+    capture.alignsToFirstNote = c.alignsToFirstNote;
+    capture.latencySeconds = c.latency;
+    const AudioStemReference stem = CaptureFinalizer::finalize(capture, 1.0, 0, folder.path() / "store");
+    EXPECT_NEAR(stem.alignmentOffset, c.start, 1e-9);
+  }
+}
+
 TEST_F(CaptureFinalizerTest, ARecordingThatEndsBeforeLoopTimeZeroIsRefusedAndKept) {
   const FinishedCapture capture = recording(1000, 10);
   try {

@@ -128,8 +128,8 @@ TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
   std::optional<StoreOutcome> pruned, cleaned, deleted;
   std::optional<StoreLoad<std::vector<SavedLoop>>> loaded;
   store.saveLoops({duplicate, groove}, caller, keep(saved));
-  store.pruneAudio(groove, caller, keep(pruned));
-  store.cleanupOrphanedAudio({groove.id}, caller, keep(cleaned));
+  store.pruneAudio(groove, {}, caller, keep(pruned));
+  store.cleanupOrphanedAudio({groove}, caller, keep(cleaned));
   store.loadLoops(caller, keep(loaded));
   store.deleteAudio(groove.id, caller, keep(deleted));
   settle();
@@ -156,6 +156,19 @@ TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
   EXPECT_EQ(std::get<PlatformError>(*refused).domain(), "ZemtrioStorage");
   ASSERT_TRUE(std::holds_alternative<PlatformError>(*exported));
   EXPECT_STREQ(std::get<PlatformError>(*exported).what(), "noLayers");
+}
+
+TEST_F(LocalStoreTest, PruningKeepsTheStemsOfLayersBeingFinalised) {
+  MarkingExecutor caller(main, onMain);
+  const SavedLoop groove = loop("Groove");
+  const fs::path finalising = root() / stem(groove, groove.layers[1]).relativeFilename;
+  writeText(finalising, "audio");
+  std::optional<StoreOutcome> pruned;
+  store.pruneAudio(groove, {groove.layers[1].id}, caller, keep(pruned));
+  settle();
+  ASSERT_TRUE(pruned);
+  EXPECT_FALSE(*pruned);
+  EXPECT_TRUE(fs::exists(finalising));
 }
 
 TEST_F(LocalStoreTest, SaveFailuresComeBackAsErrors) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <unordered_set>
 
 namespace zemtrio {
 
@@ -485,15 +486,42 @@ TEST_F(StoreFilesTest, PruningRemovesWhatNoStemNames) {
   groove.audioStems = {{recordStem(groove, groove.layers[0], "kept")}};
   const fs::path audio = root() / "Loops" / groove.id.text();
   writeText(audio / "old-take.m4a", "x");
-  writeText(audio / ".staged-take.m4a", "x");
   writeText(audio / "sub" / "file", "x");
-  store.pruneAudio(groove);
+  store.pruneAudio(groove, {});
   EXPECT_EQ(names(audio), std::set<std::string>{groove.layers[0].id.text() + ".m4a"});
 
   groove.audioStems.reset();
-  store.pruneAudio(groove);
+  store.pruneAudio(groove, {});
   EXPECT_TRUE(names(audio).empty());
-  EXPECT_NO_THROW(store.pruneAudio(loop("No folder")));
+  EXPECT_NO_THROW(store.pruneAudio(loop("No folder"), {}));
+}
+
+// The audio engine writes a stem before the loop that names it is saved.
+TEST_F(StoreFilesTest, PruningKeepsStemsStillBeingWritten) {
+  SavedLoop groove = loop("Groove");
+  groove.audioStems = {{recordStem(groove, groove.layers[0], "kept")}};
+  const Uuid overdub = groove.layers[1].id;
+  struct Case {
+    const char* what;
+    std::string entry;
+    std::unordered_set<Uuid> layersBeingFinalised;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"a staged stem", "." + overdub.text() + "-staged.m4a", {}, true},
+      {"the stem of a layer being finalised", overdub.text() + ".m4a", {overdub}, true},
+      {"the stem of a layer no longer being finalised", overdub.text() + ".m4a", {}, false},
+      {"a stem no layer names, beside one being finalised", Uuid::random().text() + ".m4a", {overdub}, false},
+  };
+  const fs::path audio = root() / "Loops" / groove.id.text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeText(audio / c.entry, "audio");
+    store.pruneAudio(groove, c.layersBeingFinalised);
+    EXPECT_EQ(fs::exists(audio / c.entry), c.kept);
+    EXPECT_TRUE(fs::exists(root() / groove.audioStems->front().relativeFilename));
+    fs::remove(audio / c.entry);
+  }
 }
 
 TEST_F(StoreFilesTest, PruningNeverFollowsALinkedFolder) {
@@ -501,7 +529,7 @@ TEST_F(StoreFilesTest, PruningNeverFollowsALinkedFolder) {
   writeText(folder.path() / "elsewhere" / "precious", "x");
   fs::create_directories(root() / "Loops");
   fs::create_directory_symlink(folder.path() / "elsewhere", root() / "Loops" / groove.id.text());
-  store.pruneAudio(groove);
+  store.pruneAudio(groove, {});
   EXPECT_TRUE(fs::exists(folder.path() / "elsewhere" / "precious"));
 }
 
@@ -527,26 +555,26 @@ TEST_F(StoreFilesTest, DeletingAudioRemovesTheLoopsFolderOnly) {
 }
 
 TEST_F(StoreFilesTest, CleanupKeepsValidFoldersWithoutTheirHiddenFiles) {
-  const Uuid a = Uuid::random();
+  SavedLoop a = loop("A");
+  a.audioStems = {{recordStem(a, a.layers[0], "keep")}};
   const Uuid b = Uuid::random();
   const fs::path loops = root() / "Loops";
-  writeText(loops / a.text() / "layer.m4a", "keep");
-  writeText(loops / a.text() / ".layer-staged.m4a", "work file");
+  writeText(loops / a.id.text() / ".layer-staged.m4a", "work file");
   writeText(loops / b.text() / "layer.m4a", "orphan");
   writeText(loops / "x", "stray");
   writeText(folder.path() / "outside" / ".hidden", "not ours");
   fs::create_directory_symlink(folder.path() / "outside", loops / "link");
   store.cleanupOrphanedAudio({a});
-  EXPECT_EQ(names(loops), std::set<std::string>{a.text()});
-  EXPECT_EQ(names(loops / a.text()), std::set<std::string>{"layer.m4a"});
+  EXPECT_EQ(names(loops), std::set<std::string>{a.id.text()});
+  EXPECT_EQ(names(loops / a.id.text()), std::set<std::string>{a.layers[0].id.text() + ".m4a"});
   EXPECT_TRUE(fs::exists(folder.path() / "outside" / ".hidden"));
 }
 
 TEST_F(StoreFilesTest, CleanupLeavesALinkedValidFolderAloneAndRemovesInterruptedWrites) {
-  const Uuid a = Uuid::random();
+  const SavedLoop a = loop("A");
   writeText(folder.path() / "outside" / ".hidden", "not ours");
   fs::create_directories(root() / "Loops");
-  fs::create_directory_symlink(folder.path() / "outside", root() / "Loops" / a.text());
+  fs::create_directory_symlink(folder.path() / "outside", root() / "Loops" / a.id.text());
   store.saveLoops({});
   writeText(file(".loops.json.0A1B2C3D.tmp"), "half");
   writeText(file(".settings.json.FFFFFFFF.tmp"), "half");
@@ -575,8 +603,52 @@ TEST_F(StoreFilesTest, CleanupSparesTheAudioOfLoopsNamedInAKeptAsideFile) {
   damaged.resize(damaged.size() - 3);
   writeText(file("loops.json"), damaged);
   ASSERT_TRUE(store.saveLoops({kept}));
-  store.cleanupOrphanedAudio({kept.id});
+  store.cleanupOrphanedAudio({kept});
   EXPECT_EQ(names(root() / "Loops"), (std::set<std::string>{lost.id.text(), kept.id.text()}));
+}
+
+// As at start-up: the loops are those just loaded.
+TEST_F(StoreFilesTest, CleanupRemovesUnreferencedStemsOnlyOfLoopsReadWhole) {
+  SavedLoop groove = loop("Groove");
+  groove.audioStems = {{recordStem(groove, groove.layers[0], "kept")}};
+  const std::string referenced = groove.layers[0].id.text() + ".m4a";
+  const std::string unreferenced = groove.layers[1].id.text() + ".m4a";
+  const std::string staged = "." + groove.layers[1].id.text() + "-staged.m4a";
+  const std::string whole = LoopJson::envelopeToJson({groove}).dump();
+  struct Case {
+    const char* what;
+    std::function<void()> storeLoops;
+    std::set<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"every loop read", [&] { store.saveLoops({groove}); }, {referenced}},
+      {"another record unreadable",
+       [&] {
+         nlohmann::json loops = LoopJson::envelopeToJson({groove});
+         loops["values"].push_back("not a loop");
+         writeText(file("loops.json"), loops.dump());
+       },
+       {referenced, unreferenced, staged}},
+      {"the loop also named in a kept-aside file",
+       [&] {
+         writeText(file("loops.json"), whole.substr(0, whole.size() - 3));
+         store.saveLoops({groove});
+       },
+       {referenced, unreferenced, staged}},
+  };
+  const fs::path audio = root() / "Loops" / groove.id.text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root());
+    recordStem(groove, groove.layers[0], "kept");
+    writeText(audio / unreferenced, "undone take");
+    writeText(audio / staged, "interrupted take");
+    c.storeLoops();
+    const auto loaded = store.loadLoops();
+    ASSERT_EQ(loaded.value.size(), 1u);
+    store.cleanupOrphanedAudio(loaded.value);
+    EXPECT_EQ(names(audio), c.left);
+  }
 }
 
 TEST_F(StoreFilesTest, ExportWritesTheMIDIFileUnderTheLoopsNameInTheTemporaryFolder) {

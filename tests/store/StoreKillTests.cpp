@@ -117,7 +117,7 @@ TEST(StoreKill, LoadsAfterAKilledWriterSeeTheOldOrTheNewContentOnly) {
   EXPECT_GT(sawB, 0);
 
   // Temporary files of interrupted writes are removed by the start-up clean-up.
-  store.cleanupOrphanedAudio({});
+  store.cleanupOrphanedAudio(store.loadLoops().value);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "Zemtrio"))
     names.insert(entry.path().filename().string());

@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/AudioGraphCommand.h"
+#include "platform/audio/AudioLatency.h"
 #include "platform/audio/AudioNotification.h"
 #include "platform/audio/AudioRoute.h"
 #include "platform/audio/AudioTime.h"
@@ -65,6 +66,7 @@ public:
   std::optional<AudioTime> lastRenderTime() const noexcept;
   bool isRunning() const noexcept { return running_.load(); }
   AudioRoute route() const;
+  AudioLatency latency() const noexcept { return {captureLatency_.load(), playbackLatency_.load()}; }
   void setNotificationHandler(NotificationHandler handler);
 
   // The backend. Audio thread: applies the changes asked for since the last cycle and renders one cycle.
@@ -73,6 +75,10 @@ public:
   void setRunning(bool running) noexcept { running_.store(running); }
   // A different route raises routeChange.
   void updateRoute(const AudioRoute& route);
+  void setLatency(const AudioLatency& latency) noexcept {
+    captureLatency_.store(latency.captureFrames);
+    playbackLatency_.store(latency.playbackFrames);
+  }
   void notify(AudioNotification notification);
 
 private:
@@ -95,6 +101,8 @@ private:
   MixerNode mainMixer_{nullptr};
   TaskHandle housekeeping_;
   std::atomic<bool> running_{false};
+  std::atomic<std::uint32_t> captureLatency_{0};
+  std::atomic<std::uint32_t> playbackLatency_{0};
   SeqLock<AudioTime> lastRender_;
 
   // Guarded by mutex_ (never taken by the audio thread).

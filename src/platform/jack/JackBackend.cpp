@@ -97,10 +97,14 @@ void JackBackend::start(bool connectPorts) {
   graph_->setRunning(true);
   if (connectPorts) connectPhysicalPorts();
   readRoute();
+  readLatency();
   // The backend outlives the timers: its destructor ends the thread they run on.
   midiThread_->postAfter(midiPollInterval, [this, &thread = *midiThread_] { pollMIDI(thread); });
   midiThread_->postRepeating({.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval},
-                             [this] { clock_.measure(); });
+                             [this] {
+                               clock_.measure();
+                               readLatency();
+                             });
 }
 
 void JackBackend::registerAudioPorts() {
@@ -198,6 +202,16 @@ void JackBackend::watchServer() {
   graph_->updateRoute({});
   graph_->notify(AudioNotification::interruptionBegan);
   midi_->portsChanged(nullptr);
+}
+
+// The MIDI thread: the server works latencies out again whenever the graph changes; they are read with the clock.
+void JackBackend::readLatency() {
+  if (serverGone_) return;
+  jack_latency_range_t capture{};
+  jack_latency_range_t playback{};
+  jack_port_get_latency_range(inputs_[0], JackCaptureLatency, &capture);
+  jack_port_get_latency_range(outputs_[0], JackPlaybackLatency, &playback);
+  graph_->setLatency({capture.max, playback.max});
 }
 
 // Audio thread.

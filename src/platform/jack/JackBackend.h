@@ -57,6 +57,7 @@ private:
   std::vector<std::string>* connectionsOf(const jack_port_t* ours);
   void pollMIDI(SerialQueue& thread);
   void watchServer();
+  void readLatency();
 
   // JACK's threads.
   static int process(jack_nframes_t frames, void* self) noexcept;

@@ -13,6 +13,7 @@ inline const std::string progression = applicationIdentifier + ".progression";
 inline const std::string progressionMIDI = applicationIdentifier + ".progression-midi";
 inline const std::string midiState = applicationIdentifier + ".midi-state";
 inline const std::string ukulelePreview = applicationIdentifier + ".ukulele-preview";
+inline const std::string loopAudio = applicationIdentifier + ".loop-audio";
 
 } // namespace QueueLabel
 

@@ -1,7 +1,6 @@
-#include "store/StemPath.h"
+#include "looper/StemPath.h"
 
 #include "platform/TemporaryDirectory.h"
-#include "platform/runtime/PlatformError.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void expectInvalid(const fs::path& root, const std::string& name) {
-  try {
-    StemPath::resolve(root, name);
-    ADD_FAILURE() << "accepted " << name;
-  } catch (const PlatformError& error) {
-    EXPECT_EQ(error.domain(), "ZemtrioStorage");
-    EXPECT_EQ(error.code(), 1);
-    EXPECT_STREQ(error.what(), "Invalid audio stem path.");
-  }
+  EXPECT_EQ(StemPath::resolve(root, name), std::nullopt) << name;
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-#include "store/StemPath.h"
-
-#include "store/StoreError.h"
+#include "looper/StemPath.h"
 
 #include <system_error>
 
@@ -16,23 +14,25 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& ba
   return path.string().starts_with(prefix) && path.string().size() > prefix.size();
 }
 
-// The path with every symbolic link of its existing part followed; an unreadable path counts as outside.
-std::filesystem::path followLinks(const std::filesystem::path& path) {
+// The path with every symbolic link of its existing part followed; nothing for an unreadable path.
+std::optional<std::filesystem::path> followLinks(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  if (error) throw StoreError::invalidStemPath();
+  if (error) return std::nullopt;
   return resolved;
 }
 
 } // namespace
 
-std::filesystem::path resolve(const std::filesystem::path& root, const std::string& relativeFilename) {
+std::optional<std::filesystem::path> resolve(const std::filesystem::path& root, const std::string& relativeFilename) {
   if (relativeFilename.empty() || relativeFilename.front() == '/' || relativeFilename.find('\0') != std::string::npos)
-    throw StoreError::invalidStemPath();
+    return std::nullopt;
   const std::filesystem::path base = root.lexically_normal();
   const std::filesystem::path candidate = (base / relativeFilename).lexically_normal();
-  if (!isInside(candidate, base)) throw StoreError::invalidStemPath();
-  if (!isInside(followLinks(candidate), followLinks(base))) throw StoreError::invalidStemPath();
+  if (!isInside(candidate, base)) return std::nullopt;
+  const std::optional<std::filesystem::path> linkedCandidate = followLinks(candidate);
+  const std::optional<std::filesystem::path> linkedBase = followLinks(base);
+  if (!linkedCandidate || !linkedBase || !isInside(*linkedCandidate, *linkedBase)) return std::nullopt;
   return candidate;
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "looper/CaptureStart.h"
+#include "progression/Uuid.h"
+
+namespace zemtrio {
+
+// The capture the next begin starts.
+struct ArmedCapture {
+  Uuid loopID;
+  Uuid layerID;
+  CaptureStart start = CaptureStart::firstNote;
+};
+
+} // namespace zemtrio
