@@ -1,6 +1,6 @@
 // People command "record": the looper on the live keyboard. A count-in on the click, recording from the first
 // note, to a fixed length or until Ctrl-C; then the chords bar by bar (or the loop record as JSON), a MIDI file, and
-// the loop saved where the app finds it.
+// the loop saved where the app finds it, with the keyboard's sound as its stem when asked for.
 
 #include "Arguments.h"
 #include "CommandLine.h"
@@ -62,6 +62,7 @@ struct RecordJob {
   std::optional<std::filesystem::path> out;
   bool json = false;
   bool connectPorts = true;
+  bool audio = false;
 
   double barSeconds() const { return quarterNotesPerBar(meter) * 60 / bpm; }
 };
@@ -83,7 +84,7 @@ std::optional<double> readLength(const CommandLine& line, const RecordJob& job) 
 
 RecordJob readJob(const std::vector<std::string>& args) {
   const CommandLine line(args, {"--bpm", "--meter", "--bars", "--seconds", "--quantize", "--save", "--out"},
-                         {"--no-count-in", "--no-connect", "--json"});
+                         {"--no-count-in", "--no-connect", "--json", "--audio"});
   if (!line.positional().empty()) throw UsageError("record takes no arguments");
   RecordJob job;
   if (const auto bpm = line.value("--bpm")) {
@@ -114,6 +115,9 @@ RecordJob readJob(const std::vector<std::string>& args) {
   }
   job.json = line.has("--json");
   job.connectPorts = !line.has("--no-connect");
+  job.audio = line.has("--audio");
+  // A stem lives in the store beside its loop: without the loop saved it would be lost.
+  if (job.audio && !job.saveName) throw UsageError("--audio keeps the keyboard's sound with the loop: give --save NAME");
   return job;
 }
 
@@ -224,9 +228,11 @@ public:
       });
     });
     service_->refreshEndpoints();
+    if (job_.audio) prepareAudio();
     main_.postAfter(firstScanWait, [this] {
       if (service_->devices().empty()) view_.announce(service_->connectionMessage());
-      looper_->recordTapped();
+      scanned_ = true;
+      startWhenReady();
     });
     watching_ = main_.postRepeating({.firstDelay = serverWatchInterval, .interval = serverWatchInterval},
                                     [this] { watchServer(); });
@@ -241,6 +247,30 @@ public:
   }
 
 private:
+  static constexpr const char* waitingForAudio =
+      "waiting for the keyboard's sound: connect it to Zemtrio:in_1 and Zemtrio:in_2";
+
+  // The stems go to the store the loop is saved in. Recording starts once the keyboard's sound comes in.
+  void prepareAudio() {
+    engine_->prepareLoopAudio({std::filesystem::temp_directory_path(), StoreFiles().directory()});
+    audioWatch_ = engine_->loopAudio().changed().subscribe([this] {
+      const LoopAudioCapture& capture = engine_->loopAudio();
+      if (capture.hasUSBAudioInput()) view_.announce("recording the sound of " + capture.audioInputDescription());
+      if (!recordingStarted_) main_.post([this] { startWhenReady(); });
+    });
+  }
+
+  // Once the keyboards are known, and with --audio once the keyboard's sound comes in.
+  void startWhenReady() {
+    if (!scanned_ || recordingStarted_) return;
+    if (job_.audio && !engine_->hasUSBAudioInput()) {
+      view_.announce(waitingForAudio);
+      return;
+    }
+    recordingStarted_ = true;
+    looper_->recordTapped();
+  }
+
   void looperChanged() {
     view_.show(*looper_);
     const Phase phase = looper_->transport().phase;
@@ -284,6 +314,7 @@ private:
     }
     if (job_.saveName) loop.name = *job_.saveName;
     view_.finish();
+    if (looper_->captureErrorMessage()) std::cerr << "zemtrio-cli: " << *looper_->captureErrorMessage() << '\n';
     if (job_.json)
       std::cout << LoopJson::toJson(loop).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     else
@@ -296,6 +327,8 @@ private:
       if (job_.saveName) {
         SavedLoopWriter::add(loop);
         if (!job_.json) std::cout << "saved \"" << loop.name << "\" as " << loop.id.text() << '\n';
+        for (const AudioStemReference& stem : loop.audioStems.value_or(std::vector<AudioStemReference>{}))
+          if (!job_.json) std::cout << "audio " << stem.relativeFilename << '\n';
       }
     } catch (...) {
       end(1, StoreError::fromCurrentException().what());
@@ -339,6 +372,9 @@ private:
   std::shared_ptr<MIDILooper> looper_;
   RecordView view_;
   TaskHandle watching_;
+  ChangeSignal::Subscription audioWatch_;
+  bool scanned_ = false;
+  bool recordingStarted_ = false;
   bool processing_ = false;
   bool finished_ = false;
   bool lostServer_ = false;
@@ -364,10 +400,11 @@ int record(const std::vector<std::string>& args) {
 
 void addRecordCommands(CommandTable& commands) {
   commands["record"] = {"record [--bpm N] [--meter 3/4|4/4|6/8] [--no-count-in] [--bars N | --seconds N] "
-                        "[--quantize 1/4|1/8|1/8t|1/16|1/16t|1/32] [--save NAME] [--out FILE.mid] [--no-connect] "
-                        "[--json]",
+                        "[--audio] [--quantize 1/4|1/8|1/8t|1/16|1/16t|1/32] [--save NAME] [--out FILE.mid] "
+                        "[--no-connect] [--json]",
                         "Records a loop from the keyboard: a bar of count-in, then from the first note for N bars "
-                        "(or seconds), or until Ctrl-C; prints its chords bar by bar.",
+                        "(or seconds), or until Ctrl-C; prints its chords bar by bar. --audio records the keyboard's "
+                        "sound too (from what is connected to Zemtrio:in_1 and in_2) and saves it with the loop.",
                         record};
 }
 

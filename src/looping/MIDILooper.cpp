@@ -102,10 +102,13 @@ double MIDILooper::messageSeconds(const MIDIMessage& message) const {
   return message.hostTime == 0 ? clock_.nowSeconds() : HostClock::seconds(message.hostTime);
 }
 
-// Stops everything; the take in hand is kept: a base recording is finished (and stays paused), a loop being
-// processed is still published.
+// Stops everything; the take in hand is kept: a base recording is finished (and stays paused) with its MIDI only, its
+// audio cut short being dropped; a loop being processed is still published with its audio.
 void MIDILooper::stopPlayback() {
-  if (transport_.phase == LooperTransportState::Phase::recording) finishBaseRecording();
+  if (transport_.phase == LooperTransportState::Phase::recording) {
+    audio_.cancelCapture();
+    finishBaseRecording();
+  }
   if (transport_.phase == LooperTransportState::Phase::countingIn ||
       transport_.phase == LooperTransportState::Phase::armed)
     cancelArmedRecording();

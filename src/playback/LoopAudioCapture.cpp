@@ -97,8 +97,8 @@ void LoopAudioCapture::refreshRoute(AudioGraph& graph) {
 // for the loop-back confirmation again.
 void LoopAudioCapture::useInput(AudioGraph& graph, const std::string& portName) {
   if (tapIsOn(graph)) {
-    publish(hasUSBAudioInput_, true);
     publish(audioInputDescription_, describe(portName, graph));
+    publish(hasUSBAudioInput_, true);
     return;
   }
   try {
@@ -111,9 +111,9 @@ void LoopAudioCapture::useInput(AudioGraph& graph, const std::string& portName) 
     publish(captureState_, AudioCaptureState::failed);
     return;
   }
-  publish(hasUSBAudioInput_, true);
-  publish(needsLoopbackConfirmation_, true);
   publish(audioInputDescription_, describe(portName, graph));
+  publish(needsLoopbackConfirmation_, true);
+  publish(hasUSBAudioInput_, true);
   settle();
 }
 
@@ -242,11 +242,10 @@ void LoopAudioCapture::begin(std::uint64_t anchorHostTime, double latencySeconds
   publish(captureState_, AudioCaptureState::recording);
 }
 
+// A capture already finished is the user's take: it is made into a stem all the same.
 void LoopAudioCapture::cancel() {
   armed_.reset();
   if (active_) discard(*std::exchange(active_, nullptr));
-  for (const auto& capture : finishing_) discard(*capture);
-  finishing_.clear();
   settle();
 }
 
@@ -265,7 +264,8 @@ void LoopAudioCapture::finish(double logicalDuration, LoopAudioManaging::Capture
                   }));
 }
 
-// A capture cancelled meanwhile gives nothing. The stem is made off the main thread from values copied here.
+// A capture whose writing failed meanwhile gives nothing. The stem is made off the main thread from values copied
+// here.
 void LoopAudioCapture::finishAfterWait(const std::shared_ptr<ActiveCapture>& capture, double logicalDuration,
                                        LoopAudioManaging::CaptureCompletion completion) {
   const auto found = std::find(finishing_.begin(), finishing_.end(), capture);

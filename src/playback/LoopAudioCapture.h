@@ -27,8 +27,8 @@ namespace zemtrio {
 // USB audio) make the input; it is tapped in 1024-frame buffers, of which the last half second is kept while no
 // capture runs, so that a capture starting at a note already played begins before it. A capture is armed, begun
 // (its raw file opens with that pre-roll), and finished (0.15 s later, for the last buffers still on their way,
-// its file is made into a stem on the finalizing executor) or cancelled. A capture finishing does not hold up the
-// next: an overdub can begin while the previous stem is being made.
+// its file is made into a stem on the finalizing executor) or cancelled while it runs. A capture finishing does not
+// hold up the next: an overdub can begin while the previous stem is being made.
 //
 // Threads: every method and the observable state on `main`; the raw files are written there too, stems are made on
 // `finalizing`. Made with make(); tasks hold it weakly.

@@ -1,6 +1,7 @@
 // The looper on a real server (jackd's dummy driver, or a private headless PipeWire), played by a test keyboard:
 // `zemtrio-cli record` gives the chords, the MIDI file and the saved loop of a four-bar part; an overdub played on
-// the keyboard comes back with the base when the loop plays.
+// the keyboard comes back with the base when the loop plays; with `--audio` the keyboard's sound is saved as a stem in
+// which every note's attack lands on its frame.
 
 #include "looping/MIDILooper.h"
 
@@ -8,6 +9,7 @@
 #include "StampedNote.h"
 #include "keyboard/CLIProcess.h"
 #include "looper/MIDIFileReader.h"
+#include "platform/audiofile/AudioFileReader.h"
 #include "playback/NativeAudioEngine.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/WaitUntil.h"
@@ -166,6 +168,54 @@ TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed
   ASSERT_TRUE(listed);
   ASSERT_EQ((*listed)["loops"].size(), 1U);
   EXPECT_EQ((*listed)["loops"][0]["name"], "Four bars");
+}
+
+TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {
+  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 30, JackRecorder::Ports::recordPlayAndSound);
+  CLIProcess record(server.name(), {"record", "--bpm", "120", "--bars", "2", "--no-count-in", "--audio", "--save",
+                                    "With sound", "--no-connect", "--json"});
+  ASSERT_TRUE(record.connectedTo(keyboard.name()));
+  for (const char* port : {"1", "2"})
+    ASSERT_TRUE(waitUntil([&] {
+      return keyboard.connect(keyboard.port(std::string("out_") + port), std::string("Zemtrio:in_") + port);
+    }));
+  std::optional<std::string> armed;
+  while ((armed = record.line(10)) && armed->find("armed") == std::string::npos) {
+  }
+  ASSERT_TRUE(armed);
+  const std::vector<double> onsets{0, 0.5, 1.25, 2.0, 3.1};
+  std::vector<PartMessage> part;
+  for (const double onset : onsets) {
+    part.push_back({onset, {0x90, 60, 100}});
+    part.push_back({onset + 0.1, {0x80, 60, 0}});
+  }
+  playPart(keyboard, part, HostClock().nowSeconds() + 0.3);
+
+  const auto loop = record.until([](const Json& line) { return line.contains("layers"); }, 20);
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(record.wait(), 0);
+  ASSERT_TRUE(loop->contains("audioStems"));
+  ASSERT_EQ((*loop)["audioStems"].size(), 1U);
+  EXPECT_EQ((*loop)["playbackSource"], "audio");
+  const Json& stem = (*loop)["audioStems"][0];
+  const double rate = keyboard.sampleRate();
+  EXPECT_EQ(stem["frameCount"], static_cast<std::int64_t>(4 * rate));
+  const PCMBuffer sound =
+      AudioFileReader(folder.path() / "Zemtrio" / stem["relativeFilename"].get<std::string>()).readAll();
+  ASSERT_EQ(sound.frameLength(), static_cast<std::size_t>(4 * rate));
+  // The first attack is loop time zero (and is faded in from what rang past the end); each other lands on its frame,
+  // counted from the first where the keyboard placed them.
+  const std::span<const float> left = sound.channel(0);
+  const std::vector<std::int64_t> played = keyboard.playedFrames();
+  ASSERT_EQ(played.size(), part.size());
+  for (std::size_t k = 1; k < onsets.size(); ++k) {
+    const auto expected = static_cast<std::ptrdiff_t>(played[2 * k] - played[0]);
+    const auto from = left.begin() + expected - 300;
+    const auto loudest = std::max_element(from, from + 600, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_NEAR(static_cast<double>(loudest - left.begin()), static_cast<double>(expected), 1)
+        << onsets[k] << " s; " << keyboard.xruns() << " xruns, period " << keyboard.periodFrames() << ", offset " << stem["alignmentOffset"];
+  }
 }
 
 TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {

@@ -49,14 +49,23 @@ public:
   void armCapture(const Uuid&, const Uuid&, CaptureStart start) override {
     calls.push_back(start == CaptureStart::firstNote ? "arm" : "arm overdub");
   }
-  void beginCapture(std::uint64_t) override { calls.push_back("begin"); }
-  void cancelCapture() override { calls.push_back("cancel"); }
+  void beginCapture(std::uint64_t) override {
+    calls.push_back("begin");
+    capturing_ = true;
+  }
+  void cancelCapture() override {
+    calls.push_back("cancel");
+    capturing_ = false;
+  }
+  // A capture cancelled while it ran gives nothing.
   void finishCapture(double logicalDuration, CaptureCompletion completion) override {
     finishedDurations.push_back(logicalDuration);
+    const CaptureOutcome result = capturing_ ? outcome : CaptureOutcome{};
+    capturing_ = false;
     if (holdCaptures)
       held_.push_back(std::move(completion));
     else
-      main_.post([this, completion = std::move(completion)] { completion(outcome); });
+      main_.post([result, completion = std::move(completion)] { completion(result); });
   }
   void startLoopPlayback(const SavedLoop&, double position) override {
     calls.push_back("startLoop " + std::to_string(position));
@@ -69,6 +78,7 @@ private:
   Executor& main_;
   const Clock& clock_;
   std::vector<CaptureCompletion> held_;
+  bool capturing_ = false;
 };
 
 // The looper with the real MIDI service over the simulated platform and a fake engine, all on one virtual clock

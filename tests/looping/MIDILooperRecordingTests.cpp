@@ -203,7 +203,10 @@ TEST_F(LooperTest, AFixedLengthRecordingLastsExactlyThatLongAndEndsByItself) {
 }
 
 TEST_F(LooperTest, AStopFromTheApplicationKeepsTheTakeInHand) {
-  // While recording: the take is finished and kept, paused.
+  // While recording: the take is finished and kept, paused, with its MIDI only (its audio was cut short).
+  AudioStemReference stem;
+  stem.relativeFilename = "Loops/x/y.m4a";
+  audio.outcome = {stem, std::nullopt};
   looper->setCountInEnabled(false);
   looper->recordTapped();
   clock.advance(0.1);
@@ -215,6 +218,7 @@ TEST_F(LooperTest, AStopFromTheApplicationKeepsTheTakeInHand) {
   clock.advance(0.5);
   ASSERT_TRUE(looper->currentLoop());
   EXPECT_EQ(looper->currentLoop()->layers[0].events.size(), 2U);
+  EXPECT_FALSE(looper->currentLoop()->audioStems);
   EXPECT_EQ(phase(), Phase::idle) << "kept, and left paused";
   EXPECT_TRUE(std::ranges::none_of(sent(), [](const Sent& message) { return message.bytes[0] == 0x90; }))
       << "the loop does not play";
@@ -235,6 +239,7 @@ TEST_F(LooperTest, AStopFromTheApplicationKeepsTheTakeInHand) {
   audio.releaseCaptures();
   ASSERT_TRUE(looper->currentLoop());
   EXPECT_EQ(looper->currentLoop()->layers[0].events[0].data1, 62);
+  EXPECT_TRUE(looper->currentLoop()->audioStems) << "its audio was finished before the stop";
   EXPECT_EQ(phase(), Phase::idle);
 }
 

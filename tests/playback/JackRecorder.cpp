@@ -26,12 +26,18 @@ JackRecorder::JackRecorder(const std::string& serverName, const std::string& nam
   for (std::vector<float>& channel : audio_) channel.assign(frames, 0.0F);
   midi_.resize(mostMIDIEvents);
   part_.resize(longestPart);
+  playedFrames_.resize(longestPart);
   periodFrames_ = jack_get_buffer_size(client_);
   audioIn_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   audioIn_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (ports == Ports::recordAndPlay)
+  if (ports != Ports::recordOnly)
     midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (ports == Ports::recordPlayAndSound) {
+    audioOut_[0] = jack_port_register(client_, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    audioOut_[1] = jack_port_register(client_, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    clickStarts_.reserve(longestPart);
+  }
   jack_set_process_callback(client_, process, this);
   jack_set_xrun_callback(
       client_,
@@ -68,6 +74,10 @@ void JackRecorder::play(const std::vector<MIDIEvent>& messages) {
   if (size + messages.size() > part_.size()) throw std::length_error("the recorder plays 4096 messages at most");
   std::copy(messages.begin(), messages.end(), part_.begin() + static_cast<std::ptrdiff_t>(size));
   partSize_.store(size + messages.size(), std::memory_order_release);
+}
+
+std::vector<std::int64_t> JackRecorder::playedFrames() const {
+  return {playedFrames_.begin(), playedFrames_.begin() + static_cast<std::ptrdiff_t>(playedCount_.load())};
 }
 
 std::uint64_t JackRecorder::hostTimeOf(std::int64_t frame) const {
@@ -120,6 +130,7 @@ void JackRecorder::playDue(jack_nframes_t cycleFrame, jack_nframes_t frames) noe
   const std::size_t size = partSize_.load(std::memory_order_acquire);
   std::size_t next = playedCount_.load(std::memory_order_relaxed);
   jack_nframes_t lastOffset = 0;
+  clickStarts_.clear();
   for (; next < size; ++next) {
     const MIDIEvent& message = part_[next];
     const jack_nframes_t frame = jack_time_to_frames(client_, clock_.microseconds(message.hostTime));
@@ -128,8 +139,29 @@ void JackRecorder::playDue(jack_nframes_t cycleFrame, jack_nframes_t frames) noe
     lastOffset = std::max(lastOffset, static_cast<jack_nframes_t>(std::max(ahead, 0)));
     const std::size_t length = (message.bytes[0] & 0xE0) == 0xC0 ? 2 : 3;
     jack_midi_event_write(midiOut, lastOffset, message.bytes.data(), length);
+    playedFrames_[next] = static_cast<std::int64_t>(cycleFrame - firstFrame_ + lastOffset);
+    if ((message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0 && clickStarts_.size() < clickStarts_.capacity())
+      clickStarts_.push_back(lastOffset);
   }
   playedCount_.store(next, std::memory_order_release);
+  sound(frames);
+}
+
+// The recorder's audio thread: the clicks of this cycle's note-ons (and the rest of one begun in the last).
+void JackRecorder::sound(jack_nframes_t frames) noexcept {
+  if (audioOut_[0] == nullptr) return;
+  std::array<float*, 2> out{};
+  for (std::size_t c = 0; c < out.size(); ++c) out[c] = static_cast<float*>(jack_port_get_buffer(audioOut_[c], frames));
+  std::size_t nextStart = 0;
+  for (jack_nframes_t i = 0; i < frames; ++i) {
+    while (nextStart < clickStarts_.size() && clickStarts_[nextStart] == i) {
+      clickPosition_ = 0;
+      ++nextStart;
+    }
+    const float sample = clickPosition_ == 0 ? 1.0F : clickPosition_ < clickFrames ? 0.3F : 0.0F;
+    if (clickPosition_ < clickFrames) ++clickPosition_;
+    for (float* channel : out) channel[i] = sample;
+  }
 }
 
 } // namespace zemtrio

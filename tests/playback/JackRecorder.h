@@ -19,7 +19,9 @@ namespace zemtrio {
 // also read when a frame sounded on the host clock, through JACK's own frame-to-time conversion. It can also play a
 // part through "midi_out", each message at the frame of its host time: a keyboard played by a test. Only a recorder
 // made to play has that port: one that Zemtrio both hears and plays to makes a cycle in JACK's graph, which JACK
-// runs by taking one of the two connections a period late.
+// runs by taking one of the two connections a period late. A recorder made to sound as well has the audio outputs
+// "out_1" and "out_2" of a keyboard's own sound: a click at the frame of every note-on it plays (a full-scale sample
+// and 95 at 0.3, an attack that is found to the frame).
 class JackRecorder {
 public:
   struct MIDIEvent {
@@ -29,7 +31,8 @@ public:
     std::uint64_t hostTime = 0;
   };
 
-  enum class Ports { recordOnly, recordAndPlay };
+  enum class Ports { recordOnly, recordAndPlay, recordPlayAndSound };
+  static constexpr std::size_t clickFrames = 96;
 
   JackRecorder(const std::string& serverName, const std::string& name, double seconds,
                Ports ports = Ports::recordOnly);
@@ -57,6 +60,8 @@ public:
   void play(const std::vector<MIDIEvent>& messages);
   // Any thread: how many messages of the part have left.
   std::size_t playedCount() const { return playedCount_.load(); }
+  // Any thread: the frames the messages of the part left at, in the order given (as far as they have left).
+  std::vector<std::int64_t> playedFrames() const;
   // Ends the recording (the client leaves the server) and hands over what it holds.
   void stop();
   // The frames recorded of each audio channel (after stop(), or the first recordedFrames() while recording), and
@@ -73,14 +78,20 @@ public:
 private:
   static int process(jack_nframes_t frames, void* self) noexcept;
   void playDue(jack_nframes_t cycleFrame, jack_nframes_t frames) noexcept;
+  void sound(jack_nframes_t frames) noexcept;
 
   jack_client_t* client_ = nullptr;
   JackClock clock_;
   std::array<jack_port_t*, 2> audioIn_{};
   jack_port_t* midiIn_ = nullptr;
   jack_port_t* midiOut_ = nullptr;
+  std::array<jack_port_t*, 2> audioOut_{};
+  // The audio thread's: where the click sounding now is, per output frame of the cycle.
+  std::size_t clickPosition_ = clickFrames;
+  std::vector<jack_nframes_t> clickStarts_;
   // Set aside at the start: play() writes past partSize_, then publishes the new size to the process callback.
   std::vector<MIDIEvent> part_;
+  std::vector<std::int64_t> playedFrames_;
   std::atomic<std::size_t> partSize_{0};
   std::atomic<std::size_t> playedCount_{0};
   bool active_ = false;

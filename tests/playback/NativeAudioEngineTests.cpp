@@ -1,5 +1,6 @@
 #include "playback/NativeAudioEngine.h"
 
+#include "PulledBackend.h"
 #include "platform/WaitUntil.h"
 #include "platform/host/ReconnectingBackend.h"
 #include "platform/runtime/ManualExecutor.h"
@@ -24,7 +25,6 @@ namespace zemtrio {
 
 namespace {
 
-constexpr AudioFormat deviceFormat{48'000, 2};
 constexpr const char* speakers = "system:playback_1, system:playback_2";
 
 std::shared_ptr<PCMBuffer> constantBuffer(const AudioFormat& format, std::size_t frames, float value) {
@@ -34,26 +34,6 @@ std::shared_ptr<PCMBuffer> constantBuffer(const AudioFormat& format, std::size_t
     for (float& sample : buffer->channel(c)) sample = value;
   return buffer;
 }
-
-// A server's backend on the virtual clock: the test pulls its output.
-class PulledBackend final : public Backend {
-public:
-  PulledBackend(VirtualClock& clock, Executor& events, const AudioRoute& route, bool simulated = false)
-      : device(clock, events, deviceFormat, route),
-        midi_(std::make_shared<SimulatedMIDIPlatform>(clock, events, events)), simulated_(simulated) {}
-
-  AudioGraph& audio() noexcept override { return device.graph(); }
-  MIDIPlatform& midi() noexcept override { return *midi_; }
-  bool isSimulated() const noexcept override { return simulated_; }
-  bool lostItsServer() const noexcept override { return lost; }
-
-  SimulatedAudioDevice device;
-  std::atomic<bool> lost{false};
-
-private:
-  std::shared_ptr<SimulatedMIDIPlatform> midi_;
-  bool simulated_;
-};
 
 struct NativeAudioEngineTest : testing::Test {
   VirtualClock clock{100};
