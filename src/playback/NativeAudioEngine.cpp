@@ -292,14 +292,15 @@ void NativeAudioEngine::finishCapture(double logicalDuration, CaptureCompletion 
   capture_->finish(logicalDuration, std::move(completion));
 }
 
-// Without a store there is no stem to find.
+// Without a store there is no stem to find. The position is the loop's now: read the clock before anything else.
 void NativeAudioEngine::startLoopPlayback(const SavedLoop& loop, double position) {
+  const double now = clock_.nowSeconds();
   stems_->stop();
   const std::optional<std::filesystem::path>& store = capture_->folders().store;
   if (!store) return;
   start();
   if (!nodes_) return;
-  stems_->start(*nodes_->graph, *nodes_->loopMixer, loop, position, *store);
+  stems_->start(*nodes_->graph, *nodes_->loopMixer, loop, position, now, *store);
 }
 
 void NativeAudioEngine::stopInstrumentSound() {

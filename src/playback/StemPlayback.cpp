@@ -39,7 +39,7 @@ StemPlayback::StemPlayback(Executor& main, Executor& decoding, const Clock& cloc
     : main_(main), decoding_(decoding), clock_(clock) {}
 
 void StemPlayback::start(AudioGraph& graph, MixerNode& mixer, const SavedLoop& loop, double position,
-                         const std::filesystem::path& storeRoot) {
+                         double whenSeconds, const std::filesystem::path& storeRoot) {
   stop();
   if (loop.effectivePlaybackSource() != LoopPlaybackSource::audio || !(loop.duration > 0)) return;
   std::vector<Stem> stems = playableStems(loop, storeRoot);
@@ -56,11 +56,10 @@ void StemPlayback::start(AudioGraph& graph, MixerNode& mixer, const SavedLoop& l
       missing.push_back(stem.file);
   }
   decoded_ = std::move(kept);
-  const double requestedAt = clock_.nowSeconds();
   if (missing.empty())
-    play(stems, loop.duration, position, requestedAt);
+    play(stems, loop.duration, position, whenSeconds);
   else
-    decodeThenPlay(std::move(stems), std::move(missing), loop.duration, position, requestedAt);
+    decodeThenPlay(std::move(stems), std::move(missing), loop.duration, position, whenSeconds);
 }
 
 // In stem order, the stems of layers that are there and not muted, whose names stay inside the store.
@@ -100,7 +99,8 @@ void StemPlayback::decodeThenPlay(std::vector<Stem> stems, std::vector<std::file
 
 // The loop was `position` seconds in at `requestedAt`: every stem starts where the loop is when they start.
 void StemPlayback::play(const std::vector<Stem>& stems, double loopDuration, double position, double requestedAt) {
-  const double startSeconds = clock_.nowSeconds() + startLead;
+  const double rendered = graph_->latency().playbackFrames / graph_->outputFormat().sampleRate;
+  const double startSeconds = clock_.nowSeconds() + startLead + rendered;
   const double startPosition = positionIn(position + startSeconds - requestedAt, loopDuration);
   const std::uint64_t startHostTime = HostClock::hostTime(startSeconds);
   for (const Stem& stem : stems)

@@ -23,13 +23,15 @@ namespace zemtrio {
 // Threads: every method on `main`. Made with make(); tasks hold it weakly.
 class StemPlayback : public std::enable_shared_from_this<StemPlayback> {
 public:
-  // All stems start together this far ahead.
+  // All stems start together this far ahead, and beyond what the server has already rendered (its playback
+  // latency): a start the graph learns of too late would be moved, and the stems would lag the loop.
   static constexpr double startLead = 0.01;
 
   static std::shared_ptr<StemPlayback> make(Executor& main, Executor& decoding, const Clock& clock);
 
-  // Plays the stems of `loop` under `storeRoot` on `mixer` of `graph`, the loop being `position` seconds in now.
-  void start(AudioGraph& graph, MixerNode& mixer, const SavedLoop& loop, double position,
+  // Plays the stems of `loop` under `storeRoot` on `mixer` of `graph`, the loop being `position` seconds in at
+  // `whenSeconds` on the clock (the moment the caller read its position).
+  void start(AudioGraph& graph, MixerNode& mixer, const SavedLoop& loop, double position, double whenSeconds,
              const std::filesystem::path& storeRoot);
   void stop();
   std::size_t playerCount() const noexcept { return players_.size(); }

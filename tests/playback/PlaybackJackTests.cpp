@@ -9,6 +9,7 @@
 #include "keyboard/CLIProcess.h"
 #include "looper/MIDIFileReader.h"
 #include "platform/TemporaryDirectory.h"
+#include "platform/TestSignals.h"
 #include "platform/WaitUntil.h"
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/host/ReconnectingBackend.h"
@@ -338,6 +339,91 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
     engine.reset();
     return true;
   });
+}
+
+// Stems play on the loop's clock, where the MIDI of the same moment is played, and keep the audio's own clock: every
+// click of a pass exactly where the stem has it, every pass exactly a loop long. (Frames and host time are exactly
+// in step on the simulated device; the dummy driver's frames wander from the host clock by milliseconds over a
+// second, so here the click and the MIDI of its moment are only compared to within that.)
+TEST_F(PlaybackJackTest, StemsSoundWithTheMIDIOfTheirMoment) {
+  SerialQueue events{QueueLabel::applicationIdentifier + ".test-events"};
+  SerialQueue main{QueueLabel::applicationIdentifier + ".test-main"};
+  SerialQueue progression{QueueLabel::progression};
+  SerialQueue preview{QueueLabel::ukulelePreview};
+  const HostClock clock;
+  ReconnectingBackend backend(events, BackendOptions{.serverName = server.name(), .connectPorts = false});
+  JackRecorder recorder(server.name(), uniqueClientName("recorder"), 20);
+  const double rate = recorder.sampleRate();
+  const std::vector<double> moments{0.25, 0.75};
+  constexpr double driverWander = 0.012;
+
+  SavedLoop loop;
+  loop.id = Uuid::random();
+  loop.duration = 1.0;
+  loop.playbackSource = LoopPlaybackSource::audio;
+  loop.layers.emplace_back().id = Uuid::random();
+  AudioStemReference& stem = loop.audioStems.emplace().emplace_back();
+  stem.layerID = loop.layers[0].id;
+  stem.relativeFilename = "Loops/" + loop.id.text() + "/" + stem.layerID.text() + ".m4a";
+  stem.logicalDuration = 1.0;
+  PCMBuffer clicks(AudioFormat{rate, 2}, static_cast<std::size_t>(rate));
+  clicks.setFrameLength(clicks.frameCapacity());
+  for (const double moment : moments)
+    for (std::size_t c = 0; c < 2; ++c) clicks.channel(c)[static_cast<std::size_t>(std::lround(moment * rate))] = 0.9F;
+  std::filesystem::create_directories(folder.path() / "Loops" / loop.id.text());
+  TestSignals::writeFile(folder.path() / stem.relativeFilename, AudioFileType::m4a, clicks);
+
+  std::shared_ptr<NativeAudioEngine> engine;
+  const auto ask = [&](auto question) {
+    std::promise<decltype(question())> answer;
+    main.post([&] { answer.set_value(question()); });
+    return answer.get_future().get();
+  };
+  ask([&] {
+    engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
+                                     {main, progression, preview}, clock);
+    engine->prepareLoopAudio({folder.path(), folder.path()});
+    return true;
+  });
+  ASSERT_TRUE(joinOutputs(recorder));
+  std::optional<MIDIEndpoint> destination;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const MIDIEndpoint& endpoint : backend.midi().destinations())
+      if (endpoint.ownerName == recorder.name()) destination = endpoint;
+    return destination.has_value();
+  }));
+
+  // Two passes of the loop from now, and the MIDI of each click's moment.
+  const double started = ask([&] {
+    const double now = clock.nowSeconds();
+    engine->startLoopPlayback(loop, 0);
+    return now;
+  });
+  backend.midi().send(destination->ref, {{HostClock::hostTime(started + moments[0]), {0x90, 60, 100}}});
+  ASSERT_TRUE(waitUntil([&] { return static_cast<double>(recorder.recordedFrames()) > 2.2 * rate; }));
+  recorder.stop();
+  ask([&] {
+    engine.reset();
+    return true;
+  });
+
+  const std::vector<float>& left = recorder.audio()[0];
+  const std::vector<JackRecorder::MIDIEvent> notes = recorder.midi();
+  ASSERT_EQ(notes.size(), 1U);
+  const auto clickNear = [&](std::int64_t frame) {
+    const auto reach = static_cast<std::int64_t>(driverWander * rate);
+    const auto around = left.begin() + frame - reach;
+    const auto loudest =
+        std::max_element(around, around + 2 * reach, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_GT(std::fabs(*loudest), 0.3F) << "no click near frame " << frame;
+    return static_cast<std::int64_t>(loudest - left.begin());
+  };
+  const std::int64_t first = clickNear(notes[0].frame);
+  EXPECT_NEAR(static_cast<double>(first), static_cast<double>(notes[0].frame), driverWander * rate);
+  const auto step = static_cast<std::int64_t>(std::lround((moments[1] - moments[0]) * rate));
+  const auto loopFrames = static_cast<std::int64_t>(std::lround(rate));
+  for (const std::int64_t expected : {first + step, first + loopFrames, first + loopFrames + step})
+    EXPECT_NEAR(static_cast<double>(clickNear(expected)), static_cast<double>(expected), 1);
 }
 
 } // namespace zemtrio
