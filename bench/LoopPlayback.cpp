@@ -10,6 +10,7 @@
 #include "JackTestServer.h"
 #include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "StampedNote.h"
+#include "ThreadCPU.h"
 #include "looping/MIDILooper.h"
 #include "platform/WaitUntil.h"
 #include "platform/jack/JackBackend.h"
@@ -21,8 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <future>
@@ -75,21 +74,6 @@ SavedLoop fourLayers() {
   return loop;
 }
 
-// The CPU time of this process's threads so far, in seconds, summed by thread name ("" for the whole process).
-std::map<std::string, double> cpuSeconds() {
-  std::map<std::string, double> seconds;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream nameFile(task.path() / "comm");
-    std::ifstream schedstat(task.path() / "schedstat");
-    std::string name;
-    double nanoseconds = 0;
-    if (!std::getline(nameFile, name) || !(schedstat >> nanoseconds)) continue;
-    seconds[name] += nanoseconds / 1e9;
-    seconds[""] += nanoseconds / 1e9;
-  }
-  return seconds;
-}
-
 int run(double seconds) {
   JackTestServer server(JackTestServer::Mode::asIs);
   SerialQueue events{QueueLabel::applicationIdentifier + ".bench-events"};
@@ -128,7 +112,7 @@ int run(double seconds) {
   });
   waitUntil([&] { return backend->midi().isDrained(); });
 
-  const std::map<std::string, double> cpuBefore = cpuSeconds();
+  const std::map<std::string, double> cpuBefore = cpuSecondsByThread();
   onMain([&] {
     looper->playPauseTapped();
     return 0;
@@ -136,8 +120,7 @@ int run(double seconds) {
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100)))
     recorder.measureClock();
-  std::map<std::string, double> cpu = cpuSeconds();
-  for (auto& [name, used] : cpu) used -= cpuBefore.contains(name) ? cpuBefore.at(name) : 0;
+  std::map<std::string, double> cpu = cpuSecondsSince(cpuBefore);
   onMain([&] {
     looper->stopPlayback();
     return 0;
