@@ -15,6 +15,8 @@ namespace zemtrio {
 struct ActiveCapture {
   ArmedCapture ids;
   std::filesystem::path rawFile;
+  // Where its stem goes, fixed when it begins.
+  std::filesystem::path storeRoot;
   std::optional<AudioFileWriter> writer;
   double fileStartHostSeconds = 0;
   double anchorHostSeconds = 0;

@@ -226,6 +226,7 @@ void LoopAudioCapture::begin(std::uint64_t anchorHostTime, double latencySeconds
   capture->fileStartHostSeconds = preRoll_.empty() ? capture->anchorHostSeconds : preRoll_.front().hostSeconds;
   capture->latencySeconds = latencySeconds;
   capture->rawFile = folders_.temporary / (rawFilePrefix + Uuid::random().text() + ".caf");
+  capture->storeRoot = *folders_.store;
   const AudioFormat format = preRoll_.empty() ? graph->inputFormat() : preRoll_.front().buffer.format();
   try {
     capture->writer.emplace(capture->rawFile, AudioFileType::caf, format);
@@ -289,7 +290,7 @@ void LoopAudioCapture::finishAfterWait(const std::shared_ptr<ActiveCapture>& cap
   }
   layersFinalizing_.push_back(capture->ids.layerID);
   finalizing_.post([weak = weak_from_this(), &main = main_, finished = capture->finished(), logicalDuration,
-                    adjustment = fineAdjustmentMilliseconds_, root = *folders_.store,
+                    adjustment = fineAdjustmentMilliseconds_, root = capture->storeRoot,
                     completion = std::move(completion)] {
     LoopAudioManaging::CaptureOutcome outcome;
     try {

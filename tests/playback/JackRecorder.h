@@ -60,7 +60,8 @@ public:
   void play(const std::vector<MIDIEvent>& messages);
   // Any thread: how many messages of the part have left.
   std::size_t playedCount() const { return playedCount_.load(); }
-  // Any thread: the frames the messages of the part left at, in the order given (as far as they have left).
+  // Any thread: the frames the messages of the part left at, in the order given (as far as they have left), on the
+  // recorder's frame clock.
   std::vector<std::int64_t> playedFrames() const;
   // Ends the recording (the client leaves the server) and hands over what it holds.
   void stop();

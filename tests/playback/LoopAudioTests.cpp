@@ -217,6 +217,28 @@ TEST_F(LoopAudioTest, AnOverdubStemStartsAtTheBoundaryMovedByTheServersLatency) 
   }
 }
 
+// The setting moves loop time zero later in the recording, by 100 ms at most either way.
+TEST_F(LoopAudioTest, TheFineAdjustmentMovesTheStartWithinATenthOfASecond) {
+  struct Case {
+    double milliseconds;
+    std::size_t attackInStem;
+  };
+  for (const Case& c : {Case{20, 8640}, Case{500, 4800}, Case{-500, 14'400}}) {
+    SCOPED_TRACE(c.milliseconds);
+    capture().setLatencyFineAdjustmentMilliseconds(c.milliseconds);
+    silence(0.6);
+    engine->armCapture(Uuid::random(), Uuid::random(), CaptureStart::loopBoundary);
+    engine->beginCapture(hostTimeOf(frame()));
+    play(attackAt(60'000, 9600));
+    const LoopAudioManaging::CaptureOutcome outcome = finish(1.0);
+    ASSERT_TRUE(outcome.stem) << outcome.error.value_or("");
+    const PCMBuffer stem = decoded(*outcome.stem);
+    const auto loud = std::find_if(stem.channel(0).begin(), stem.channel(0).end(),
+                                   [](float sample) { return std::fabs(sample) > 0.25F; });
+    EXPECT_NEAR(static_cast<double>(loud - stem.channel(0).begin()), static_cast<double>(c.attackInStem), 1);
+  }
+}
+
 TEST_F(LoopAudioTest, AnOverdubArmedWhileTheLastStemIsMadeRecordsItsAudio) {
   silence(0.6);
   const Uuid loopID = Uuid::random();
