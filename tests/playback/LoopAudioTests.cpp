@@ -40,6 +40,14 @@ std::vector<float> attackAt(std::size_t frames, std::size_t frame, float level =
   return samples;
 }
 
+// Where the attack of a stem begins.
+std::size_t firstLoudFrame(const PCMBuffer& stem) {
+  const auto samples = stem.channel(0);
+  return static_cast<std::size_t>(
+      std::find_if(samples.begin(), samples.end(), [](float sample) { return std::fabs(sample) > 0.25F; }) -
+      samples.begin());
+}
+
 struct LoopAudioTest : testing::Test {
   VirtualClock clock{100};
   ManualExecutor main{clock};
@@ -211,9 +219,7 @@ TEST_F(LoopAudioTest, AnOverdubStemStartsAtTheBoundaryMovedByTheServersLatency) 
     const LoopAudioManaging::CaptureOutcome outcome = finish(1.0);
     ASSERT_TRUE(outcome.stem) << outcome.error.value_or("");
     const PCMBuffer stem = decoded(*outcome.stem);
-    const auto loud = std::find_if(stem.channel(0).begin(), stem.channel(0).end(),
-                                   [](float sample) { return std::fabs(sample) > 0.25F; });
-    EXPECT_NEAR(static_cast<double>(loud - stem.channel(0).begin()), 4800, 1);
+    EXPECT_NEAR(static_cast<double>(firstLoudFrame(stem)), 4800, 1);
   }
 }
 
@@ -233,9 +239,7 @@ TEST_F(LoopAudioTest, TheFineAdjustmentMovesTheStartWithinATenthOfASecond) {
     const LoopAudioManaging::CaptureOutcome outcome = finish(1.0);
     ASSERT_TRUE(outcome.stem) << outcome.error.value_or("");
     const PCMBuffer stem = decoded(*outcome.stem);
-    const auto loud = std::find_if(stem.channel(0).begin(), stem.channel(0).end(),
-                                   [](float sample) { return std::fabs(sample) > 0.25F; });
-    EXPECT_NEAR(static_cast<double>(loud - stem.channel(0).begin()), static_cast<double>(c.attackInStem), 1);
+    EXPECT_NEAR(static_cast<double>(firstLoudFrame(stem)), static_cast<double>(c.attackInStem), 1);
   }
 }
 

@@ -37,6 +37,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zemtrio {
@@ -107,6 +108,39 @@ std::vector<std::vector<float>> readWave(const std::filesystem::path& path) {
 struct PlaybackJackTest : testing::Test {
   JackTestServer server;
   TemporaryDirectory folder;
+};
+
+// The engine as a program that stays open holds it: made, read and let go on its own main queue.
+struct EngineOnServer {
+  SerialQueue events{QueueLabel::applicationIdentifier + ".test-events"};
+  SerialQueue main{QueueLabel::applicationIdentifier + ".test-main"};
+  SerialQueue progression{QueueLabel::progression};
+  SerialQueue preview{QueueLabel::ukulelePreview};
+  const HostClock clock;
+  ReconnectingBackend backend;
+  std::shared_ptr<NativeAudioEngine> engine;
+
+  explicit EngineOnServer(const std::string& serverName)
+      : backend(events, BackendOptions{.serverName = serverName, .connectPorts = false}) {
+    ask([&] {
+      engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
+                                       {main, progression, preview}, clock);
+      return true;
+    });
+  }
+  ~EngineOnServer() {
+    ask([&] {
+      engine.reset();
+      return true;
+    });
+  }
+
+  // Runs `question` on the main queue and gives its answer.
+  template <typename Question> std::invoke_result_t<Question> ask(Question question) {
+    std::promise<decltype(question())> answer;
+    main.post([&] { answer.set_value(question()); });
+    return answer.get_future().get();
+  }
 };
 
 } // namespace
@@ -279,24 +313,15 @@ TEST_F(PlaybackJackTest, WithoutAServerPlaySaysSoAndFails) {
 
 // The engine in a program that stays open: the server restarts under it, and it plays again by itself.
 TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
-  SerialQueue events{QueueLabel::applicationIdentifier + ".test-events"};
-  SerialQueue main{QueueLabel::applicationIdentifier + ".test-main"};
-  SerialQueue progression{QueueLabel::progression};
-  SerialQueue preview{QueueLabel::ukulelePreview};
-  const HostClock clock;
-  ReconnectingBackend backend(events, BackendOptions{.serverName = server.name(), .connectPorts = false});
-  auto engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
-                                              {main, progression, preview}, clock);
-  // Reads the engine on its own thread.
-  const auto ask = [&](auto question) {
-    std::promise<decltype(question())> answer;
-    main.post([&] { answer.set_value(question()); });
-    return answer.get_future().get();
-  };
+  EngineOnServer program(server.name());
+  const auto& engine = program.engine;
+  auto& backend = program.backend;
+  const auto ask = [&](auto question) { return program.ask(question); };
   std::atomic<int> interruptions{0};
-  main.post([&] {
+  ask([&] {
     engine->setOnInterruption([&] { ++interruptions; });
     engine->start();
+    return true;
   });
   ASSERT_TRUE(waitUntil([&] { return ask([&] { return engine->isReady(); }); }, 60));
   const AudioGraph* firstGraph = ask([&] { return engine->nodes()->graph; });
@@ -328,17 +353,12 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
   bool sounded = false;
   for (int attempt = 0; attempt < 40 && !sounded; ++attempt) {
     const std::size_t before = recorder.recordedFrames();
-    main.post([&] { engine->playNote(60, 127, 0.5); });
+    program.main.post([&] { engine->playNote(60, 127, 0.5); });
     ASSERT_TRUE(waitUntil([&] { return recorder.recordedFrames() > before + recorder.sampleRate() / 2; }));
     sounded = heard();
   }
   recorder.stop();
   EXPECT_TRUE(sounded) << interruptions.load() << " interruptions";
-  // The engine goes on its own thread.
-  ask([&] {
-    engine.reset();
-    return true;
-  });
 }
 
 // Stems play on the loop's clock, where the MIDI of the same moment is played, and keep the audio's own clock: every
@@ -346,12 +366,7 @@ TEST_F(PlaybackJackTest, TheEngineBuildsItselfAgainWhenTheServerComesBack) {
 // in step on the simulated device; the dummy driver's frames wander from the host clock by milliseconds over a
 // second, so here the click and the MIDI of its moment are only compared to within that.)
 TEST_F(PlaybackJackTest, StemsSoundWithTheMIDIOfTheirMoment) {
-  SerialQueue events{QueueLabel::applicationIdentifier + ".test-events"};
-  SerialQueue main{QueueLabel::applicationIdentifier + ".test-main"};
-  SerialQueue progression{QueueLabel::progression};
-  SerialQueue preview{QueueLabel::ukulelePreview};
-  const HostClock clock;
-  ReconnectingBackend backend(events, BackendOptions{.serverName = server.name(), .connectPorts = false});
+  EngineOnServer program(server.name());
   JackRecorder recorder(server.name(), uniqueClientName("recorder"), 20);
   const double rate = recorder.sampleRate();
   const std::vector<double> moments{0.25, 0.75};
@@ -373,39 +388,27 @@ TEST_F(PlaybackJackTest, StemsSoundWithTheMIDIOfTheirMoment) {
   std::filesystem::create_directories(folder.path() / "Loops" / loop.id.text());
   TestSignals::writeFile(folder.path() / stem.relativeFilename, AudioFileType::m4a, clicks);
 
-  std::shared_ptr<NativeAudioEngine> engine;
-  const auto ask = [&](auto question) {
-    std::promise<decltype(question())> answer;
-    main.post([&] { answer.set_value(question()); });
-    return answer.get_future().get();
-  };
-  ask([&] {
-    engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
-                                     {main, progression, preview}, clock);
-    engine->prepareLoopAudio({folder.path(), folder.path()});
+  program.ask([&] {
+    program.engine->prepareLoopAudio({folder.path(), folder.path()});
     return true;
   });
   ASSERT_TRUE(joinOutputs(recorder));
   std::optional<MIDIEndpoint> destination;
   ASSERT_TRUE(waitUntil([&] {
-    for (const MIDIEndpoint& endpoint : backend.midi().destinations())
+    for (const MIDIEndpoint& endpoint : program.backend.midi().destinations())
       if (endpoint.ownerName == recorder.name()) destination = endpoint;
     return destination.has_value();
   }));
 
   // Two passes of the loop from now, and the MIDI of each click's moment.
-  const double started = ask([&] {
-    const double now = clock.nowSeconds();
-    engine->startLoopPlayback(loop, 0);
+  const double started = program.ask([&] {
+    const double now = program.clock.nowSeconds();
+    program.engine->startLoopPlayback(loop, 0);
     return now;
   });
-  backend.midi().send(destination->ref, {{HostClock::hostTime(started + moments[0]), {0x90, 60, 100}}});
+  program.backend.midi().send(destination->ref, {{HostClock::hostTime(started + moments[0]), {0x90, 60, 100}}});
   ASSERT_TRUE(waitUntil([&] { return static_cast<double>(recorder.recordedFrames()) > 2.2 * rate; }));
   recorder.stop();
-  ask([&] {
-    engine.reset();
-    return true;
-  });
 
   const std::vector<float>& left = recorder.audio()[0];
   const std::vector<JackRecorder::MIDIEvent> notes = recorder.midi();
