@@ -3,13 +3,14 @@
 // write back to equal records.
 
 #include "looper/LoopJson.h"
+#include "looper/StemPath.h"
 #include "store/SavedProgressionsFile.h"
-#include "store/StemPath.h"
 #include "store/StoreFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace zemtrio {
 
@@ -50,8 +51,10 @@ void checkLoop(const SavedLoop& loop) {
         std::abort();
   if (!loop.audioStems) return;
   if (loop.audioStems->empty()) std::abort();
-  for (const AudioStemReference& stem : *loop.audioStems)
-    if (!fs::is_regular_file(StemPath::resolve(storeRoot(), stem.relativeFilename))) std::abort();
+  for (const AudioStemReference& stem : *loop.audioStems) {
+    const std::optional<fs::path> file = StemPath::resolve(storeRoot(), stem.relativeFilename);
+    if (!file || !fs::is_regular_file(*file)) std::abort();
+  }
 }
 
 } // namespace

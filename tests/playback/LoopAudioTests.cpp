@@ -165,6 +165,21 @@ TEST_F(LoopAudioTest, TheKeyboardsInputIsFoundNamedAndLost) {
   EXPECT_FALSE(capture().hasUSBAudioInput()) << "a looper that was left does not take the input";
 }
 
+// An input that reports no channels cannot be tapped: the looper records MIDI only and says why.
+TEST_F(LoopAudioTest, AnInputWithoutAFormatFallsBackToMIDIOnly) {
+  const auto graph = AudioGraph::make(main, deviceFormat, {48'000, 0});
+  graph->updateRoute({{"system:playback_1"}, {keyboard}});
+  const auto lone = LoopAudioCapture::make(main, main, clock);
+  lone->setFolders(folders());
+  lone->prepare(*graph);
+  EXPECT_EQ(lone->captureState(), AudioCaptureState::failed);
+  EXPECT_FALSE(lone->hasUSBAudioInput());
+  EXPECT_EQ(lone->audioInputDescription(), "USB audio unavailable · MIDI only");
+  lone->arm(Uuid::random(), Uuid::random(), CaptureStart::firstNote);
+  lone->begin(0, 0);
+  EXPECT_TRUE(rawFiles().empty());
+}
+
 TEST_F(LoopAudioTest, TheLevelIsThePeakOfTheLastBuffer) {
   std::vector<float> input(2048, 0.0F);
   input[1500] = -0.75F;
