@@ -28,6 +28,8 @@ LAYERS = {
     "keyboard": ["platform/midi", "theory"],
     "playback": ["sound", "platform/backend", "looper"],
     "looping": ["looper", "keyboard"],
+    "model": ["store", "playback", "looping"],
+    "session": ["model", "platform/sim"],
 }
 QT_FOLDERS = ("ui", "app")
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]')

@@ -327,9 +327,9 @@ void LoopAudioCapture::settle() {
     publish(captureState_, hasUSBAudioInput_ ? AudioCaptureState::ready : AudioCaptureState::unavailable);
 }
 
-void LoopAudioCapture::discardIncompleteCaptures() const {
+void LoopAudioCapture::discardIncompleteCaptures(const fs::path& temporary) {
   std::error_code error;
-  for (fs::directory_iterator entry(folders_.temporary, error), end; !error && entry != end; entry.increment(error))
+  for (fs::directory_iterator entry(temporary, error), end; !error && entry != end; entry.increment(error))
     if (entry->path().filename().string().starts_with(rawFilePrefix)) removeQuietly(entry->path());
 }
 

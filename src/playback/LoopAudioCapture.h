@@ -84,8 +84,9 @@ public:
   void begin(std::uint64_t anchorHostTime, double latencySeconds);
   void cancel();
   void finish(double logicalDuration, LoopAudioManaging::CaptureCompletion completion);
-  // Deletes raw recordings a previous run left behind. Only while no capture of ours runs.
-  void discardIncompleteCaptures() const;
+  // Deletes raw recordings a previous run left behind in `temporary`. Only while no capture of ours runs, and only
+  // by the program that holds the store (another one's captures may be running).
+  static void discardIncompleteCaptures(const std::filesystem::path& temporary);
 
   // The main thread: a buffer of input and the host time of its first frame (0: now).
   void consume(const PCMBuffer& buffer, std::uint64_t hostTime);

@@ -15,7 +15,9 @@ namespace ExportFileName {
 
 namespace {
 
-constexpr std::size_t longestStem = 200;
+constexpr std::size_t mostCharacters = 100;
+// So that the file and its temporary twin fit a file name (255 bytes) whatever the characters.
+constexpr std::size_t mostBytes = 200;
 
 // Letters and digits by Unicode's classes, through the C.UTF-8 locale of the C library; ASCII alone where
 // that locale is missing.
@@ -30,6 +32,7 @@ bool isLetterOrDigit(char32_t value) {
 
 std::string forLoopName(const std::string& loopName) {
   std::string stem;
+  std::size_t characters = 0;
   bool pieceOpen = false;
   for (std::string_view rest = loopName; !rest.empty();) {
     const Utf8::CodePoint point = Utf8::decode(rest);
@@ -39,10 +42,11 @@ std::string forLoopName(const std::string& loopName) {
       pieceOpen = false;
       continue;
     }
-    const std::size_t added = bytes.size() + (!pieceOpen && !stem.empty() ? 1 : 0);
-    if (stem.size() + added > longestStem) break;
+    const std::size_t separator = !pieceOpen && !stem.empty() ? 1 : 0;
+    if (characters + separator + 1 > mostCharacters || stem.size() + separator + bytes.size() > mostBytes) break;
     if (!pieceOpen && !stem.empty()) stem += '-';
     stem += bytes;
+    characters += separator + 1;
     pieceOpen = true;
   }
   return (stem.empty() ? std::string(fallback) : stem) + ".mid";

@@ -69,6 +69,10 @@ template <typename Result, typename Work> void LocalStore::write(Executor& calle
       std::move(done));
 }
 
+void LocalStore::takeLock(Executor& caller, Completion<StoreOutcome> done) {
+  write<StoreOutcome>(caller, [](const StoreFiles&) { return StoreOutcome(); }, std::move(done));
+}
+
 void LocalStore::loadSettings(Executor& caller, Completion<StoreLoad<AppSettings>> done) {
   read<StoreLoad<AppSettings>>(
       caller, [](const StoreFiles& files) { return attemptLoad<AppSettings>([&] { return files.loadSettings(); }); },

@@ -36,6 +36,9 @@ public:
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
 
+  // Takes the store's lock now (the app holds it from start-up on); fails with the "in use" error while another
+  // process holds it.
+  void takeLock(Executor& caller, Completion<StoreOutcome> done);
   // A missing file loads as defaults or an empty list, a damaged one as what could be read of it (with the
   // damage named), one that cannot be read at all as defaults with the error.
   void loadSettings(Executor& caller, Completion<StoreLoad<AppSettings>> done);

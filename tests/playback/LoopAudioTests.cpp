@@ -3,7 +3,7 @@
 
 #include "playback/NativeAudioEngine.h"
 
-#include "PulledBackend.h"
+#include "platform/sim/PulledBackend.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/TestSignals.h"
 #include "platform/WaitUntil.h"
@@ -60,7 +60,7 @@ struct LoopAudioTest : testing::Test {
   void SetUp() override {
     fs::create_directories(folder.path() / "tmp");
     engine = NativeAudioEngine::make(
-        backend, {deviceFormat, [](int) { return silentNote(deviceFormat); }, [] { return ProgressionSampleBank{}; }},
+        backend, {PulledBackend::format, [](int) { return silentNote(PulledBackend::format); }, [] { return ProgressionSampleBank{}; }},
         {main, progressionQueue, previewQueue}, clock);
     engine->prepareLoopAudio(folders());
   }
@@ -73,7 +73,7 @@ struct LoopAudioTest : testing::Test {
 
   // Plays `input` into both input channels while the output is pulled a server's cycle at a time; what was heard.
   std::vector<float> play(const std::vector<float>& input) {
-    PCMBuffer buffer(deviceFormat, input.size());
+    PCMBuffer buffer(PulledBackend::format, input.size());
     buffer.setFrameLength(input.size());
     for (std::size_t c = 0; c < 2; ++c) std::copy(input.begin(), input.end(), buffer.channel(c).begin());
     backend.device.feedInput(buffer);
@@ -81,13 +81,13 @@ struct LoopAudioTest : testing::Test {
     while (heard.size() < input.size()) {
       const std::size_t frames = std::min(cycleFrames, input.size() - heard.size());
       const PCMBuffer cycle = backend.device.pull(frames);
-      clock.advance(static_cast<double>(frames) / deviceFormat.sampleRate);
+      clock.advance(static_cast<double>(frames) / PulledBackend::format.sampleRate);
       heard.insert(heard.end(), cycle.channel(0).begin(), cycle.channel(0).end());
     }
     return heard;
   }
   std::vector<float> silence(double seconds) {
-    return play(std::vector<float>(static_cast<std::size_t>(seconds * deviceFormat.sampleRate), 0.0F));
+    return play(std::vector<float>(static_cast<std::size_t>(seconds * PulledBackend::format.sampleRate), 0.0F));
   }
 
   // Finishes the running capture with the input silent meanwhile, and waits for the stem.
@@ -122,7 +122,7 @@ struct LoopAudioTest : testing::Test {
     // The note's message comes in just after its sound.
     play(attackAt(4800, 2400 + late));
     engine->beginCapture(hostTimeOf(note));
-    std::vector<float> rest(static_cast<std::size_t>(seconds * deviceFormat.sampleRate), 0.0F);
+    std::vector<float> rest(static_cast<std::size_t>(seconds * PulledBackend::format.sampleRate), 0.0F);
     rest[21'600] = 0.9F;
     play(rest);
     return finish(seconds);
@@ -140,7 +140,7 @@ TEST_F(LoopAudioTest, TheKeyboardsInputIsFoundNamedAndLost) {
   EXPECT_FALSE(capture().needsLoopbackConfirmation());
 
   silence(0.1);
-  backend.device.feedInput(TestSignals::click(deviceFormat, 1024, 10));
+  backend.device.feedInput(TestSignals::click(PulledBackend::format, 1024, 10));
   silence(0.1);
   EXPECT_EQ(capture().inputLevel(), 0.0F) << "the last buffer was silent";
 
@@ -167,7 +167,7 @@ TEST_F(LoopAudioTest, TheKeyboardsInputIsFoundNamedAndLost) {
 
 // An input that reports no channels cannot be tapped: the looper records MIDI only and says why.
 TEST_F(LoopAudioTest, AnInputWithoutAFormatFallsBackToMIDIOnly) {
-  const auto graph = AudioGraph::make(main, deviceFormat, {48'000, 0});
+  const auto graph = AudioGraph::make(main, PulledBackend::format, {48'000, 0});
   graph->updateRoute({{"system:playback_1"}, {keyboard}});
   const auto lone = LoopAudioCapture::make(main, main, clock);
   lone->setFolders(folders());
@@ -204,11 +204,11 @@ TEST_F(LoopAudioTest, ABaseStemStartsAtTheAttackOfTheFirstNoteAndIsOneLoopLong) 
     const PCMBuffer stem = decoded(*outcome.stem);
     ASSERT_EQ(stem.frameLength(), 48'000U);
     // The attack opens the stem (faded in from what rang past the loop's end); the click lands on its frame.
-    PCMBuffer opening(deviceFormat, 1000);
+    PCMBuffer opening(PulledBackend::format, 1000);
     opening.setFrameLength(1000);
     std::copy_n(stem.channel(0).begin(), 1000, opening.channel(0).begin());
     EXPECT_LT(TestSignals::loudestFrame(opening, 0), 96U);
-    PCMBuffer rest(deviceFormat, 47'000);
+    PCMBuffer rest(PulledBackend::format, 47'000);
     rest.setFrameLength(47'000);
     std::copy_n(stem.channel(0).begin() + 1000, 47'000, rest.channel(0).begin());
     EXPECT_NEAR(static_cast<double>(TestSignals::loudestFrame(rest, 0) + 1000), 24'000.0 - static_cast<double>(c.late), 1);
@@ -369,7 +369,7 @@ TEST_F(LoopAudioTest, NothingIsCapturedWithoutAnInputAnArmOrAStore) {
 TEST_F(LoopAudioTest, LeftoverRawRecordingsAndOnlyThoseAreDiscarded) {
   for (const char* name : {"Zemtrio-capture-A.caf", "Zemtrio-capture-B.caf", "other.caf", "Zemtrio.caf"})
     TestSignals::writeText(folder.path() / "tmp" / name, "x");
-  capture().discardIncompleteCaptures();
+  LoopAudioCapture::discardIncompleteCaptures(folder.path() / "tmp");
   std::vector<std::string> left;
   for (const fs::path& file : rawFiles()) left.push_back(file.filename().string());
   std::sort(left.begin(), left.end());
@@ -400,7 +400,7 @@ struct StemPlaybackTest : LoopAudioTest {
       stem.logicalDuration = 4.0;
       fs::create_directories(folder.path() / "store" / "Loops" / loop.id.text());
       TestSignals::writeFile(folder.path() / "store" / stem.relativeFilename, AudioFileType::m4a,
-                             TestSignals::click(deviceFormat, 192'000, click));
+                             TestSignals::click(PulledBackend::format, 192'000, click));
       loop.audioStems->push_back(stem);
     }
   }

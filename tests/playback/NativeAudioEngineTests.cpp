@@ -1,6 +1,6 @@
 #include "playback/NativeAudioEngine.h"
 
-#include "PulledBackend.h"
+#include "platform/sim/PulledBackend.h"
 #include "platform/WaitUntil.h"
 #include "platform/host/ReconnectingBackend.h"
 #include "platform/runtime/ManualExecutor.h"
@@ -51,10 +51,10 @@ struct NativeAudioEngineTest : testing::Test {
 
   // Each piano note is a second of a level of its own, at the device's format.
   EngineSamples samples() {
-    return {deviceFormat,
+    return {PulledBackend::format,
             [this](int midi) -> std::shared_ptr<const PCMBuffer> {
               if (missingNotes.contains(midi)) throw std::runtime_error("unreadable");
-              return constantBuffer(deviceFormat, 48'000, noteLevel(midi));
+              return constantBuffer(PulledBackend::format, 48'000, noteLevel(midi));
             },
             [this] {
               ++ukuleleLoads;
@@ -97,7 +97,7 @@ struct NativeAudioEngineTest : testing::Test {
   // Plays `frames` frames and moves the clock with them.
   PCMBuffer pull(std::size_t frames) {
     PCMBuffer output = backend.device.pull(frames);
-    clock.advance(static_cast<double>(frames) / deviceFormat.sampleRate);
+    clock.advance(static_cast<double>(frames) / PulledBackend::format.sampleRate);
     return output;
   }
 
@@ -183,10 +183,10 @@ TEST_F(NativeAudioEngineTest, AMissingPianoNoteLeavesItNotReadyAndPreparationFai
 TEST_F(NativeAudioEngineTest, PreparationGivesUpAfterFifteenSecondsOfLoading) {
   std::atomic<bool> loadingMayEnd{false};
   const auto slow = NativeAudioEngine::make(backend,
-                                            {deviceFormat,
+                                            {PulledBackend::format,
                                              [&](int) -> std::shared_ptr<const PCMBuffer> {
                                                loadingMayEnd.wait(false);
-                                               return constantBuffer(deviceFormat, 16, 0.1F);
+                                               return constantBuffer(PulledBackend::format, 16, 0.1F);
                                              },
                                              [] { return ProgressionSampleBank{}; }},
                                             {main, progressionQueue, previewQueue}, clock);
@@ -297,7 +297,7 @@ TEST_F(NativeAudioEngineTest, UkuleleStrumsRingTogetherOverSixPlayersAndASeventh
   const PCMBuffer output = pull(480);
   // Six players sound (the seventh strum replaced the first one's): six times one note.
   const PCMBuffer single = [&] {
-    ProgressionPCMRenderer renderer(deviceFormat.sampleRate, 2, [&] {
+    ProgressionPCMRenderer renderer(PulledBackend::format.sampleRate, 2, [&] {
       ProgressionSampleBank bank;
       bank.envelope = ProgressionEnvelope::ukulele();
       bank.gain = ProgressionSampleBank::ukuleleGain;
@@ -305,7 +305,7 @@ TEST_F(NativeAudioEngineTest, UkuleleStrumsRingTogetherOverSixPlayersAndASeventh
       return bank;
     }());
     renderer.schedule({{64, 0, NativeAudioEngine::ukulelePreviewSeconds, 127, 1.0}}, 0);
-    PCMBuffer rendered(deviceFormat, 480);
+    PCMBuffer rendered(PulledBackend::format, 480);
     renderer.render(rendered, 480);
     return rendered;
   }();
@@ -356,7 +356,7 @@ TEST(NativeAudioEngineServerTest, RebuildsOnTheGraphOfAServerThatCameBack) {
       [&](const char* route) { return std::make_shared<PulledBackend>(clock, main, AudioRoute{{route}, {}}, true); });
   const auto engine = NativeAudioEngine::make(
       backend,
-      {deviceFormat, [](int) { return constantBuffer(deviceFormat, 48'000, 0.25F); },
+      {PulledBackend::format, [](int) { return constantBuffer(PulledBackend::format, 48'000, 0.25F); },
        [] { return ProgressionSampleBank{}; }},
       {main, progressionQueue, previewQueue}, clock);
   int interruptions = 0;

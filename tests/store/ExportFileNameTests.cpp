@@ -28,15 +28,19 @@ TEST(ExportFileName, LettersAndDigitsJoinedByHyphens) {
   for (const Case& c : cases) EXPECT_EQ(ExportFileName::forLoopName(c.loopName), c.fileName) << c.loopName;
 }
 
-TEST(ExportFileName, LongNamesAreCutAtACharacterToFitAFileName) {
-  const std::string name = ExportFileName::forLoopName(std::string(300, 'a'));
-  EXPECT_EQ(name, std::string(200, 'a') + ".mid");
-  // Two-byte letters: the cut never splits one.
+TEST(ExportFileName, LongNamesAreCutToAHundredCharactersNeverInsideOne) {
+  EXPECT_EQ(ExportFileName::forLoopName(std::string(300, 'a')), std::string(100, 'a') + ".mid");
   std::string accented;
   for (int i = 0; i < 150; ++i) accented += "é";
-  const std::string cut = ExportFileName::forLoopName(accented);
-  EXPECT_EQ(cut.size(), 200u + 4);
-  EXPECT_EQ(cut.substr(0, 2), "é");
+  EXPECT_EQ(ExportFileName::forLoopName(accented).size(), 100u * 2 + 4);
+  // Three-byte letters stop at 200 bytes, so that the file and its temporary twin fit a file name.
+  std::string wide;
+  for (int i = 0; i < 150; ++i) wide += "漢";
+  EXPECT_EQ(ExportFileName::forLoopName(wide), [] {
+    std::string expected;
+    for (int i = 0; i < 66; ++i) expected += "漢";
+    return expected + ".mid";
+  }());
 }
 
 } // namespace zemtrio

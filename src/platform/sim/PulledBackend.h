@@ -10,18 +10,20 @@
 
 namespace zemtrio {
 
-inline constexpr AudioFormat deviceFormat{48'000, 2};
-
-// A server's backend on the virtual clock: the test pulls its output.
+// A server's backend on the virtual clock, for tests and headless sessions: its owner pulls the output.
 class PulledBackend final : public Backend {
 public:
+  static constexpr AudioFormat format{48'000, 2};
+
   PulledBackend(VirtualClock& clock, Executor& events, const AudioRoute& route, bool simulated = false)
-      : device(clock, events, deviceFormat, route),
+      : device(clock, events, format, route),
         midi_(std::make_shared<SimulatedMIDIPlatform>(clock, events, events)), simulated_(simulated) {}
 
   AudioGraph& audio() noexcept override { return device.graph(); }
   MIDIPlatform& midi() noexcept override { return *midi_; }
   bool isSimulated() const noexcept override { return simulated_; }
+  // Where virtual devices are plugged.
+  SimulatedMIDIPlatform& simulatedMIDI() noexcept { return *midi_; }
   bool lostItsServer() const noexcept override { return lost; }
 
   SimulatedAudioDevice device;
