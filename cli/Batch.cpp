@@ -4,6 +4,8 @@
 #include "UntrustedJson.h"
 #include "UsageError.h"
 
+#include "progression/JsonCoding.h"
+
 #include <string>
 
 namespace zemtrio {
@@ -50,7 +52,7 @@ void refuseUnknownKeys(const BatchOp& op, const nlohmann::json& request) {
     if (key == "op" || op.arguments.contains(key)) continue;
     std::string known;
     for (const std::string& argument : op.arguments) known += (known.empty() ? "" : ", ") + argument;
-    throw UsageError("unknown key " + JsonArgs::shownKey(key) + " for this op; its keys are " +
+    throw UsageError("unknown key " + JsonCoding::shownKey(key) + " for this op; its keys are " +
                      (known.empty() ? "none" : known));
   }
 }

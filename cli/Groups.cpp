@@ -9,6 +9,7 @@ BatchOpTable allBatchOps() {
   addLoopOps(ops);
   addMidiOps(ops);
   addSoundOps(ops);
+  addModelOps(ops);
   return ops;
 }
 

@@ -19,6 +19,7 @@ void addPlayCommands(CommandTable& commands);
 void addRecordCommands(CommandTable& commands);
 void addSoundCommands(CommandTable& commands);
 void addSoundOps(BatchOpTable& ops);
+void addModelOps(BatchOpTable& ops);
 void addStoreCommands(CommandTable& commands);
 
 // The batch operations of every group.

@@ -2,8 +2,6 @@
 
 #include "progression/JsonCoding.h"
 
-#include <algorithm>
-
 namespace zemtrio {
 
 namespace JsonArgs {
@@ -65,13 +63,6 @@ std::vector<std::string> textList(const nlohmann::json& request, const std::stri
 const nlohmann::json& list(const nlohmann::json& request, const std::string& key) {
   return read(request, key,
               [&](const nlohmann::json& value) -> const nlohmann::json& { return JsonCoding::readList(value, key); });
-}
-
-std::string shownKey(const std::string& key) {
-  constexpr std::size_t longestShown = 40;
-  const bool plain = std::all_of(key.begin(), key.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"'; });
-  if (key.empty() || key.size() > longestShown || !plain) return "(not shown: too long or unprintable)";
-  return "\"" + key + "\"";
 }
 
 } // namespace JsonArgs

@@ -60,10 +60,6 @@ const nlohmann::json& list(const nlohmann::json& request, const std::string& key
 template <typename Enum, std::size_t Count>
 Enum enumeration(const nlohmann::json& request, const std::string& key, const EnumTable<Enum, Count>& table);
 
-// A key taken from a request, as an error message may show it: quoted when short and printable, otherwise a
-// placeholder (a message never echoes what a caller sent at length).
-std::string shownKey(const std::string& key);
-
 } // namespace JsonArgs
 
 } // namespace zemtrio

@@ -1,7 +1,8 @@
 #include "ListenStatus.h"
 
 #include "NoteArgument.h"
-#include "TheoryJson.h"
+
+#include "progression/TheoryJson.h"
 
 namespace zemtrio {
 

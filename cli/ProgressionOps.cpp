@@ -130,7 +130,7 @@ Json sequenceOp(const Json& request) {
     } else if (action.contains("barIndexAt")) {
       results.push_back(sequence.barIndex(numberIn(action, "barIndexAt")));
     } else {
-      throw UsageError("unknown action " + JsonArgs::shownKey(action.begin().key()));
+      throw UsageError("unknown action " + JsonCoding::shownKey(action.begin().key()));
     }
   }
   return results;

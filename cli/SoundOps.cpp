@@ -156,7 +156,7 @@ Json perform(ProgressionPCMRenderer& renderer, const Json& action, AnswerBudget&
   if (action.contains("soundingMelody"))
     return notesJson(renderer.soundingMelody(JsonCoding::readInt64(action["soundingMelody"], "soundingMelody")),
                      budget);
-  throw UsageError("unknown action " + JsonArgs::shownKey(action.begin().key()) +
+  throw UsageError("unknown action " + JsonCoding::shownKey(action.begin().key()) +
                    "; the actions are schedule, render, sounding and soundingMelody");
 }
 

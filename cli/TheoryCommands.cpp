@@ -5,10 +5,10 @@
 #include "CommandLine.h"
 #include "Groups.h"
 #include "NoteArgument.h"
-#include "TheoryJson.h"
 #include "UsageError.h"
 
 #include "progression/KeyStateJson.h"
+#include "progression/TheoryJson.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"

@@ -3,11 +3,11 @@
 
 #include "Groups.h"
 #include "JsonArgs.h"
-#include "TheoryJson.h"
 #include "UsageError.h"
 
 #include "progression/JsonCoding.h"
 #include "progression/KeyStateJson.h"
+#include "progression/TheoryJson.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"

@@ -59,7 +59,7 @@ MIDIService::~MIDIService() {
 }
 
 void MIDIService::setPreferredUniqueID(std::optional<std::int32_t> id) {
-  preferredUniqueID_ = id.value_or(noPreference);
+  preferredUniqueID_ = id ? std::int64_t{*id} : noPreference;
 }
 
 std::optional<std::int32_t> MIDIService::preferredUniqueID() const {

@@ -21,7 +21,8 @@ AppModel::AppModel(AppEnvironment environment)
                                      {environment_.main, environment_.progressionQueue,
                                       environment_.ukulelePreviewQueue},
                                      environment_.clock)),
-      store_(std::make_unique<LocalStore>(environment_.storeQueue, environment_.storeRoot)),
+      store_(std::make_unique<LocalStore>(environment_.storeQueue, environment_.storeRoot,
+                                          environment_.temporaryFolder)),
       midiProgression_(ProgressionMIDITransport::make(environment_.progressionMIDIQueue, environment_.clock)),
       random_(environment_.randomSeed ? *environment_.randomSeed : std::random_device{}()) {
   melodySeed_ = drawSeed();

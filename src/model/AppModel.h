@@ -229,6 +229,7 @@ private:
   void failPlayback(const Uuid& generation, const std::string& message);
   void updateRunningPlayback();
   void restartPlaybackIfPlaying();
+  void panicAfterMIDIHalt();
   void persistProgressions();
 
   // Loops and settings.
@@ -340,6 +341,8 @@ private:
 
   // Progression playback.
   TaskHandle progressionTask_;
+  // The MIDI transport has a run whose halt is still to come.
+  bool midiRouteRunning_ = false;
   Uuid progressionGeneration_ = Uuid::random();
   std::uint64_t melodySeed_ = 1;
   std::mt19937_64 random_;

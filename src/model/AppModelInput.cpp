@@ -31,10 +31,14 @@ bool AppModel::hasOnScreenInput() const {
   return instrument_ == Instrument::ukulele ? isBuildingUkuleleChord() : !selectedMIDIs_.empty();
 }
 
+// The first source that names a chord: keys held on the keyboard, the screen's instrument, the listener, the
+// remembered chord. Notes that name nothing (a chord let go key by key) leave the next source showing.
 std::optional<DetectedChord> AppModel::detectedChord() const {
-  if (!externalHeldMIDIs_.empty()) return identify(sorted(externalHeldMIDIs_), false);
-  if (instrument_ == Instrument::piano && !selectedMIDIs_.empty()) return identify(sorted(selectedMIDIs_), false);
-  if (instrument_ == Instrument::ukulele && isBuildingUkuleleChord()) return identify(ringingUkuleleMIDIs(), true);
+  if (std::optional<DetectedChord> held = identify(sorted(externalHeldMIDIs_), false)) return held;
+  if (instrument_ == Instrument::piano)
+    if (std::optional<DetectedChord> tapped = identify(sorted(selectedMIDIs_), false)) return tapped;
+  if (instrument_ == Instrument::ukulele && isBuildingUkuleleChord())
+    if (std::optional<DetectedChord> fretted = identify(ringingUkuleleMIDIs(), true)) return fretted;
   if (settings_.listenEnabled && listen_->candidate()) return listen_->candidate();
   if (learnMode_ == LearnMode::identify) return lastIdentifiedChord_;
   return std::nullopt;

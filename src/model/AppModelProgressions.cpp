@@ -9,6 +9,7 @@
 #include "theory/SuggestionEngine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zemtrio {
 
@@ -217,6 +218,7 @@ void AppModel::startProgressionPlayback() {
   progressionGeneration_ = generation;
   const std::optional<MIDIDevice>& device = midi_->connectedDevice();
   if (instrument_ == Instrument::piano && device && device->destination) {
+    midiRouteRunning_ = true;
     (void)midiProgression_->start(progressionSnapshot(), {midi_->platform(), *device->destination},
                                   [this, weak = weak_from_this(), generation](const ProgressionPosition& position) {
                                     environment_.main.post(weakly(weak, [generation, position](AppModel& model) {
@@ -273,12 +275,26 @@ void AppModel::stopProgressionPlayback(bool fade) {
   progressionTask_.cancel();
   progressionTask_ = {};
   (void)midiProgression_->stop();
-  midi_->panic();
+  if (std::exchange(midiRouteRunning_, false))
+    panicAfterMIDIHalt();
+  else
+    midi_->panic();
   if (const auto& transport = audio_->progressionTransport()) transport->stop(fade);
   publish(progressionSoundingMIDIs_, std::set<int>());
   publish(progressionMelodyMIDIs_, std::set<int>());
   publish(isProgressionPlaying_, false);
   publish(progressionPlayIndex_, 0);
+}
+
+// The transport's halt flushes the keyboard's queue on the transport's own queue: a panic sent before it would be
+// dropped with what it flushes. The panic follows the halt; a playback started meanwhile keeps its notes.
+void AppModel::panicAfterMIDIHalt() {
+  const Uuid generation = progressionGeneration_;
+  environment_.progressionMIDIQueue.post([&main = environment_.main, weak = weak_from_this(), generation] {
+    main.post(weakly(weak, [generation](AppModel& model) {
+      if (model.progressionGeneration_ == generation) model.midi_->panic();
+    }));
+  });
 }
 
 void AppModel::toggleProgressionPlayback() {

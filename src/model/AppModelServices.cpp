@@ -113,8 +113,8 @@ void AppModel::connectServices() {
   midi_->refreshEndpoints();
 }
 
+// After a stop of progression playback, which sends the panic.
 void AppModel::silenceEverything() {
-  midi_->panic();
   if (const auto& transport = audio_->progressionTransport()) transport->stop(false);
   audio_->silenceLiveVoices();
 }

@@ -1,5 +1,6 @@
 #include "progression/JsonCoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -203,6 +204,13 @@ Date readDate(const Json& value, const std::string& key) {
 }
 
 Json writeDate(const Date& date) { return Json{{"referenceSeconds", date.referenceSeconds}}; }
+
+std::string shownKey(const std::string& key) {
+  constexpr std::size_t longestShown = 40;
+  const bool plain = std::all_of(key.begin(), key.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"'; });
+  if (key.empty() || key.size() > longestShown || !plain) return "(not shown: too long or unprintable)";
+  return "\"" + key + "\"";
+}
 
 } // namespace JsonCoding
 

@@ -83,6 +83,10 @@ Enum readEnum(const Json& value, const std::string& key, const EnumTable<Enum, C
 
 Json writeDate(const Date& date);
 
+// A key or name taken from outside, as an error message may show it: quoted when short and printable, otherwise a
+// placeholder (a message never echoes what a caller sent at length).
+std::string shownKey(const std::string& key);
+
 } // namespace JsonCoding
 
 } // namespace zemtrio

@@ -105,7 +105,6 @@ void HeadlessModel::makeModel() {
     clock_.advance(0);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  settle();
 }
 
 void HeadlessModel::settle() { clock_.advance(0.1); }

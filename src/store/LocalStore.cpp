@@ -39,8 +39,10 @@ template <typename Operation> StoreOutcome attemptOutcome(Operation operation) {
 
 } // namespace
 
-LocalStore::LocalStore(Executor& queue, const std::optional<std::filesystem::path>& rootDirectory)
-    : queue_(queue), session_(std::make_shared<Session>(Session{StoreFiles(rootDirectory), std::nullopt})) {}
+LocalStore::LocalStore(Executor& queue, const std::optional<std::filesystem::path>& rootDirectory,
+                       std::filesystem::path temporaryDirectory)
+    : queue_(queue), session_(std::make_shared<Session>(
+                         Session{StoreFiles(rootDirectory, std::move(temporaryDirectory)), std::nullopt})) {}
 
 LocalStore::LocalStore(const std::optional<std::filesystem::path>& rootDirectory)
     : ownQueue_(std::make_unique<SerialQueue>(queueLabel)), queue_(*ownQueue_),

@@ -29,8 +29,9 @@ class LocalStore {
 public:
   template <typename Result> using Completion = std::function<void(Result)>;
 
-  // Runs on `queue` (a ManualExecutor in tests), which must outlive the store.
-  explicit LocalStore(Executor& queue, const std::optional<std::filesystem::path>& rootDirectory = std::nullopt);
+  // Runs on `queue` (a ManualExecutor in tests), which must outlive the store; exports go to `temporaryDirectory`.
+  explicit LocalStore(Executor& queue, const std::optional<std::filesystem::path>& rootDirectory = std::nullopt,
+                      std::filesystem::path temporaryDirectory = std::filesystem::temp_directory_path());
   // Runs on a serial queue of its own.
   explicit LocalStore(const std::optional<std::filesystem::path>& rootDirectory = std::nullopt);
   LocalStore(const LocalStore&) = delete;

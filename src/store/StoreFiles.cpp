@@ -104,8 +104,9 @@ void removeUnnamedAudio(const fs::path& audio, const SavedLoop& loop,
 
 } // namespace
 
-StoreFiles::StoreFiles(const std::optional<fs::path>& rootDirectory)
-    : root_(rootDirectory ? std::optional<fs::path>(fs::absolute(*rootDirectory)) : StoreLocation::defaultRoot()) {}
+StoreFiles::StoreFiles(const std::optional<fs::path>& rootDirectory, fs::path temporaryDirectory)
+    : root_(rootDirectory ? std::optional<fs::path>(fs::absolute(*rootDirectory)) : StoreLocation::defaultRoot()),
+      temporary_(std::move(temporaryDirectory)) {}
 
 fs::path StoreFiles::directory() const {
   if (!root_)
@@ -198,7 +199,7 @@ void StoreFiles::cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const
 }
 
 fs::path StoreFiles::exportURL(const SavedLoop& loop) const {
-  const fs::path path = fs::temp_directory_path() / ExportFileName::forLoopName(loop.name);
+  const fs::path path = temporary_ / ExportFileName::forLoopName(loop.name);
   writeMIDIFile(loop, path);
   return path;
 }

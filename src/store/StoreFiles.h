@@ -35,7 +35,9 @@ public:
 
   // Without a root: the user's store (StoreLocation). A relative root is taken from the working folder now.
   // Touches no file.
-  explicit StoreFiles(const std::optional<std::filesystem::path>& rootDirectory = std::nullopt);
+  // Exported files go to `temporaryDirectory`.
+  explicit StoreFiles(const std::optional<std::filesystem::path>& rootDirectory = std::nullopt,
+                      std::filesystem::path temporaryDirectory = std::filesystem::temp_directory_path());
 
   // The root, created with its parents if missing; throws when there is no home folder to put it in.
   std::filesystem::path directory() const;
@@ -61,7 +63,7 @@ public:
   // of their stems names, and temporary files that writes interrupted by a crash left in the root. Only when the
   // loops file reads whole, and never the audio of a loop that a kept-aside loops file names.
   void cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const;
-  // Writes the loop as a Standard MIDI File into the temporary folder, named by ExportFileName.
+  // Writes the loop as a Standard MIDI File into the temporary directory, named by ExportFileName.
   std::filesystem::path exportURL(const SavedLoop& loop) const;
   // The loop as a Standard MIDI File at `path`, written atomically.
   static void writeMIDIFile(const SavedLoop& loop, const std::filesystem::path& path);
@@ -82,6 +84,7 @@ private:
   void removeWriteLeftovers(const std::filesystem::path& root) const;
 
   std::optional<std::filesystem::path> root_;
+  std::filesystem::path temporary_;
 };
 
 } // namespace zemtrio

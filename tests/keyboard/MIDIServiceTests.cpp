@@ -64,6 +64,14 @@ TEST_F(MIDIServiceTest, StartsWithNothingAndScansOnRequest) {
   EXPECT_EQ(connections, (std::vector<std::optional<std::string>>{"Yamaha P-125"}));
 }
 
+// A preference cleared is no preference, not a preference for the device whose id is 0.
+TEST_F(MIDIServiceTest, APreferenceSetThenClearedIsNone) {
+  for (const std::optional<std::int32_t> id : {std::optional<std::int32_t>(0), std::optional<std::int32_t>(-7), {}}) {
+    service->setPreferredUniqueID(id);
+    EXPECT_EQ(service->preferredUniqueID(), id);
+  }
+}
+
 TEST_F(MIDIServiceTest, EveryPlatformNotificationScansAfterEightyMilliseconds) {
   int published = 0;
   const auto subscription = service->changed().subscribe([&] { ++published; });

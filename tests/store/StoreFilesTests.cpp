@@ -654,25 +654,20 @@ TEST_F(StoreFilesTest, CleanupRemovesUnreferencedStemsOnlyOfLoopsReadWhole) {
 TEST_F(StoreFilesTest, ExportWritesTheMIDIFileUnderTheLoopsNameInTheTemporaryFolder) {
   const fs::path temporary = folder.path() / "tmp";
   fs::create_directories(temporary);
-  const std::string oldTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  setenv("TMPDIR", temporary.c_str(), 1);
+  const StoreFiles exporting(root(), temporary);
   SavedLoop groove = loop("My loop #2!");
   writeText(temporary / "My-loop-2.mid", "an older export");
-  const fs::path written = store.exportURL(groove);
+  const fs::path written = exporting.exportURL(groove);
   EXPECT_EQ(written, temporary / "My-loop-2.mid");
   const std::vector<std::uint8_t> expected = MIDIFileExporter::data(groove);
   EXPECT_EQ(readText(written), std::string(expected.begin(), expected.end()));
   groove.name = "?!";
-  EXPECT_EQ(store.exportURL(groove), temporary / "Zemtrio-Loop.mid");
+  EXPECT_EQ(exporting.exportURL(groove), temporary / "Zemtrio-Loop.mid");
   groove.layers.clear();
-  const PlatformError error = errorOf([&] { store.exportURL(groove); });
+  const PlatformError error = errorOf([&] { exporting.exportURL(groove); });
   EXPECT_EQ(error.domain(), "ZemtrioMIDIExport");
   EXPECT_STREQ(error.what(), "noLayers");
   EXPECT_EQ(names(temporary), (std::set<std::string>{"My-loop-2.mid", "Zemtrio-Loop.mid"}));
-  if (oldTemporary.empty())
-    unsetenv("TMPDIR");
-  else
-    setenv("TMPDIR", oldTemporary.c_str(), 1);
 }
 
 } // namespace zemtrio

@@ -14,12 +14,13 @@ void VirtualMIDIDevice::play(const std::vector<std::uint8_t>& bytes) {
 
 std::vector<VirtualMIDIDevice::Delivery> VirtualMIDIDevice::received() const {
   std::lock_guard lock(mutex_);
-  return received_;
+  return {received_.begin(), received_.end()};
 }
 
 void VirtualMIDIDevice::receive(const Delivery& delivery) {
   std::lock_guard lock(mutex_);
   received_.push_back(delivery);
+  if (received_.size() > keptDeliveries) received_.pop_front();
 }
 
 } // namespace zemtrio

@@ -4,6 +4,7 @@
 #include "platform/midi/MIDIShortMessage.h"
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,7 +47,10 @@ public:
 
   // Sends MIDI 1.0 bytes from the device now; they reach our input while its source is connected.
   void play(const std::vector<std::uint8_t>& bytes);
-  // Everything sent to the device so far, in arrival order.
+  // A device keeps the last this many messages sent to it, so that a long session cannot fill memory.
+  static constexpr std::size_t keptDeliveries = 100'000;
+
+  // What was sent to the device (the last keptDeliveries), in arrival order.
   std::vector<Delivery> received() const;
 
 private:
@@ -57,7 +61,7 @@ private:
   std::optional<MIDIEndpoint> source_;
   std::optional<MIDIEndpoint> destination_;
   mutable std::mutex mutex_;
-  std::vector<Delivery> received_;
+  std::deque<Delivery> received_;
 };
 
 } // namespace zemtrio

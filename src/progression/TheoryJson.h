@@ -1,8 +1,10 @@
 #pragma once
 
-// JSON forms of the theory records in zemtrio-cli results (keys are the record's field names).
+// JSON forms of the theory records in zemtrio-cli results and model sessions (keys are the record's field names).
 // Templates so that people commands can print in field order (nlohmann::ordered_json) and batch results use
 // nlohmann::json; both carry the same keys and values.
+
+#include "progression/JsonCoding.h"
 
 #include "theory/DetectedChord.h"
 #include "theory/ParsedChordName.h"
@@ -54,6 +56,13 @@ template <typename Json = nlohmann::json> Json suggestion(const Suggestion& valu
   result["name"] = value.name;
   result["roman"] = value.roman;
   return result;
+}
+
+// {name, roman}, both required; throws DecodingError naming what it cannot read.
+inline Suggestion suggestionFromJson(const nlohmann::json& value) {
+  JsonCoding::requireObject(value, "suggestion");
+  return {JsonCoding::readString(JsonCoding::require(value, "name"), "name"),
+          JsonCoding::readString(JsonCoding::require(value, "roman"), "roman")};
 }
 
 // Four entries in string order (A, E, C, G), each a fret or null.
