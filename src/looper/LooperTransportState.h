@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/EnumTable.h"
+
+#include <string_view>
+
 namespace zemtrio {
 
 // The looper's transport state; only countingIn carries a payload, the clicks still to come plus the one heard.
@@ -15,5 +19,19 @@ struct LooperTransportState {
     return phase == other.phase && (phase != Phase::countingIn || remainingBeats == other.remainingBeats);
   }
 };
+
+inline constexpr EnumTable<LooperTransportState::Phase, 8> looperPhaseTexts{{{
+    {LooperTransportState::Phase::idle, "idle"},
+    {LooperTransportState::Phase::countingIn, "countingIn"},
+    {LooperTransportState::Phase::armed, "armed"},
+    {LooperTransportState::Phase::recording, "recording"},
+    {LooperTransportState::Phase::processing, "processing"},
+    {LooperTransportState::Phase::playing, "playing"},
+    {LooperTransportState::Phase::overdubArmed, "overdubArmed"},
+    {LooperTransportState::Phase::overdubbing, "overdubbing"},
+}}};
+
+// The phase's name, as its case is written.
+inline std::string_view toString(LooperTransportState::Phase value) { return looperPhaseTexts.text(value); }
 
 } // namespace zemtrio

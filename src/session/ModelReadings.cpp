@@ -29,17 +29,6 @@ namespace {
 using Json = nlohmann::json;
 using Phase = LooperTransportState::Phase;
 
-constexpr EnumTable<Phase, 8> phaseTexts{{{
-    {Phase::idle, "idle"},
-    {Phase::countingIn, "countingIn"},
-    {Phase::armed, "armed"},
-    {Phase::recording, "recording"},
-    {Phase::processing, "processing"},
-    {Phase::playing, "playing"},
-    {Phase::overdubArmed, "overdubArmed"},
-    {Phase::overdubbing, "overdubbing"},
-}}};
-
 Json text(std::string_view value) { return std::string(value); }
 
 template <typename Value, typename Write> Json optionalJson(const std::optional<Value>& value, Write write) {
@@ -67,7 +56,7 @@ Json fretFlashes(std::vector<UkuleleCell> cells) {
 
 // {phase}, with the clicks still to come while counting in.
 Json transport(const LooperTransportState& state) {
-  Json result = {{"phase", text(phaseTexts.text(state.phase))}};
+  Json result = {{"phase", text(toString(state.phase))}};
   if (state.phase == Phase::countingIn) result["remainingBeats"] = state.remainingBeats;
   return result;
 }

@@ -197,10 +197,7 @@ TEST(ConfirmingChords, ConfirmingByHandTakesTheKeyboardsNotesBeforeTheScreens) {
 TEST(ConfirmingChords, AChordConfirmedOnTheUkuleleIsStrummedAndKeepsNoVoicing) {
   Story story;
   story.model().switchInstrument(Instrument::ukulele);
-  story.model().tapFret(0, 3);
-  story.model().tapFret(1, 0);
-  story.model().tapFret(2, 0);
-  story.model().tapFret(3, 0);
+  story.fretTheCShape();
   story.wait(1);
   story.loudestHeard();
   story.model().confirmChord();

@@ -172,11 +172,7 @@ TEST(IdentifyingChords, TappingTheSameFretTwiceClearsTheStringAndAnotherFretMove
 TEST(IdentifyingChords, TheUkuleleNamesItsChordsInRootPosition) {
   Story story;
   story.model().switchInstrument(Instrument::ukulele);
-  // The C shape: A string at the third fret, the others open; its lowest note is the low G.
-  story.model().tapFret(0, 3);
-  story.model().tapFret(1, 0);
-  story.model().tapFret(2, 0);
-  story.model().tapFret(3, 0);
+  story.fretTheCShape();
   EXPECT_EQ(story.shownChord(), "C") << "not C/G";
   EXPECT_TRUE(story.model().hasOnScreenInput());
 }

@@ -83,6 +83,11 @@ struct Story {
   void tap(const std::vector<int>& keys) {
     for (int key : keys) model().tapOnScreenKey(key);
   }
+  // The ukulele's C shape: the A string at the third fret, the others open; its lowest note is the low G.
+  void fretTheCShape() {
+    for (const auto& [string, fret] : {std::pair{0, 3}, std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 0}})
+      model().tapFret(string, fret);
+  }
   static const ProgressionTemplate& libraryTemplate(std::string_view id) {
     const ProgressionTemplate* found = ProgressionLibrary::find(id);
     EXPECT_NE(found, nullptr) << id;
