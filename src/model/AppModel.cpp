@@ -95,6 +95,16 @@ void AppModel::setPresentedSheet(std::optional<PresentedSheet> sheet) { publish(
 
 void AppModel::dismissError() { publish(errorMessage_, std::optional<std::string>()); }
 
-void AppModel::dismissExport() { publish(exportURL_, std::optional<std::filesystem::path>()); }
+// Emplaced and reset in place: GCC -O3 warns falsely about moving a path out of an empty optional.
+void AppModel::setExportURL(std::optional<std::filesystem::path> url) {
+  if (exportURL_ == url) return;
+  if (url)
+    exportURL_.emplace(std::move(*url));
+  else
+    exportURL_.reset();
+  changed_.emit();
+}
+
+void AppModel::dismissExport() { setExportURL(std::nullopt); }
 
 } // namespace zemtrio

@@ -268,6 +268,7 @@ private:
   void setKeyState(KeyState key);
   void setSettings(AppSettings settings);
   void setErrorMessage(std::string message);
+  void setExportURL(std::optional<std::filesystem::path> url);
 
   // A new value of an observable field, announced when it differs.
   template <typename Value> bool publish(Value& field, Value value) {

@@ -159,8 +159,7 @@ void AppModel::exportLoop(const SavedLoop& loop) {
                         model.reportLoopFailure(midiExportFailed, *error);
                         return;
                       }
-                      model.publish(model.exportURL_, std::optional<std::filesystem::path>(
-                                                          std::get<std::filesystem::path>(std::move(result))));
+                      model.setExportURL(std::get<std::filesystem::path>(std::move(result)));
                     }));
 }
 
