@@ -219,6 +219,9 @@ TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {
 }
 
 TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
+  // Long enough that the overdub's note-off reaches the looper before its pass ends on a loaded machine (a sanitized
+  // build on PipeWire has held it back for most of a second).
+  constexpr double loopSeconds = 3.0;
   HostClock clock;
   SerialQueue events{"app.zemtrio.test-events"};
   SerialQueue main{"app.zemtrio.test-main"};
@@ -252,7 +255,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
     });
     service->refreshEndpoints();
     looper->setCountInEnabled(false);
-    looper->setRecordingLength(2.0);
+    looper->setRecordingLength(loopSeconds);
     return 0;
   });
   ASSERT_TRUE(waitUntil([&] {
@@ -266,7 +269,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
     keyboard.play(messages);
   };
 
-  // The base: C4 at loop time 0 of a 2-second loop, which plays as soon as it is recorded.
+  // The base: C4 at loop time 0 of the loop, which plays as soon as it is recorded.
   onMain([&] {
     looper->recordTapped();
     return 0;
@@ -298,14 +301,14 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   // The next pass sends E4 stamped at its place after C4, and the keyboard hears it.
   ASSERT_TRUE(waitUntil([&] {
     return std::ranges::any_of(keyboard.midi(), [&](const JackRecorder::MIDIEvent& event) {
-      return event.bytes[0] == 0x90 && event.bytes[1] == 64 && HostClock::seconds(event.hostTime) > boundary + 2;
+      return event.bytes[0] == 0x90 && event.bytes[1] == 64 && HostClock::seconds(event.hostTime) > boundary + loopSeconds;
     });
   }));
   std::optional<double> baseStamp;
   std::optional<double> overdubStamp;
   for (const StampedNote& note : stampedNotes(stamps.sent())) {
     const double stamp = HostClock::seconds(note.timeStamp);
-    if (note.bytes[0] != 0x90 || stamp <= boundary + 2 - sameMoment) continue;
+    if (note.bytes[0] != 0x90 || stamp <= boundary + loopSeconds - sameMoment) continue;
     if (note.bytes[1] == 60 && !baseStamp) baseStamp = stamp;
     if (note.bytes[1] == 64 && !overdubStamp) overdubStamp = stamp;
   }
