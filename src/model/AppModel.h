@@ -200,6 +200,7 @@ public:
   // The services, for the interface's own views of them.
   MIDIService& midi() noexcept { return *midi_; }
   ListenEngine& listen() noexcept { return *listen_; }
+  const ListenEngine& listen() const noexcept { return *listen_; }
   NativeAudioEngine& audio() noexcept { return *audio_; }
   LocalStore& store() noexcept { return *store_; }
   std::uint64_t melodySeed() const noexcept { return melodySeed_; }

@@ -42,6 +42,22 @@ void MainLoop::run() {
   }
 }
 
+std::optional<std::chrono::nanoseconds> MainLoop::runDue() {
+  std::unique_lock lock(mutex_);
+  while (!tasks_.empty()) {
+    const TimePoint due = tasks_.begin()->first.first;
+    const TimePoint now = std::chrono::steady_clock::now();
+    if (due > now) return due - now;
+    runTask(tasks_.extract(tasks_.begin()), lock);
+  }
+  return std::nullopt;
+}
+
+void MainLoop::setWakeHandler(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wakeHandler_ = std::move(wake);
+}
+
 void MainLoop::quit() {
   {
     std::lock_guard lock(mutex_);
@@ -52,12 +68,15 @@ void MainLoop::quit() {
 
 TaskHandle MainLoop::schedule(double delay, std::chrono::nanoseconds interval, Task task) {
   TaskHandle handle = TaskHandle::make();
+  std::function<void()> wake;
   {
     std::lock_guard lock(mutex_);
     tasks_.emplace(Key{std::chrono::steady_clock::now() + nanoseconds(delay), nextOrder_++},
                    Entry{std::move(task), handle, interval});
+    wake = wakeHandler_;
   }
   wake_.notify_all();
+  if (wake) wake();
   return handle;
 }
 

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace zemtrio {
@@ -25,6 +27,11 @@ public:
 
   // Runs tasks as they fall due until quit(); what has not run stays queued.
   void run();
+  // For a loop that another event loop drives (a GUI's): runs every task due now, without waiting, and answers
+  // how long until the next one falls due (none: nothing is queued). `wake` is called, on the posting thread,
+  // whenever a task is posted, so that the driving loop calls runDue() again.
+  std::optional<std::chrono::nanoseconds> runDue();
+  void setWakeHandler(std::function<void()> wake);
   // Any thread, also before run(): run() returns after the task in progress, now and on any later call.
   void quit();
 
@@ -46,6 +53,7 @@ private:
   std::map<Key, Entry> tasks_;
   std::uint64_t nextOrder_ = 0;
   bool quitRequested_ = false;
+  std::function<void()> wakeHandler_;
 };
 
 } // namespace zemtrio

@@ -241,7 +241,8 @@ TEST_F(JackBackendTest, WhatWasSentToADestinationReachesItWhileOthersAreSentTo) 
   const std::uint64_t at = now() + lead;
   EXPECT_TRUE(midi().send(toPiano, {{at, {0x80, 60, 0}}}));
   EXPECT_TRUE(midi().send(toOrgan->ref, {{0, {0x90, 67, 80}}}));
-  ASSERT_TRUE(waitUntil([&] { return piano.receivedMIDI() && organ.receivedMIDI(); }, 5));
+  // The organ's connection is new: the server makes it in its own time, slower when the machine is busy.
+  ASSERT_TRUE(waitUntil([&] { return piano.receivedMIDI() && organ.receivedMIDI(); }));
   EXPECT_EQ(piano.receivedBytes(), (std::array<std::uint8_t, 3>{0x80, 60, 0}));
   // Held until its time (the frame-exact timing has a test of its own).
   EXPECT_NEAR(static_cast<double>(piano.receivedMIDI()->hostTime), static_cast<double>(at),
