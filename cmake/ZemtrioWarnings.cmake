@@ -1,11 +1,18 @@
 # Warnings on for Zemtrio's own targets only; errors only where ZEMTRIO_WERROR asks for them (the project's own
 # presets and CI), so that a packager's build with another compiler or other flags never fails on a warning.
 option(ZEMTRIO_WERROR "Treat warnings in Zemtrio's own code as errors" OFF)
+set(ZEMTRIO_WARNING_FLAGS
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
+  $<$<BOOL:${ZEMTRIO_WERROR}>:-Werror>)
 function(zemtrio_warnings target)
-  target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-    -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wnull-dereference
-    $<$<BOOL:${ZEMTRIO_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE ${ZEMTRIO_WARNING_FLAGS})
+endfunction()
+
+# The same warnings on some source files only: for targets that also compile generated code (Qt's QML modules
+# compile their type registrations and cached QML, which we do not write).
+function(zemtrio_source_warnings)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${ZEMTRIO_WARNING_FLAGS}")
 endfunction()
 
 # A static library for one folder of src/: zemtrio_library(NAME SOURCES ... DEPENDS ...)

@@ -12,6 +12,10 @@ packages=(
   libjack-jackd2-dev jackd2 pipewire pipewire-bin pipewire-jack
   python3 python3-mido
   planetblupi-music-midi openttd-openmsx
+  qt6-base-dev qt6-declarative-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
+  qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml-workerscript
+  xvfb xauth
 )
 
 missing=()

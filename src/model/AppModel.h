@@ -109,7 +109,8 @@ public:
   void previewSuggestion(const Suggestion& suggestion);
   void commitSuggestion(const Suggestion& suggestion);
   void applyTemplate(const ProgressionTemplate& progressionTemplate);
-  void rewind(const Uuid& stepID);
+  // By value: the identity may be read from the progression this replaces.
+  void rewind(Uuid stepID);
   void deleteStep(const Uuid& stepID);
   void clearProgression();
   void transposeProgression(int semitones);

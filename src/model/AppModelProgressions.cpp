@@ -96,7 +96,7 @@ void AppModel::applyTemplate(const ProgressionTemplate& progressionTemplate) {
   publish(presentedSheet_, std::optional<PresentedSheet>());
 }
 
-void AppModel::rewind(const Uuid& stepID) {
+void AppModel::rewind(Uuid stepID) {
   const auto found =
       std::find_if(progression_.begin(), progression_.end(), [&](const ProgressionStep& s) { return s.id == stepID; });
   if (found == progression_.end()) return;

@@ -1,0 +1,138 @@
+#include "AppWindow.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <gtest/gtest.h>
+
+namespace zemtrio {
+
+namespace {
+
+void collect(QQuickItem* item, const std::function<void(QQuickItem*)>& visit) {
+  if (!item->isVisible() || item->opacity() == 0) return;
+  visit(item);
+  for (QQuickItem* child : item->childItems()) collect(child, visit);
+}
+
+} // namespace
+
+AppWindow::AppWindow(QSize size, HeadlessModel::Options options)
+    : session_(std::move(options)), bridge_(session_.model()) {
+  bridge_.installIn(engine_);
+  engine_.load(QUrl("qrc:/Zemtrio/Main.qml"));
+  if (engine_.rootObjects().isEmpty()) throw std::runtime_error("the window's QML did not load");
+  window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().front());
+  window_->resize(size);
+  window_->show();
+  if (!QTest::qWaitForWindowExposed(window_)) throw std::runtime_error("the window was not shown");
+  redraw();
+}
+
+AppWindow::~AppWindow() { window_->close(); }
+
+QQuickItem* AppWindow::item(const QString& objectName) {
+  QQuickItem* found = nullptr;
+  int count = 0;
+  collect(window_->contentItem(), [&](QQuickItem* item) {
+    if (item->objectName() != objectName) return;
+    found = item;
+    ++count;
+  });
+  if (count != 1) ADD_FAILURE() << count << " items named " << objectName.toStdString() << " are shown";
+  return found;
+}
+
+bool AppWindow::isShown(const QString& objectName) {
+  bool shown = false;
+  collect(window_->contentItem(), [&](QQuickItem* item) { shown = shown || item->objectName() == objectName; });
+  return shown;
+}
+
+QString AppWindow::text(const QString& objectName) {
+  QQuickItem* found = item(objectName);
+  return found != nullptr ? found->property("text").toString() : QString();
+}
+
+void AppWindow::click(const QString& objectName) {
+  QQuickItem* found = item(objectName);
+  if (found != nullptr) click(found, {found->width() / 2, found->height() / 2});
+}
+
+void AppWindow::click(QQuickItem* item, QPointF where) {
+  QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, item->mapToScene(where).toPoint());
+  wait(0.02);
+}
+
+// A finger dragged from the item's centre in small moves, as slowly as a person drags.
+void AppWindow::drag(const QString& objectName, QPointF by, int steps) {
+  QQuickItem* found = item(objectName);
+  if (found == nullptr) return;
+  const QPointF start = found->mapToScene({found->width() / 2, found->height() / 2});
+  QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, start.toPoint());
+  for (int step = 1; step <= steps; ++step)
+    QTest::mouseMove(window_, (start + by * step / steps).toPoint(), 20);
+  QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, (start + by).toPoint(), 20);
+  wait(0.02);
+}
+
+void AppWindow::key(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(window_, static_cast<Qt::Key>(key), modifiers);
+  wait(0.02);
+}
+
+void AppWindow::type(const QString& keys) {
+  for (const QChar character : keys) key(QKeySequence(QString(character))[0].key());
+}
+
+void AppWindow::wait(double seconds) {
+  const double frame = VirtualAnimationDriver::frameMilliseconds / 1000.0;
+  for (double waited = 0; waited < seconds; waited += frame) {
+    session_.advance(std::min(frame, seconds - waited));
+    animations_.step();
+    redraw();
+  }
+}
+
+void AppWindow::resize(QSize size) {
+  window_->resize(size);
+  redraw();
+}
+
+QStringList AppWindow::shownTexts() {
+  QStringList texts;
+  collect(window_->contentItem(), [&](QQuickItem* item) {
+    if (item->inherits("QQuickText")) texts.push_back(item->property("text").toString());
+  });
+  return texts;
+}
+
+QStringList AppWindow::accessibleNames() {
+  QStringList names;
+  collect(window_->contentItem(), [&](QQuickItem* item) {
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
+      names.push_back(accessible->text(QAccessible::Name));
+  });
+  return names;
+}
+
+void AppWindow::screenshot(const std::string& name) {
+  redraw();
+  const QDir folder(QString::fromUtf8(ZEMTRIO_SCREENSHOT_DIR));
+  folder.mkpath(".");
+  const QImage image = window_->grabWindow();
+  EXPECT_TRUE(image.save(folder.filePath(QString::fromStdString(name) + ".png"))) << name;
+}
+
+// Bindings update at once; layouts are placed when the window polishes, before its next frame.
+void AppWindow::redraw() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!QQuickTest::qWaitForPolish(window_)) ADD_FAILURE() << "the window did not lay itself out";
+}
+
+} // namespace zemtrio

@@ -1,0 +1,287 @@
+// A musician at the window: clicking keys, playing the keyboard, using the transport and the shortcuts.
+
+#include "AppWindow.h"
+
+#include "playback/NativeAudioEngine.h"
+#include "progression/ProgressionLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace zemtrio {
+
+namespace {
+
+void applyTemplate(AppWindow& app, std::string_view id) {
+  const ProgressionTemplate* found = ProgressionLibrary::find(id);
+  ASSERT_NE(found, nullptr);
+  app.model().applyTemplate(*found);
+  app.wait(0.02);
+}
+
+void playChord(AppWindow& app, const std::vector<int>& notes) {
+  for (int note : notes) app.session().play(0x90, note, 90);
+  app.wait(0.1);
+  for (int note : notes) app.session().play(0x80, note, 0);
+  app.wait(0.15);
+}
+
+} // namespace
+
+TEST(AppWindowTest, ClickingCEAndGNamesTheChordWithItsTones) {
+  AppWindow app;
+  for (const char* key : {"pianoKey60", "pianoKey64", "pianoKey67"}) app.click(key);
+  EXPECT_EQ(app.text("chordName"), "C");
+  EXPECT_TRUE(app.shownTexts().contains("maj 3rd", Qt::CaseInsensitive));
+  EXPECT_TRUE(app.accessibleNames().contains("Detected chord C"));
+  app.screenshot("clicking-c-e-g");
+  app.click("confirmButton");
+  EXPECT_EQ(app.model().progression().size(), 1U);
+  EXPECT_TRUE(app.isShown("step0"));
+  app.resize(AppWindow::phone);
+  app.screenshot("clicking-c-e-g-then-confirm-phone");
+}
+
+TEST(AppWindowTest, AChordPlayedTwiceOnTheKeyboardInProgressionModeAddsAStep) {
+  AppWindow app;
+  app.click("chordModeButton");
+  app.wait(0.3);
+  app.click("learnMode_progression");
+  ASSERT_EQ(app.model().learnMode(), LearnMode::progression);
+  playChord(app, {60, 64, 67});
+  playChord(app, {60, 64, 67});
+  app.wait(0.5);
+  ASSERT_TRUE(app.isShown("step0"));
+  EXPECT_TRUE(app.shownTexts().contains("I"));
+  EXPECT_TRUE(app.isShown("suggestion0"));
+  app.screenshot("playing-c-twice-adds-a-step");
+}
+
+TEST(AppWindowTest, SpacePlaysTheProgressionAndHighlightsTheStepPlaying) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  EXPECT_TRUE(app.accessibleNames().contains("Play progression"));
+  app.key(Qt::Key_Space);
+  EXPECT_TRUE(app.model().isProgressionPlaying());
+  app.wait(0.3);
+  EXPECT_TRUE(app.item("step0")->property("selected").toBool());
+  EXPECT_TRUE(app.accessibleNames().contains("Stop progression"));
+  app.wait(2.2);
+  EXPECT_FALSE(app.item("step0")->property("selected").toBool());
+  EXPECT_TRUE(app.item("step1")->property("selected").toBool());
+  app.screenshot("space-plays-the-second-step");
+  app.click("playButton");
+  EXPECT_FALSE(app.model().isProgressionPlaying());
+  EXPECT_FALSE(app.item("step1")->property("selected").toBool());
+}
+
+TEST(AppWindowTest, AFirstClickOnASuggestionPreviewsItAndASecondAddsIt) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  const std::size_t steps = app.model().progression().size();
+  app.click("suggestion1");
+  EXPECT_TRUE(app.item("suggestion1")->property("selected").toBool());
+  EXPECT_EQ(app.model().progression().size(), steps);
+  app.screenshot("a-suggestion-previewed");
+  app.click("suggestion0");
+  EXPECT_TRUE(app.item("suggestion0")->property("selected").toBool());
+  EXPECT_FALSE(app.item("suggestion1")->property("selected").toBool());
+  app.click("suggestion0");
+  EXPECT_EQ(app.model().progression().size(), steps + 1);
+}
+
+TEST(AppWindowTest, TheHelpOverlayListsTheShortcutsAndClosesWithEscape) {
+  AppWindow app;
+  app.key(Qt::Key_Question, Qt::ShiftModifier);
+  ASSERT_TRUE(app.isShown("helpOverlay"));
+  EXPECT_TRUE(app.shownTexts().contains("Play or stop the progression"));
+  app.screenshot("help-overlay");
+  app.key(Qt::Key_Escape);
+  EXPECT_FALSE(app.isShown("helpOverlay"));
+}
+
+TEST(AppWindowTest, TheComputerKeyboardPlaysThePianoAndShiftsOctaves) {
+  AppWindow app;
+  // Z, C and B: C3, E3 and G3.
+  app.type("zcb");
+  EXPECT_EQ(app.model().selectedMIDIs(), (std::set<int>{48, 52, 55}));
+  EXPECT_EQ(app.text("chordName"), "C");
+  app.key(Qt::Key_Backspace);
+  EXPECT_TRUE(app.model().selectedMIDIs().empty());
+  app.key(Qt::Key_Right);
+  app.type("q");
+  EXPECT_EQ(app.model().selectedMIDIs(), (std::set<int>{72}));
+}
+
+TEST(AppWindowTest, ShortcutsReachTheSameActionsAsTheButtons) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  app.key(Qt::Key_Up);
+  app.key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(app.text("tempoText"), "131 BPM");
+  app.key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(app.text("transposeButton"), "+1 ST");
+  app.key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(app.model().progression().size(), 3U);
+  app.key(Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(app.model().instrument(), Instrument::ukulele);
+  app.key(Qt::Key_L, Qt::ControlModifier);
+  ASSERT_TRUE(app.isShown("sheet"));
+  app.key(Qt::Key_Escape);
+  EXPECT_FALSE(app.isShown("sheet"));
+}
+
+TEST(AppWindowTest, TransposingTwiceThenBackReadsTransposeAgain) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  EXPECT_EQ(app.text("transposeButton"), "TRANSPOSE");
+  EXPECT_FALSE(app.item("transposeButton")->isEnabled());
+  app.click("transposeUp");
+  app.click("transposeUp");
+  EXPECT_EQ(app.text("transposeButton"), "+2 ST");
+  EXPECT_TRUE(app.item("transposeButton")->property("selected").toBool());
+  EXPECT_EQ(app.text("keyText"), "KEY D");
+  app.click("transposeButton");
+  EXPECT_EQ(app.text("transposeButton"), "TRANSPOSE");
+  EXPECT_EQ(app.text("keyText"), "KEY C");
+}
+
+TEST(AppWindowTest, TheTempoSliderReachesFiftyAndTwoHundredTwentyAtItsEnds) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  QQuickItem* slider = app.item("tempoSlider");
+  ASSERT_NE(slider, nullptr);
+  app.click(slider, {slider->width() - 2, slider->height() / 2});
+  EXPECT_EQ(app.text("tempoText"), "220 BPM");
+  app.click(slider, {2, slider->height() / 2});
+  EXPECT_EQ(app.text("tempoText"), "50 BPM");
+  EXPECT_DOUBLE_EQ(app.model().progressionBPM(), 50);
+}
+
+TEST(AppWindowTest, SoloShowsTheShuffleAndItsOptionsWhichStoreTheDifficulty) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  EXPECT_FALSE(app.isShown("shuffleButton"));
+  app.click("soloButton");
+  ASSERT_TRUE(app.isShown("shuffleButton"));
+  const std::uint64_t seed = app.model().melodySeed();
+  app.click("shuffleButton");
+  EXPECT_NE(app.model().melodySeed(), seed);
+  app.click("soloOptionsButton");
+  app.click("option_Advanced");
+  EXPECT_EQ(app.model().settings().difficulty, Difficulty::advanced);
+  app.screenshot("solo-options");
+}
+
+TEST(AppWindowTest, SwipingTheStripLeftRevealsTheDeleteThatClearsTheProgression) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  // A swipe of 20 points springs back; one of 60 stays open.
+  app.drag("step0", {-20, 0}, 10);
+  EXPECT_EQ(app.model().progression().size(), 4U);
+  app.click("swipeDeleteButton");
+  EXPECT_EQ(app.model().progression().size(), 4U) << "the closed action is out of reach";
+  app.drag("step0", {-60, 0}, 12);
+  app.wait(0.3);
+  app.screenshot("strip-swiped-open");
+  app.click("swipeDeleteButton");
+  EXPECT_TRUE(app.model().progression().empty());
+  EXPECT_EQ(app.model().learnMode(), LearnMode::identify);
+}
+
+TEST(AppWindowTest, TheLoopButtonComesAndGoesWithAKeyboardThatSends) {
+  AppWindow app;
+  EXPECT_TRUE(app.isShown("loopButton"));
+  app.session().unplug();
+  app.wait(0.1);
+  EXPECT_FALSE(app.isShown("loopButton"));
+  app.session().plugKeyboard();
+  app.wait(0.1);
+  EXPECT_TRUE(app.isShown("loopButton"));
+  app.click("loopButton");
+  EXPECT_EQ(app.model().workspace(), AppWorkspace::looper);
+  EXPECT_FALSE(app.isShown("instrumentSwitch"));
+  EXPECT_TRUE(app.accessibleNames().contains("Saved loops"));
+  app.click("chordModeButton");
+  EXPECT_EQ(app.model().workspace(), AppWorkspace::learn);
+}
+
+TEST(AppWindowTest, AFailureShowsInTheAlertUntilOK) {
+  AppWindow app;
+  app.session().unplug();
+  app.session().backend().device.beginInterruption();
+  applyTemplate(app, "axis");
+  app.key(Qt::Key_Space);
+  app.wait(1);
+  ASSERT_TRUE(app.isShown("errorAlert"));
+  EXPECT_EQ(app.text("errorMessage").toStdString(), NativeAudioEngine::outputUnavailable.localizedDescription());
+  EXPECT_TRUE(app.shownTexts().contains("Zemtrio"));
+  app.screenshot("an-error");
+  app.key(Qt::Key_Space);
+  EXPECT_FALSE(app.model().isProgressionPlaying()) << "the shortcuts wait while the alert is up";
+  app.click("errorOK");
+  EXPECT_FALSE(app.isShown("errorAlert"));
+  EXPECT_FALSE(app.model().errorMessage());
+}
+
+TEST(AppWindowTest, TheUkuleleTakesFretsAndNamesTheChord) {
+  for (const QSize size : {AppWindow::laptop, AppWindow::phone}) {
+    AppWindow app(size);
+    app.click("instrumentSwitch");
+    ASSERT_EQ(app.model().instrument(), Instrument::ukulele);
+    EXPECT_TRUE(app.accessibleNames().contains("Switch to piano"));
+    app.click("fret_0_3");
+    app.wait(0.5);
+    EXPECT_EQ(app.text("chordName"), "C");
+    app.screenshot(size == AppWindow::laptop ? "ukulele-c" : "ukulele-c-phone");
+  }
+}
+
+// Every text of these screens as a musician reads it, state by state.
+TEST(AppWindowTest, EveryScreenSaysWhatItShould) {
+  struct Case {
+    std::string name;
+    std::function<void(AppWindow&)> setUp;
+    QStringList texts;
+    QStringList accessible;
+  };
+  const std::vector<Case> cases{
+      {"nothing played", [](AppWindow&) {},
+       {"ZEMTRIO", "TAP OR PLAY THREE OR MORE KEYS", "Zemtrio will name the chord and its inversion."},
+       {"Switch to ukulele", "Chord mode", "Loop", "Library", "Saved", "Settings", "Piano keyboard"}},
+      {"the ukulele", [](AppWindow& app) { app.model().toggleInstrument(); },
+       {"TAP FRETS · OPEN STRINGS RING", "Zemtrio will name the chord in root position."},
+       {"Switch to piano", "Ukulele fretboard", "A string, open", "G string, fret 12"}},
+      {"listening", [](AppWindow& app) { app.model().updateSettings([](AppSettings& s) { s.listenEnabled = true; }); },
+       {"PLAY A CHORD"}, {}},
+      {"one key held while listening",
+       [](AppWindow& app) {
+         app.model().updateSettings([](AppSettings& s) { s.listenEnabled = true; });
+         app.session().play(0x90, 60, 90);
+       },
+       {"LISTENING…", "Zemtrio updates as you play."}, {}},
+      {"the mode selector", [](AppWindow& app) { app.model().toggleChordModeSelector(); }, {"IDENTIFY", "PROGRESSION"}, {}},
+      {"a chord in identify mode", [](AppWindow& app) { app.model().tapOnScreenKey(60); app.model().tapOnScreenKey(64); app.model().tapOnScreenKey(67); },
+       {"C", "RESET", "CONFIRM CHORD"}, {"Detected chord C", "C4"}},
+      {"a progression",
+       [](AppWindow& app) {
+         applyTemplate(app, "axis");
+         app.model().transposeProgression(2);
+       },
+       {"D", "I", "V", "vi", "IV", "120 BPM", "SOLO", "CHORDS", "−½", "+½", "+2 ST", "KEY D"},
+       {"Play progression"}},
+      {"solo on", [](AppWindow& app) { applyTemplate(app, "axis"); app.model().setChordsMode(true); }, {},
+       {"Shuffle generated solo", "Solo options"}},
+  };
+  for (const Case& test : cases) {
+    AppWindow app;
+    test.setUp(app);
+    app.wait(0.1);
+    const QStringList texts = app.shownTexts();
+    for (const QString& text : test.texts) EXPECT_TRUE(texts.contains(text)) << test.name << ": " << text.toStdString();
+    const QStringList names = app.accessibleNames();
+    for (const QString& name : test.accessible)
+      EXPECT_TRUE(names.contains(name)) << test.name << ": " << name.toStdString();
+  }
+}
+
+} // namespace zemtrio

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Layouts
+import Zemtrio
+
+// The bar over every workspace: the title, then the tool buttons (instrument, chord mode, loop, library, saved,
+// settings) as icons.
+Rectangle {
+    id: bar
+    readonly property bool inLooper: Model.frame.workspace === "looper"
+    readonly property string instrument: Model.frame.instrument
+
+    color: ZemtrioTheme.paper
+    implicitHeight: row.implicitHeight + 16
+
+    component ToolButton: Item {
+        id: tool
+        property bool selected: false
+        property string accessibleName: ""
+        default property alias icon: holder.data
+        readonly property color foreground: selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
+        signal clicked()
+        implicitWidth: 36
+        implicitHeight: 40
+        Accessible.role: Accessible.Button
+        Accessible.name: accessibleName
+        Accessible.checkable: true
+        Accessible.checked: selected
+        Accessible.onPressAction: tool.clicked()
+        Rectangle {
+            anchors.fill: parent
+            radius: 7
+            color: tool.selected ? ZemtrioTheme.tape : "transparent"
+        }
+        Item {
+            id: holder
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: tool.clicked()
+        }
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 7
+
+        Text {
+            text: "ZEMTRIO"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+            color: ZemtrioTheme.ink
+            font.pixelSize: 21
+            font.weight: Font.Black
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 15
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
+        }
+        Item { Layout.fillWidth: true }
+
+        ToolButton {
+            objectName: "instrumentSwitch"
+            visible: !bar.inLooper
+            accessibleName: bar.instrument === "piano" ? "Switch to ukulele" : "Switch to piano"
+            onClicked: Model.toggleInstrument()
+            InstrumentIcon {
+                anchors.fill: parent
+                instrument: bar.instrument === "piano" ? "ukulele" : "piano"
+                color: parent.parent.foreground
+            }
+        }
+        ToolButton {
+            objectName: "chordModeButton"
+            selected: !bar.inLooper
+            accessibleName: "Chord mode"
+            onClicked: Model.toggleChordModeSelector()
+            InstrumentIcon {
+                anchors.fill: parent
+                instrument: bar.instrument
+                color: parent.parent.foreground
+            }
+        }
+        ToolButton {
+            objectName: "loopButton"
+            visible: Model.frame.canLoop
+            selected: bar.inLooper
+            accessibleName: "Loop"
+            onClicked: Model.toggleLooper()
+            SymbolIcon { anchors.fill: parent; symbol: "repeat"; color: parent.parent.foreground }
+        }
+        ToolButton {
+            objectName: "libraryButton"
+            accessibleName: "Library"
+            onClicked: Model.openSheet("library")
+            SymbolIcon { anchors.fill: parent; symbol: "books.vertical"; color: parent.parent.foreground }
+        }
+        ToolButton {
+            objectName: "savedButton"
+            accessibleName: bar.inLooper ? "Saved loops" : "Saved"
+            onClicked: Model.openSavedSheet()
+            SymbolIcon { anchors.fill: parent; symbol: "folder"; color: parent.parent.foreground }
+        }
+        ToolButton {
+            objectName: "settingsButton"
+            accessibleName: "Settings"
+            onClicked: Model.openSheet("settings")
+            SymbolIcon { anchors.fill: parent; symbol: "gearshape"; color: parent.parent.foreground }
+        }
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: ZemtrioTheme.withOpacity(ZemtrioTheme.ink, 0.36)
+    }
+}

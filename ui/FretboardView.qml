@@ -1,0 +1,137 @@
+import QtQuick
+import Zemtrio
+
+// The ukulele's four strings over 12 frets, scrolling sideways when narrow: dots for what is set, flashed, in the
+// chord or in the key.
+Item {
+    id: view
+    property real openWidth: 40
+    readonly property real fretWidth: Math.max((width - openWidth) / 12, 46)
+    readonly property real rowHeight: height * 0.25
+    readonly property var cells: Model.deck.fretCells
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Ukulele fretboard"
+    clip: true
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: view.openWidth + 12 * view.fretWidth
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        interactive: contentWidth > width
+        boundsBehavior: Flickable.StopAtBounds
+
+        Rectangle {
+            width: parent.width
+            height: parent.height
+            color: ZemtrioTheme.inkRaised
+        }
+        Repeater {
+            model: [5, 7, 12]
+            delegate: Rectangle {
+                required property int modelData
+                x: view.openWidth + (modelData - 0.5) * view.fretWidth - 4.5
+                y: view.height / 2 - 4.5
+                width: 9
+                height: 9
+                radius: 4.5
+                color: ZemtrioTheme.withOpacity(ZemtrioTheme.paperSoft, 0.16)
+            }
+        }
+        Repeater {
+            model: 12
+            delegate: Rectangle {
+                required property int index
+                x: view.openWidth + (index + 1) * view.fretWidth - 1
+                width: 2
+                height: view.height
+                color: ZemtrioTheme.fretWire
+            }
+        }
+        Rectangle {
+            x: view.openWidth - 2
+            width: 4
+            height: view.height
+            color: ZemtrioTheme.withOpacity(ZemtrioTheme.paperSoft, 0.85)
+        }
+        Repeater {
+            model: [1.0, 1.8, 2.6, 3.4]
+            delegate: Rectangle {
+                required property real modelData
+                required property int index
+                y: (index + 0.5) * view.rowHeight - modelData / 2
+                width: view.openWidth + 12 * view.fretWidth
+                height: modelData
+                color: ZemtrioTheme.withOpacity(ZemtrioTheme.paperSoft, 0.5)
+            }
+        }
+        Repeater {
+            model: view.cells.length
+            delegate: Item {
+                id: cell
+                required property int index
+                readonly property var face: view.cells[index]
+                objectName: "fret_" + face.string + "_" + face.fret
+                x: face.fret === 0 ? 0 : view.openWidth + (face.fret - 1) * view.fretWidth
+                y: face.string * view.rowHeight
+                width: face.fret === 0 ? view.openWidth : view.fretWidth
+                height: view.rowHeight
+                Accessible.role: Accessible.Button
+                Accessible.name: face.accessibleName
+                Accessible.description: face.accessibleValue
+                Accessible.onPressAction: Model.tapFret(face.string, face.fret)
+
+                Rectangle {
+                    readonly property bool filled: ["flash", "selected", "chordShape"].indexOf(cell.face.dot) >= 0
+                    visible: cell.face.dot !== ""
+                    anchors.centerIn: parent
+                    width: cell.face.dot === "openString" ? 25 : cell.face.dot === "scale" ? 26
+                           : cell.face.dot === "flash" ? 30 * 0.92 : 30
+                    height: width
+                    radius: width / 2
+                    color: filled ? ZemtrioTheme.tape : "transparent"
+                    border.width: filled ? 0 : 1.5
+                    border.color: ZemtrioTheme.paperSoft
+                    Column {
+                        visible: parent.filled
+                        anchors.centerIn: parent
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: cell.face.name
+                            color: ZemtrioTheme.ink
+                            font.pixelSize: 10
+                            font.bold: true
+                        }
+                        Text {
+                            visible: cell.face.degree !== ""
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: cell.face.degree
+                            color: ZemtrioTheme.ink
+                            font.pixelSize: 8
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: Model.tapFret(cell.face.string, cell.face.fret)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        visible: !Model.deck.ukuleleReady
+        anchors.centerIn: parent
+        width: loadingLabel.implicitWidth + 16
+        height: loadingLabel.implicitHeight + 16
+        radius: 7
+        color: ZemtrioTheme.withOpacity(ZemtrioTheme.ink, 0.8)
+        TechnicalLabel {
+            id: loadingLabel
+            anchors.centerIn: parent
+            text: "LOADING UKULELE…"
+            color: ZemtrioTheme.paperInk
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Zemtrio
+
+// The dark lower part of the learn screen: in progression mode the suggestions and the transport, then the piano
+// or the ukulele.
+Rectangle {
+    id: deck
+    property bool compact: false
+    color: ZemtrioTheme.ink
+    implicitHeight: column.implicitHeight + 10
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        spacing: deck.compact ? 8 : 11
+
+        SuggestionRow {
+            visible: Model.transport.visible
+            Layout.fillWidth: true
+        }
+        ProgressionTransport {
+            visible: Model.transport.visible
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+        }
+        PianoKeyboardView {
+            visible: Model.deck.instrument !== "ukulele"
+            Layout.fillWidth: true
+            Layout.preferredHeight: deck.compact ? 150 : 190
+        }
+        FretboardView {
+            visible: Model.deck.instrument === "ukulele"
+            Layout.fillWidth: true
+            Layout.preferredHeight: deck.compact ? 150 : 190
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Zemtrio
+
+// The learn workspace: the learn-mode selector, the chord readout and the progression strip over the deck;
+// compact below 710 points of height.
+Item {
+    id: view
+    readonly property bool compact: height < 710
+    readonly property var readout: Model.readout
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: stack.implicitHeight + 2 * stack.verticalPadding
+            flickableDirection: Flickable.VerticalFlick
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: stack
+                readonly property real verticalPadding: view.compact ? 9 : 14
+                x: 14
+                y: verticalPadding
+                width: scroller.width - 28
+                spacing: view.compact ? 10 : 16
+
+                Item {
+                    id: selectorHolder
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: view.readout.showingChordModeSelector ? selector.implicitHeight : 0
+                    clip: true
+                    Behavior on Layout.preferredHeight { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+                    LearnModeSelector {
+                        id: selector
+                        width: parent.width
+                        y: view.readout.showingChordModeSelector ? 0 : -height
+                        opacity: view.readout.showingChordModeSelector ? 1 : 0
+                        Behavior on y { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
+                        Behavior on opacity { NumberAnimation { duration: 180 } }
+                    }
+                }
+                ChordReadoutView {
+                    Layout.fillWidth: true
+                }
+                ProgressionStrip {
+                    visible: Model.strip.visible
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        InstrumentDeck {
+            Layout.fillWidth: true
+            compact: view.compact
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Zemtrio
+
+// The window: paper and its grain, the top bar over the workspace, and over them the sheet, the alert and the
+// help. The computer keyboard plays the on-screen piano; the shortcuts reach the same actions as the buttons.
+Window {
+    id: window
+    width: 1180
+    height: 820
+    minimumWidth: 360
+    minimumHeight: 520
+    visible: true
+    title: "Zemtrio"
+    color: ZemtrioTheme.paper
+
+    property bool helpShown: false
+
+    // Minimised: everything that sounds stops (a window merely left for another one keeps playing).
+    onVisibilityChanged: visibility => { if (visibility === Window.Minimized) Model.sceneBecameInactive() }
+    Component.onCompleted: ZemtrioTheme.hairline = 1 / Screen.devicePixelRatio
+
+    FocusScope {
+        id: root
+        objectName: "root"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Escape) {
+                event.accepted = window.helpShown || Model.frame.presentedSheet !== ""
+                window.helpShown = false
+                Model.dismissSheet()
+                return
+            }
+            if (event.text === "?") {
+                window.helpShown = !window.helpShown
+                event.accepted = true
+                return
+            }
+            event.accepted = Model.pressComputerKey(event.key, event.modifiers, event.isAutoRepeat)
+        }
+
+        PaperGrain {
+            objectName: "paperGrain"
+            anchors.fill: parent
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            AppTopBar {
+                Layout.fillWidth: true
+            }
+            LearnView {
+                visible: Model.frame.workspace === "learn"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+            LooperView {
+                visible: Model.frame.workspace === "looper"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+
+        SheetFrame {
+            anchors.fill: parent
+            sheet: Model.frame.presentedSheet
+        }
+        HelpOverlay {
+            objectName: "helpOverlay"
+            anchors.fill: parent
+            visible: window.helpShown
+            onCloseRequested: window.helpShown = false
+        }
+        ErrorAlert {
+            anchors.fill: parent
+        }
+    }
+
+    Instantiator {
+        model: Model.shortcuts.filter(entry => entry.sequence !== "")
+        delegate: Shortcut {
+            required property var modelData
+            sequence: modelData.sequence
+            context: Qt.WindowShortcut
+            enabled: Model.frame.presentedSheet === "" && !Model.frame.hasError
+            onActivated: Model.perform(modelData.action)
+        }
+    }
+}

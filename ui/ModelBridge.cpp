@@ -1,0 +1,175 @@
+#include "ui/ModelBridge.h"
+
+#include "keyboard/ListenEngine.h"
+#include "model/PianoKeyFace.h"
+#include "ui/Shortcuts.h"
+
+#include <QQmlEngine>
+
+#include <algorithm>
+
+namespace zemtrio {
+
+namespace {
+
+template <typename Value> void publish(ModelBridge* bridge, Value& field, Value value, void (ModelBridge::*changed)()) {
+  if (field == value) return;
+  field = std::move(value);
+  Q_EMIT(bridge->*changed)();
+}
+
+std::optional<Uuid> uuidOf(const QString& text) { return Uuid::parse(text.toStdString()); }
+
+} // namespace
+
+ModelBridge::ModelBridge(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
+  subscriptions_.push_back(model_.changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.listen().changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.audio().changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.midi().changed().subscribe([this] { refresh(); }));
+  refresh();
+}
+
+void ModelBridge::installIn(QQmlEngine& engine) { engine.setProperty("zemtrioModel", QVariant::fromValue<QObject*>(this)); }
+
+ModelBridge* ModelBridge::create(QQmlEngine* engine, QJSEngine*) {
+  auto* bridge = qobject_cast<ModelBridge*>(engine->property("zemtrioModel").value<QObject*>());
+  QQmlEngine::setObjectOwnership(bridge, QQmlEngine::CppOwnership);
+  return bridge;
+}
+
+QVariantList ModelBridge::shortcuts() const { return Shortcuts::list(); }
+
+// Every group is derived again and announced only when it differs.
+void ModelBridge::refresh() {
+  const DeckHighlights highlights = DeckHighlights::of(model_);
+  publish(this, frame_, frameState(), &ModelBridge::frameChanged);
+  publish(this, readout_, readoutState(), &ModelBridge::readoutChanged);
+  publish(this, strip_, stripState(), &ModelBridge::stripChanged);
+  publish(this, deck_, deckState(highlights), &ModelBridge::deckChanged);
+  publish(this, transport_, transportState(), &ModelBridge::transportChanged);
+  followNewNotes(highlights.keyboardFollowedMIDIs);
+}
+
+// Only notes that were not followed before move the keyboard; releasing keys never does.
+void ModelBridge::followNewNotes(const std::set<int>& followed) {
+  const bool gained = std::ranges::any_of(followed, [this](int note) { return !followed_.contains(note); });
+  followed_ = followed;
+  std::set<int> shown;
+  std::ranges::copy_if(followed, std::inserter(shown, shown.end()),
+                       [](int note) { return note >= PianoKeyFace::lowest && note <= PianoKeyFace::highest; });
+  if (!gained || shown.empty()) return;
+  const std::vector<PianoKeyFace> keys = PianoKeyFace::keyboard(model_, DeckHighlights{});
+  const PianoKeyFace& lowest = keys[static_cast<std::size_t>(*shown.begin() - PianoKeyFace::lowest)];
+  const PianoKeyFace& highest = keys[static_cast<std::size_t>(*shown.rbegin() - PianoKeyFace::lowest)];
+  Q_EMIT followRequested(lowest.x, highest.x + highest.width, PianoKeyFace::centreOf(*shown.begin(), *shown.rbegin()) + 0.5);
+}
+
+void ModelBridge::tapKey(int midi) { model_.tapOnScreenKey(midi); }
+void ModelBridge::tapFret(int string, int fret) { model_.tapFret(string, fret); }
+void ModelBridge::confirmChord() { model_.confirmChord(); }
+void ModelBridge::resetInput() { model_.resetInput(); }
+void ModelBridge::toggleChordModeSelector() { model_.toggleChordModeSelector(); }
+void ModelBridge::toggleInstrument() { model_.toggleInstrument(); }
+
+void ModelBridge::selectLearnMode(const QString& mode) {
+  if (const std::optional<LearnMode> learnMode = learnModeFromString(mode.toStdString()))
+    model_.selectLearnMode(*learnMode);
+}
+
+bool ModelBridge::pressComputerKey(int key, int modifiers, bool autoRepeat) {
+  if ((static_cast<unsigned>(modifiers) & ~static_cast<unsigned>(Qt::KeypadModifier)) != 0) return false;
+  if (keyboard_.shiftFor(key)) {
+    Q_EMIT keyboardOctaveChanged();
+    return true;
+  }
+  const std::optional<int> note = keyboard_.noteFor(key);
+  if (!note) return false;
+  if (!autoRepeat) model_.tapOnScreenKey(*note);
+  return true;
+}
+
+void ModelBridge::toggleLooper() {
+  if (model_.workspace() == AppWorkspace::looper)
+    model_.leaveLooper();
+  else
+    model_.openLooper();
+}
+
+void ModelBridge::openSheet(const QString& sheet) {
+  if (const std::optional<PresentedSheet> presented = presentedSheetFromString(sheet.toStdString()))
+    model_.setPresentedSheet(presented);
+}
+
+// The folder button: the saved loops in the looper, the saved progressions elsewhere.
+void ModelBridge::openSavedSheet() {
+  model_.setPresentedSheet(model_.workspace() == AppWorkspace::looper ? PresentedSheet::loops : PresentedSheet::saved);
+}
+
+void ModelBridge::dismissSheet() { model_.setPresentedSheet(std::nullopt); }
+void ModelBridge::dismissError() { model_.dismissError(); }
+void ModelBridge::dismissExport() { model_.dismissExport(); }
+void ModelBridge::sceneBecameInactive() { model_.sceneBecameInactive(); }
+
+// A first tap previews a suggestion, a second tap on the same one adds it.
+void ModelBridge::tapSuggestion(int index) {
+  const std::vector<Suggestion> suggestions = model_.suggestions();
+  if (index < 0 || index >= static_cast<int>(suggestions.size())) return;
+  const Suggestion& suggestion = suggestions[static_cast<std::size_t>(index)];
+  if (model_.previewedSuggestion() == suggestion)
+    model_.commitSuggestion(suggestion);
+  else
+    model_.previewSuggestion(suggestion);
+}
+
+void ModelBridge::rewind(const QString& stepID) {
+  if (const std::optional<Uuid> id = uuidOf(stepID)) model_.rewind(*id);
+}
+
+void ModelBridge::deleteStep(const QString& stepID) {
+  if (const std::optional<Uuid> id = uuidOf(stepID)) model_.deleteStep(*id);
+}
+
+void ModelBridge::deleteLastStep() {
+  if (!model_.progression().empty()) model_.deleteStep(model_.progression().back().id);
+}
+
+void ModelBridge::clearProgression() { model_.clearProgression(); }
+void ModelBridge::togglePlayback() { model_.toggleProgressionPlayback(); }
+void ModelBridge::setTempo(double bpm) { model_.setProgressionBPM(std::clamp(std::round(bpm), minimumTempo, maximumTempo)); }
+void ModelBridge::changeTempo(int by) { setTempo(model_.progressionBPM() + by); }
+void ModelBridge::toggleSolo() { model_.setChordsMode(!model_.chordsMode()); }
+void ModelBridge::toggleChords() { model_.setSoloMode(!model_.soloMode()); }
+void ModelBridge::newMelody() { model_.newMelody(); }
+
+void ModelBridge::setDifficulty(int index) {
+  if (index < 0 || index >= static_cast<int>(allDifficulties.size())) return;
+  model_.updateSettings([&](AppSettings& settings) { settings.difficulty = allDifficulties[static_cast<std::size_t>(index)]; });
+}
+
+void ModelBridge::setSoloLength(int index) {
+  if (index < 0 || index >= static_cast<int>(allSoloLoops.size())) return;
+  model_.updateSettings([&](AppSettings& settings) { settings.soloLoop = allSoloLoops[static_cast<std::size_t>(index)]; });
+}
+
+void ModelBridge::transposeBy(int semitones) { model_.transposeProgression(semitones); }
+void ModelBridge::undoTransposition() { model_.transposeProgression(-model_.transpose()); }
+
+// The accompaniment style of the instrument shown, one further (after the last, the first).
+void ModelBridge::nextStyle() {
+  model_.updateSettings([&](AppSettings& settings) {
+    if (model_.instrument() == Instrument::ukulele) {
+      const auto at = std::ranges::find(allUkuleleStyles, settings.effectiveUkuleleStyle());
+      settings.ukuleleStyleSetting = allUkuleleStyles[static_cast<std::size_t>(at - allUkuleleStyles.begin() + 1) %
+                                                      allUkuleleStyles.size()];
+    } else {
+      const auto at = std::ranges::find(allPianoPlayStyles, settings.playStyle);
+      settings.playStyle = allPianoPlayStyles[static_cast<std::size_t>(at - allPianoPlayStyles.begin() + 1) %
+                                              allPianoPlayStyles.size()];
+    }
+  });
+}
+
+bool ModelBridge::perform(const QString& action) { return Shortcuts::perform(*this, action); }
+
+} // namespace zemtrio

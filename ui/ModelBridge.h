@@ -1,0 +1,126 @@
+#pragma once
+
+#include "model/AppModel.h"
+#include "model/DeckHighlights.h"
+#include "ui/ComputerKeyboard.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <set>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace zemtrio {
+
+// The application model as QML sees it (the singleton "Model"): what each view draws, grouped by view, each group
+// announced only when it changed; and every user action, forwarded to the model's operation of the same meaning.
+// The views draw, lay out and take gestures; every decision is here or in the model.
+//
+// Threads: the GUI thread, which is the model's main executor.
+class ModelBridge : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(Model)
+  QML_SINGLETON
+  Q_PROPERTY(QVariantMap frame READ frame NOTIFY frameChanged)
+  Q_PROPERTY(QVariantMap readout READ readout NOTIFY readoutChanged)
+  Q_PROPERTY(QVariantMap strip READ strip NOTIFY stripChanged)
+  Q_PROPERTY(QVariantMap deck READ deck NOTIFY deckChanged)
+  Q_PROPERTY(QVariantMap transport READ transport NOTIFY transportChanged)
+  Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
+  Q_PROPERTY(int keyboardOctave READ keyboardOctave NOTIFY keyboardOctaveChanged)
+
+public:
+  // The tempo slider's range.
+  static constexpr double minimumTempo = 50;
+  static constexpr double maximumTempo = 220;
+
+  explicit ModelBridge(AppModel& model, QObject* parent = nullptr);
+  // Makes this the "Model" singleton of the engine's QML; before the QML loads.
+  void installIn(QQmlEngine& engine);
+  // The engine's instance (installIn), as the QML engine asks for it.
+  static ModelBridge* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+  const QVariantMap& frame() const { return frame_; }
+  const QVariantMap& readout() const { return readout_; }
+  const QVariantMap& strip() const { return strip_; }
+  const QVariantMap& deck() const { return deck_; }
+  const QVariantMap& transport() const { return transport_; }
+  QVariantList shortcuts() const;
+  int keyboardOctave() const { return keyboard_.octave(); }
+
+  // Chord input.
+  Q_INVOKABLE void tapKey(int midi);
+  Q_INVOKABLE void tapFret(int string, int fret);
+  Q_INVOKABLE void confirmChord();
+  Q_INVOKABLE void resetInput();
+  Q_INVOKABLE void toggleChordModeSelector();
+  Q_INVOKABLE void selectLearnMode(const QString& mode);
+  Q_INVOKABLE void toggleInstrument();
+  // The computer keyboard as a piano: true when the key plays (or shifts) the on-screen keyboard.
+  Q_INVOKABLE bool pressComputerKey(int key, int modifiers, bool autoRepeat);
+
+  // The top bar and the window.
+  Q_INVOKABLE void toggleLooper();
+  Q_INVOKABLE void openSheet(const QString& sheet);
+  Q_INVOKABLE void openSavedSheet();
+  Q_INVOKABLE void dismissSheet();
+  Q_INVOKABLE void dismissError();
+  Q_INVOKABLE void dismissExport();
+  Q_INVOKABLE void sceneBecameInactive();
+
+  // The progression, its suggestions and its transport.
+  Q_INVOKABLE void tapSuggestion(int index);
+  Q_INVOKABLE void rewind(const QString& stepID);
+  Q_INVOKABLE void deleteStep(const QString& stepID);
+  Q_INVOKABLE void deleteLastStep();
+  Q_INVOKABLE void clearProgression();
+  Q_INVOKABLE void togglePlayback();
+  Q_INVOKABLE void setTempo(double bpm);
+  Q_INVOKABLE void changeTempo(int by);
+  Q_INVOKABLE void toggleSolo();
+  Q_INVOKABLE void toggleChords();
+  Q_INVOKABLE void newMelody();
+  Q_INVOKABLE void setDifficulty(int index);
+  Q_INVOKABLE void setSoloLength(int index);
+  Q_INVOKABLE void transposeBy(int semitones);
+  Q_INVOKABLE void undoTransposition();
+  Q_INVOKABLE void nextStyle();
+  // A keyboard shortcut's action (see Shortcuts); false for one the model does not perform.
+  Q_INVOKABLE bool perform(const QString& action);
+
+Q_SIGNALS:
+  void frameChanged();
+  void readoutChanged();
+  void stripChanged();
+  void deckChanged();
+  void transportChanged();
+  void keyboardOctaveChanged();
+  // The keyboard should bring notes into view (the notes it follows gained some): the left edge of the lowest, the
+  // right edge of the highest, and the middle of the white key to centre, in white-key widths.
+  void followRequested(double left, double right, double centre);
+
+private:
+  void refresh();
+  void followNewNotes(const std::set<int>& followed);
+  QVariantMap frameState() const;
+  QVariantMap readoutState() const;
+  QVariantMap stripState() const;
+  QVariantMap deckState(const DeckHighlights& highlights) const;
+  QVariantMap transportState() const;
+
+  AppModel& model_;
+  ComputerKeyboard keyboard_;
+  QVariantMap frame_;
+  QVariantMap readout_;
+  QVariantMap strip_;
+  QVariantMap deck_;
+  QVariantMap transport_;
+  std::set<int> followed_;
+  std::vector<ChangeSignal::Subscription> subscriptions_;
+};
+
+} // namespace zemtrio

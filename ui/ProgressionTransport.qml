@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zemtrio
+
+// Play and stop, the tempo, who plays what (SOLO, CHORDS), the solo's options and the transposition.
+ColumnLayout {
+    id: transport
+    readonly property var state: Model.transport
+    spacing: 9
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        Rectangle {
+            objectName: "playButton"
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 22
+            color: ZemtrioTheme.tape
+            Accessible.role: Accessible.Button
+            Accessible.name: transport.state.playing ? "Stop progression" : "Play progression"
+            Accessible.onPressAction: Model.togglePlayback()
+            SymbolIcon {
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                symbol: transport.state.playing ? "stop.fill" : "play.fill"
+                color: ZemtrioTheme.paperInk
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: Model.togglePlayback()
+            }
+        }
+        Text {
+            objectName: "tempoText"
+            Layout.preferredWidth: 62
+            text: transport.state.bpmText
+            color: ZemtrioTheme.paperInk
+            font.family: ZemtrioTheme.monospace
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+        }
+        Slider {
+            id: tempo
+            objectName: "tempoSlider"
+            Layout.fillWidth: true
+            focusPolicy: Qt.NoFocus
+            from: transport.state.minimumBPM
+            to: transport.state.maximumBPM
+            stepSize: 1
+            snapMode: Slider.SnapAlways
+            value: transport.state.bpm
+            onMoved: Model.setTempo(value)
+            palette.dark: ZemtrioTheme.tape
+            palette.midlight: ZemtrioTheme.inkSoft
+            Accessible.name: "Tempo"
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 7
+        DeckButton {
+            objectName: "soloButton"
+            text: "SOLO"
+            selected: transport.state.soloSelected
+            accessibleHint: "Zemtrio generates a solo over the progression"
+            onClicked: Model.toggleSolo()
+        }
+        DeckButton {
+            objectName: "chordsButton"
+            text: "CHORDS"
+            selected: transport.state.chordsSelected
+            accessibleHint: "Zemtrio plays the progression while you solo"
+            onClicked: Model.toggleChords()
+        }
+        DeckButton {
+            objectName: "shuffleButton"
+            visible: transport.state.soloSelected
+            accessibleName: "Shuffle generated solo"
+            onClicked: Model.newMelody()
+            SymbolIcon { width: 18; height: 18; symbol: "shuffle"; color: ZemtrioTheme.paperInk }
+        }
+        DeckButton {
+            id: optionsButton
+            objectName: "soloOptionsButton"
+            visible: transport.state.soloSelected
+            accessibleName: "Solo options"
+            onClicked: options.open()
+            SymbolIcon { width: 18; height: 18; symbol: "slider.horizontal.3"; color: ZemtrioTheme.paperInk }
+            SoloOptionsMenu {
+                id: options
+                y: optionsButton.height + 4
+            }
+        }
+        Item { Layout.fillWidth: true }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 7
+        DeckButton {
+            objectName: "transposeDown"
+            text: "−½"
+            accessibleName: "Transpose down a semitone"
+            onClicked: Model.transposeBy(-1)
+        }
+        DeckButton {
+            objectName: "transposeButton"
+            text: transport.state.transposeLabel
+            selected: transport.state.transpose !== 0
+            enabled: transport.state.transpose !== 0
+            onClicked: Model.undoTransposition()
+        }
+        DeckButton {
+            objectName: "transposeUp"
+            text: "+½"
+            accessibleName: "Transpose up a semitone"
+            onClicked: Model.transposeBy(1)
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            objectName: "keyText"
+            text: transport.state.keyText
+            color: ZemtrioTheme.paperSoft
+            font.family: ZemtrioTheme.monospace
+            font.pixelSize: 9
+            font.weight: Font.DemiBold
+        }
+    }
+}
