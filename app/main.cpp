@@ -1,14 +1,6 @@
-// The Zemtrio app: the application model over JACK (or, without a server, the simulated backend, whose route says
-// so), drawn by the QML module "Zemtrio" in one window.
+// The Zemtrio app: the application model on the live platform, drawn by the QML module "Zemtrio" in one window.
 
-#include "app/QtMainExecutor.h"
-#include "model/AppModel.h"
-#include "platform/host/OpenBackend.h"
-#include "platform/runtime/HostClock.h"
-#include "platform/runtime/QueueLabel.h"
-#include "platform/runtime/SerialQueue.h"
-#include "playback/EngineSamples.h"
-#include "sound/SampleResources.h"
+#include "ui/LiveApp.h"
 #include "ui/ModelBridge.h"
 
 #include <QGuiApplication>
@@ -44,27 +36,15 @@ int main(int argc, char** argv) {
   QGuiApplication::setApplicationName("Zemtrio");
   QQuickStyle::setStyle("Basic");
 
-  QtMainExecutor main;
-  SerialQueue midiState{QueueLabel::midiState};
-  SerialQueue progression{QueueLabel::progression};
-  SerialQueue progressionMIDI{QueueLabel::progressionMIDI};
-  SerialQueue ukulelePreview{QueueLabel::ukulelePreview};
-  SerialQueue store{QueueLabel::applicationIdentifier + ".store"};
-  HostClock clock;
-  const std::shared_ptr<Backend> backend = openBackend(main);
-  const std::shared_ptr<AppModel> model =
-      AppModel::make(AppEnvironment{*backend, EngineSamples::fromFolder(SampleResources::directory()), main, midiState,
-                                    progression, progressionMIDI, ukulelePreview, store, clock, std::nullopt,
-                                    std::filesystem::temp_directory_path(), std::nullopt});
-
-  ModelBridge bridge(*model);
+  LiveApp app(LiveApp::Options{});
+  ModelBridge bridge(app.model());
   QQmlApplicationEngine engine;
   bridge.installIn(engine);
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &application,
                    [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   engine.load(QUrl("qrc:/Zemtrio/Main.qml"));
-  model->start();
+  app.model().start();
   // Quitting stops everything that sounds; the store keeps what was saved.
-  QObject::connect(&application, &QGuiApplication::aboutToQuit, [&model] { model->sceneBecameInactive(); });
+  QObject::connect(&application, &QGuiApplication::aboutToQuit, [&app] { app.model().sceneBecameInactive(); });
   return QGuiApplication::exec();
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Zemtrio
 
 // The ukulele's four strings over 12 frets, scrolling sideways when narrow: dots for what is set, flashed, in the
@@ -81,9 +82,23 @@ Item {
                 Accessible.description: face.accessibleValue
                 Accessible.onPressAction: Model.tapFret(face.string, face.fret)
 
+                Shape {
+                    visible: cell.face.dot === "openString"
+                    anchors.centerIn: parent
+                    width: 25
+                    height: 25
+                    ShapePath {
+                        strokeColor: ZemtrioTheme.paperSoft
+                        strokeWidth: 1.5
+                        fillColor: "transparent"
+                        strokeStyle: ShapePath.DashLine
+                        dashPattern: [2, 1.333]
+                        PathAngleArc { centerX: 12.5; centerY: 12.5; radiusX: 11.75; radiusY: 11.75; startAngle: 0; sweepAngle: 360 }
+                    }
+                }
                 Rectangle {
                     readonly property bool filled: ["flash", "selected", "chordShape"].indexOf(cell.face.dot) >= 0
-                    visible: cell.face.dot !== ""
+                    visible: cell.face.dot !== "" && cell.face.dot !== "openString"
                     anchors.centerIn: parent
                     width: cell.face.dot === "openString" ? 25 : cell.face.dot === "scale" ? 26
                            : cell.face.dot === "flash" ? 30 * 0.92 : 30

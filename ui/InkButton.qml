@@ -33,8 +33,10 @@ Item {
     Text {
         id: label
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 8)
+        width: Math.min(implicitWidth, parent.width - 12)
         horizontalAlignment: Text.AlignHCenter
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 10
         elide: Text.ElideRight
         color: button.selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
         font.pixelSize: 17

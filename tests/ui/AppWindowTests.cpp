@@ -236,6 +236,31 @@ TEST(AppWindowTest, TheUkuleleTakesFretsAndNamesTheChord) {
   }
 }
 
+TEST(AppWindowTest, ANewChordOutOfViewIsCentredAndReleasingItLeavesTheKeyboardWhereItIs) {
+  AppWindow app(AppWindow::phone);
+  QQuickItem* viewport = app.item("pianoViewport");
+  ASSERT_NE(viewport, nullptr);
+  const double middleC = app.item("pianoKey60")->x();
+  EXPECT_DOUBLE_EQ(viewport->property("contentX").toDouble(), middleC);
+  for (int note : {84, 88, 91}) app.session().play(0x90, note, 90);
+  app.wait(0.5);
+  // The white key nearest the chord's middle (E6) sits in the middle of the view.
+  QQuickItem* e6 = app.item("pianoKey88");
+  const double centred = e6->x() + e6->width() / 2 - viewport->width() / 2;
+  EXPECT_NEAR(viewport->property("contentX").toDouble(), centred, 0.5);
+  app.screenshot("a-chord-far-right-is-followed");
+  for (int note : {84, 88, 91}) app.session().play(0x80, note, 0);
+  app.wait(0.5);
+  EXPECT_NEAR(viewport->property("contentX").toDouble(), centred, 0.5);
+}
+
+TEST(AppWindowTest, ThePaperGrainHasOneDotPer1900SquarePointsAndAtLeast120) {
+  AppWindow app(AppWindow::phone);
+  EXPECT_EQ(app.item("paperGrain")->property("dotCount").toInt(), 173);
+  app.resize({360, 520});
+  EXPECT_EQ(app.item("paperGrain")->property("dotCount").toInt(), 120);
+}
+
 // Every text of these screens as a musician reads it, state by state.
 TEST(AppWindowTest, EveryScreenSaysWhatItShould) {
   struct Case {

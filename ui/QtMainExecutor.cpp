@@ -1,4 +1,4 @@
-#include "app/QtMainExecutor.h"
+#include "ui/QtMainExecutor.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,0 +1,23 @@
+#include "ui/LiveApp.h"
+
+#include "platform/host/OpenBackend.h"
+#include "platform/runtime/QueueLabel.h"
+#include "playback/EngineSamples.h"
+#include "sound/SampleResources.h"
+
+namespace zemtrio {
+
+// The backend reports on the main executor, as the model expects its services' events.
+LiveApp::LiveApp(const Options& options)
+    : midiState_(QueueLabel::midiState), progression_(QueueLabel::progression),
+      progressionMIDI_(QueueLabel::progressionMIDI), ukulelePreview_(QueueLabel::ukulelePreview),
+      store_(QueueLabel::applicationIdentifier + ".store"), backend_(openBackend(main_, options.backend)) {
+  model_ = AppModel::make(AppEnvironment{*backend_, EngineSamples::fromFolder(SampleResources::directory()), main_,
+                                         midiState_, progression_, progressionMIDI_, ukulelePreview_, store_, clock_,
+                                         options.storeFolder, std::filesystem::temp_directory_path(), std::nullopt});
+}
+
+// The model goes first: its services still post to the queues and use the backend while they stop.
+LiveApp::~LiveApp() { model_.reset(); }
+
+} // namespace zemtrio
