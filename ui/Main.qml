@@ -53,6 +53,17 @@ Window {
             AppTopBar {
                 Layout.fillWidth: true
             }
+            // Without an audio server the app still runs, and says where its sound goes.
+            TechnicalLabel {
+                objectName: "routeWarning"
+                visible: Model.frame.soundIsSimulated
+                Layout.fillWidth: true
+                Layout.margins: 6
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                text: Model.frame.routeDescription
+                color: ZemtrioTheme.record
+            }
             LearnView {
                 visible: Model.frame.workspace === "learn"
                 Layout.fillWidth: true

@@ -85,7 +85,8 @@ QVariantMap ModelBridge::frameState() const {
           {"errorMessage", text(model_.errorMessage().value_or(""))},
           {"exportPath", model_.exportURL() ? QString::fromStdString(model_.exportURL()->string()) : QString()},
           {"canLoop", device && device->source.has_value()},
-          {"routeDescription", text(model_.audio().routeDescription())}};
+          {"routeDescription", text(model_.audio().routeDescription())},
+          {"soundIsSimulated", model_.soundIsSimulated()}};
 }
 
 QVariantMap ModelBridge::readoutState() const {

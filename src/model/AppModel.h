@@ -198,6 +198,9 @@ public:
   bool isBuildingUkuleleChord() const;
   bool hasOnScreenInput() const;
 
+  // Whether sound goes to a stand-in for the audio server (none runs): the audio route says why.
+  bool soundIsSimulated() const { return environment_.backend.isSimulated(); }
+
   // The services, for the interface's own views of them.
   MIDIService& midi() noexcept { return *midi_; }
   ListenEngine& listen() noexcept { return *listen_; }
