@@ -27,6 +27,7 @@ ModelBridge::ModelBridge(AppModel& model, QObject* parent) : QObject(parent), mo
   subscriptions_.push_back(model_.listen().changed().subscribe([this] { refresh(); }));
   subscriptions_.push_back(model_.audio().changed().subscribe([this] { refresh(); }));
   subscriptions_.push_back(model_.midi().changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.audio().loopAudio().changed().subscribe([this] { refresh(); }));
   refresh();
 }
 
@@ -48,6 +49,7 @@ void ModelBridge::refresh() {
   publish(this, strip_, stripState(), &ModelBridge::stripChanged);
   publish(this, deck_, deckState(highlights), &ModelBridge::deckChanged);
   publish(this, transport_, transportState(), &ModelBridge::transportChanged);
+  publish(this, sheet_, sheetState(), &ModelBridge::sheetChanged);
   followNewNotes(highlights.keyboardFollowedMIDIs);
 }
 

@@ -30,6 +30,7 @@ class ModelBridge : public QObject {
   Q_PROPERTY(QVariantMap strip READ strip NOTIFY stripChanged)
   Q_PROPERTY(QVariantMap deck READ deck NOTIFY deckChanged)
   Q_PROPERTY(QVariantMap transport READ transport NOTIFY transportChanged)
+  Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY sheetChanged)
   Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
   Q_PROPERTY(int keyboardOctave READ keyboardOctave NOTIFY keyboardOctaveChanged)
 
@@ -49,6 +50,7 @@ public:
   const QVariantMap& strip() const { return strip_; }
   const QVariantMap& deck() const { return deck_; }
   const QVariantMap& transport() const { return transport_; }
+  const QVariantMap& sheet() const { return sheet_; }
   QVariantList shortcuts() const;
   int keyboardOctave() const { return keyboard_.octave(); }
 
@@ -89,6 +91,29 @@ public:
   Q_INVOKABLE void transposeBy(int semitones);
   Q_INVOKABLE void undoTransposition();
   Q_INVOKABLE void nextStyle();
+  // The sheets: the library, the saved progressions and loops (by their place or identity), the settings.
+  Q_INVOKABLE void applyTemplate(const QString& id);
+  Q_INVOKABLE void saveProgression(const QString& name);
+  Q_INVOKABLE void loadProgression(int index);
+  Q_INVOKABLE void deleteSavedProgression(int index);
+  Q_INVOKABLE void loadLoop(const QString& id);
+  Q_INVOKABLE void duplicateLoop(const QString& id);
+  Q_INVOKABLE void exportLoop(const QString& id);
+  Q_INVOKABLE void deleteLoop(const QString& id);
+  Q_INVOKABLE void setListenEnabled(bool on);
+  Q_INVOKABLE void selectDevice(int index);
+  Q_INVOKABLE void setShowScaleDegrees(bool on);
+  Q_INVOKABLE void setAccidental(int index);
+  Q_INVOKABLE void setTonic(int index);
+  Q_INVOKABLE void setMode(int index);
+  Q_INVOKABLE void setKeyLocked(bool locked);
+  Q_INVOKABLE void setSoundEnabled(bool on);
+  Q_INVOKABLE void setUkuleleStyle(int index);
+  Q_INVOKABLE void setPlayStyle(int index);
+  Q_INVOKABLE void setCountInEnabled(bool on);
+  Q_INVOKABLE void setAlignment(double milliseconds);
+  Q_INVOKABLE void resetAlignment();
+
   // A keyboard shortcut's action (see Shortcuts); false for one the model does not perform.
   Q_INVOKABLE bool perform(const QString& action);
 
@@ -98,6 +123,7 @@ Q_SIGNALS:
   void stripChanged();
   void deckChanged();
   void transportChanged();
+  void sheetChanged();
   void keyboardOctaveChanged();
   // The keyboard should bring notes into view (the notes it follows gained some): the left edge of the lowest, the
   // right edge of the highest, and the middle of the white key to centre, in white-key widths.
@@ -111,6 +137,9 @@ private:
   QVariantMap stripState() const;
   QVariantMap deckState(const DeckHighlights& highlights) const;
   QVariantMap transportState() const;
+  QVariantMap sheetState() const;
+  QVariantMap settingsState() const;
+  std::optional<SavedLoop> savedLoop(const QString& id) const;
 
   AppModel& model_;
   ComputerKeyboard keyboard_;
@@ -119,6 +148,7 @@ private:
   QVariantMap strip_;
   QVariantMap deck_;
   QVariantMap transport_;
+  QVariantMap sheet_;
   std::set<int> followed_;
   std::vector<ChangeSignal::Subscription> subscriptions_;
 };

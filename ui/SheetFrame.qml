@@ -3,11 +3,12 @@ import QtQuick.Layouts
 import Zemtrio
 
 // The sheet over the main screen while one is presented: the library, the saved progressions, the saved loops or
-// the settings. Dismissing it (Done, Escape, or a click beside it) presents none.
+// the settings, under a title bar with Done. Dismissing it (Done, Escape, or a click beside it) presents none.
 Item {
     id: frame
     property string sheet: ""
-    readonly property var titles: ({ library: "Library", saved: "Saved", loops: "Saved loops", settings: "Settings" })
+    readonly property var titles: ({ library: "Library", saved: "Saved", loops: "Loops", settings: "Settings" })
+    readonly property bool dark: sheet !== "settings"
     visible: sheet !== ""
 
     Rectangle {
@@ -23,30 +24,50 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         width: Math.min(parent.width, 640)
-        height: parent.height - 40
+        height: parent.height - Math.min(40, parent.height * 0.05)
         radius: 12
-        color: ZemtrioTheme.paper
+        color: frame.dark ? ZemtrioTheme.ink : ZemtrioTheme.paper
+        clip: true
         MouseArea { anchors.fill: parent }
         ColumnLayout {
             anchors.fill: parent
             anchors.margins: 16
+            spacing: 12
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    objectName: "sheetTitle"
                     Layout.fillWidth: true
                     text: frame.titles[frame.sheet] || ""
-                    color: ZemtrioTheme.ink
-                    font.pixelSize: 20
+                    color: frame.dark ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
+                    font.pixelSize: 22
                     font.bold: true
                 }
-                InkButton {
+                Text {
                     objectName: "sheetDone"
                     text: "Done"
-                    font.pixelSize: 15
-                    onClicked: Model.dismissSheet()
+                    color: frame.dark ? ZemtrioTheme.tape : ZemtrioTheme.ink
+                    font.pixelSize: 16
+                    font.bold: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -10
+                        onClicked: Model.dismissSheet()
+                    }
                 }
             }
-            Item { Layout.fillHeight: true }
+            Loader {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: ({ library: library, saved: saved, loops: loops, settings: settings })[frame.sheet] || null
+            }
         }
     }
+
+    Component { id: library; LibraryView {} }
+    Component { id: saved; SavedProgressionsView {} }
+    Component { id: loops; SavedLoopsView {} }
+    Component { id: settings; SettingsView {} }
 }

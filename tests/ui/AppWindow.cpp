@@ -63,7 +63,21 @@ void AppWindow::click(const QString& objectName) {
   if (found != nullptr) click(found, {found->width() / 2, found->height() / 2});
 }
 
+// As a person scrolls to what they want to click: every list or form holding the item brings it into view.
+void AppWindow::reveal(QQuickItem* item) {
+  for (QQuickItem* parent = item->parentItem(); parent != nullptr; parent = parent->parentItem()) {
+    if (!parent->inherits("QQuickFlickable")) continue;
+    auto* content = parent->property("contentItem").value<QQuickItem*>();
+    const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+    const double contentY = parent->property("contentY").toDouble();
+    if (box.top() < contentY || box.bottom() > contentY + parent->height())
+      parent->setProperty("contentY", std::max(0.0, box.center().y() - parent->height() / 2));
+  }
+  redraw();
+}
+
 void AppWindow::click(QQuickItem* item, QPointF where) {
+  reveal(item);
   QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, item->mapToScene(where).toPoint());
   wait(0.02);
 }

@@ -55,6 +55,7 @@ public:
 
 private:
   void redraw();
+  void reveal(QQuickItem* item);
 
   VirtualAnimationDriver animations_;
   HeadlessModel session_;

@@ -1,0 +1,128 @@
+// The four sheets used from the window: the library, the saved progressions, the saved loops and the settings.
+
+#include "AppWindow.h"
+
+#include "looper/SavedLoop.h"
+#include "platform/TemporaryDirectory.h"
+#include "progression/ProgressionLibrary.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace zemtrio {
+
+namespace {
+
+// Whether the text is shown anywhere in the window.
+bool shows(AppWindow& app, const QString& text) { return app.shownTexts().contains(text); }
+
+} // namespace
+
+TEST(SheetsTest, TheLibraryListsMajorThenMinorAndAppliesATemplate) {
+  AppWindow app;
+  app.click("libraryButton");
+  ASSERT_EQ(app.text("sheetTitle"), "Library");
+  EXPECT_TRUE(shows(app, "Major"));
+  EXPECT_TRUE(shows(app, "Minor"));
+  EXPECT_TRUE(shows(app, "Axis (pop)"));
+  app.screenshot("sheet-library");
+  app.click("template_axis");
+  EXPECT_FALSE(app.isShown("sheet"));
+  EXPECT_EQ(app.model().progression().size(), 4U);
+}
+
+TEST(SheetsTest, SavingAProgressionWithoutANameStoresItUntitledAndLoadsBack) {
+  AppWindow app;
+  app.click("savedButton");
+  EXPECT_TRUE(shows(app, "No saved progressions yet."));
+  EXPECT_FALSE(app.isShown("progressionName")) << "nothing to save";
+  app.click("sheetDone");
+  app.model().applyTemplate(*ProgressionLibrary::find("axis"));
+  app.click("savedButton");
+  app.click("saveProgression");
+  ASSERT_EQ(app.model().savedProgressions().size(), 1U);
+  EXPECT_EQ(app.model().savedProgressions().front().name, "Untitled progression");
+  EXPECT_TRUE(shows(app, "C · G · Am · F"));
+  app.screenshot("sheet-saved-progressions");
+  app.model().clearProgression();
+  app.click("savedProgression0");
+  EXPECT_EQ(app.model().progression().size(), 4U);
+  EXPECT_FALSE(app.isShown("sheet"));
+}
+
+TEST(SheetsTest, SavedLoopsShowTheirTempoMeterLayersAndSoundAndOpenInTheLooper) {
+  AppWindow app;
+  app.key(Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(shows(app, "No saved progressions yet."));
+  app.key(Qt::Key_Escape);
+  app.click("loopButton");
+  app.click("savedButton");
+  ASSERT_EQ(app.text("sheetTitle"), "Loops");
+  EXPECT_TRUE(shows(app, "No saved loops"));
+  EXPECT_TRUE(shows(app, "Record and save a loop first."));
+  app.click("sheetDone");
+
+  // A loop of one layer, played and saved.
+  app.model().updateSettings([](AppSettings& settings) { settings.countInEnabled = false; });
+  app.model().looper().setRecordingLength(2.0);
+  app.model().looper().recordTapped();
+  app.wait(0.1);
+  for (int note : {60, 64, 67}) app.session().play(0x90, note, 90);
+  app.wait(1);
+  for (int note : {60, 64, 67}) app.session().play(0x80, note, 0);
+  app.wait(3);
+  ASSERT_TRUE(app.model().looper().currentLoop());
+  app.model().saveCurrentLoop(std::string("Morning"));
+  app.wait(0.5);
+  app.click("savedButton");
+  EXPECT_TRUE(shows(app, "Morning"));
+  EXPECT_TRUE(shows(app, "120 BPM · 4/4 · 1 layer"));
+  EXPECT_TRUE(shows(app, "MIDI"));
+  app.screenshot("sheet-saved-loops");
+  app.drag("savedLoop0", {-60, 0}, 12);
+  app.wait(0.3);
+  app.click("deleteLoop");
+  app.wait(0.5);
+  EXPECT_TRUE(app.model().savedLoops().empty());
+}
+
+TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
+  TemporaryDirectory folder;
+  HeadlessModel::Options onFolder;
+  onFolder.storeFolder = folder.path();
+  {
+    AppWindow app(AppWindow::laptop, onFolder);
+    app.click("settingsButton");
+    ASSERT_EQ(app.text("sheetTitle"), "Settings");
+    for (const char* text : {"Listen to external keyboard", "MIDI device", "Status", "MIDI output", "Messages received",
+                             "Scale-degree labels", "Accidentals", "Tonic", "Mode", "Lock key", "Zemtrio sound",
+                             "Playback style", "Solo difficulty", "One-bar count-in", "Audio route", "Recording input",
+                             "USB audio alignment", "Progressions", "Loops", "Audio-backed",
+                             "Virtual Keyboard connected", "Ready", "0 ms"})
+      EXPECT_TRUE(shows(app, text)) << text;
+    EXPECT_FALSE(shows(app, "Ukulele style"));
+    app.screenshot("sheet-settings");
+
+    app.click("switch_Listen to external keyboard");
+    EXPECT_TRUE(app.model().settings().listenEnabled);
+    app.click("switch_Scale-degree labels");
+    EXPECT_TRUE(app.model().settings().showScaleDegrees);
+    app.click("switch_Lock key");
+    EXPECT_TRUE(app.model().key().locked);
+    QQuickItem* slider = app.item("alignmentSlider");
+    ASSERT_NE(slider, nullptr);
+    app.click(slider, {2, slider->height() / 2});
+    EXPECT_EQ(app.model().settings().audioLatencyFineAdjustmentMilliseconds, -100);
+    EXPECT_EQ(app.text("alignmentText"), "-100 ms");
+    app.click("resetAlignment");
+    EXPECT_FALSE(app.model().settings().audioLatencyFineAdjustmentMilliseconds);
+    EXPECT_EQ(app.text("alignmentText"), "0 ms");
+  }
+  // The app opened again on the same folder finds them.
+  AppWindow again(AppWindow::laptop, onFolder);
+  EXPECT_TRUE(again.model().settings().listenEnabled);
+  EXPECT_TRUE(again.model().settings().showScaleDegrees);
+}
+
+} // namespace zemtrio

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import Zemtrio
+
+// The saved loops: a click opens one in the looper; a swipe right offers Duplicate and Export, a swipe left Delete.
+Flickable {
+    contentHeight: content.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    ColumnLayout {
+        id: content
+        width: parent.width
+        spacing: 0
+
+        ColumnLayout {
+            visible: (Model.sheet.loops || []).length === 0
+            Layout.fillWidth: true
+            Layout.topMargin: 60
+            spacing: 8
+            SymbolIcon { Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 36; Layout.preferredHeight: 36; symbol: "repeat"; color: ZemtrioTheme.paperSoft }
+            Text { Layout.alignment: Qt.AlignHCenter; text: "No saved loops"; color: ZemtrioTheme.paperInk; font.pixelSize: 18; font.bold: true }
+            Text { Layout.alignment: Qt.AlignHCenter; text: "Record and save a loop first."; color: ZemtrioTheme.paperSoft; font.pixelSize: 14 }
+        }
+
+        Repeater {
+            model: Model.sheet.loops || []
+            delegate: LoopRow {
+                required property var modelData
+                required property int index
+                objectName: "savedLoop" + index
+                Layout.fillWidth: true
+                loop: modelData
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zemtrio
+
+// The settings as a form: each control shows the stored value and writes through the model, which stores it.
+Flickable {
+    id: form
+    readonly property var settings: Model.sheet
+    contentHeight: sections.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    component Section: ColumnLayout {
+        property string title: ""
+        default property alias rows: body.data
+        Layout.fillWidth: true
+        spacing: 4
+        TechnicalLabel { text: parent.title; color: ZemtrioTheme.inkSoft }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: body.implicitHeight + 12
+            radius: 8
+            color: ZemtrioTheme.paperRaised
+            ColumnLayout {
+                id: body
+                x: 12
+                y: 6
+                width: parent.width - 24
+                spacing: 2
+            }
+        }
+    }
+    component Labelled: RowLayout {
+        property string title: ""
+        default property alias control: holder.data
+        Layout.fillWidth: true
+        Layout.minimumHeight: 40
+        Text { text: parent.title; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
+        Item {
+            id: holder
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+    }
+    component Value: Labelled {
+        property string value: ""
+        Text { text: parent.parent.value; color: ZemtrioTheme.inkSoft; font.pixelSize: 14 }
+    }
+    component Toggle: Labelled {
+        id: toggle
+        property bool checked: false
+        signal toggled(bool on)
+        Switch {
+            objectName: "switch_" + toggle.title
+            focusPolicy: Qt.NoFocus
+            checked: toggle.checked
+            palette.dark: ZemtrioTheme.tape
+            onToggled: toggle.toggled(checked)
+            Accessible.name: toggle.title
+        }
+    }
+    component Choice: Labelled {
+        id: choice
+        property var options: []
+        property int current: 0
+        signal chosen(int index)
+        ComboBox {
+            objectName: "choice_" + choice.title
+            focusPolicy: Qt.NoFocus
+            implicitWidth: 200
+            model: choice.options
+            currentIndex: choice.current
+            onActivated: index => choice.chosen(index)
+            Accessible.name: choice.title
+        }
+    }
+    component Note: Text {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        color: ZemtrioTheme.inkSoft
+        font.pixelSize: 12
+    }
+
+    ColumnLayout {
+        id: sections
+        width: parent.width
+        spacing: 14
+
+        Section {
+            title: "MIDI"
+            Toggle { title: "Listen to external keyboard"; checked: form.settings.listenEnabled || false; onToggled: on => Model.setListenEnabled(on) }
+            Choice { title: "MIDI device"; options: form.settings.devices || []; current: form.settings.device || 0; onChosen: index => Model.selectDevice(index) }
+            Value { title: "Status"; value: form.settings.status || "" }
+            Value { title: "MIDI output"; value: form.settings.midiOutput || "" }
+            Value { title: "Messages received"; value: form.settings.messagesReceived || "" }
+        }
+        Section {
+            title: "Display"
+            Toggle { title: "Scale-degree labels"; checked: form.settings.showScaleDegrees || false; onToggled: on => Model.setShowScaleDegrees(on) }
+            Choice { title: "Accidentals"; options: form.settings.accidentals || []; current: form.settings.accidental || 0; onChosen: index => Model.setAccidental(index) }
+        }
+        Section {
+            title: "Key"
+            Choice { title: "Tonic"; options: form.settings.tonics || []; current: form.settings.tonic || 0; onChosen: index => Model.setTonic(index) }
+            Choice { title: "Mode"; options: form.settings.modes || []; current: form.settings.mode || 0; onChosen: index => Model.setMode(index) }
+            Toggle { title: "Lock key"; checked: form.settings.keyLocked || false; onToggled: on => Model.setKeyLocked(on) }
+        }
+        Section {
+            title: "Sound and playback"
+            Toggle { title: "Zemtrio sound"; checked: form.settings.soundEnabled || false; onToggled: on => Model.setSoundEnabled(on) }
+            Choice {
+                visible: form.settings.ukulele || false
+                title: "Ukulele style"
+                options: form.settings.ukuleleStyles || []
+                current: form.settings.ukuleleStyle || 0
+                onChosen: index => Model.setUkuleleStyle(index)
+            }
+            Choice {
+                visible: !(form.settings.ukulele || false)
+                title: "Playback style"
+                options: form.settings.playStyles || []
+                current: form.settings.playStyle || 0
+                onChosen: index => Model.setPlayStyle(index)
+            }
+            Choice { title: "Solo difficulty"; options: form.settings.difficulties || []; current: form.settings.difficulty || 0; onChosen: index => Model.setDifficulty(index) }
+        }
+        Section {
+            title: "Looper"
+            Toggle { title: "One-bar count-in"; checked: form.settings.countInEnabled || false; onToggled: on => Model.setCountInEnabled(on) }
+            Value { title: "Audio route"; value: form.settings.routeDescription || "" }
+            Value { title: "Recording input"; value: form.settings.recordingInput || "" }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text { text: "USB audio alignment"; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
+                    Text { objectName: "alignmentText"; text: form.settings.alignmentText || ""; color: ZemtrioTheme.inkSoft; font.pixelSize: 14 }
+                }
+                Slider {
+                    objectName: "alignmentSlider"
+                    Layout.fillWidth: true
+                    focusPolicy: Qt.NoFocus
+                    from: -100
+                    to: 100
+                    stepSize: 1
+                    snapMode: Slider.SnapAlways
+                    value: form.settings.alignment || 0
+                    onMoved: Model.setAlignment(value)
+                    Accessible.name: "USB audio alignment"
+                }
+                InkButton {
+                    objectName: "resetAlignment"
+                    text: "Reset automatic alignment"
+                    font.pixelSize: 13
+                    font.letterSpacing: 0
+                    onClicked: Model.resetAlignment()
+                }
+            }
+            Note { text: "Zemtrio aligns USB audio automatically. Use the adjustment only if recorded attacks consistently sound early or late. Turn Yamaha Audio Loop Back off before recording." }
+        }
+        Section {
+            title: "Storage"
+            Value { title: "Progressions"; value: form.settings.progressions || "0" }
+            Value { title: "Loops"; value: form.settings.loops || "0" }
+            Value { title: "Audio-backed"; value: form.settings.audioBacked || "0" }
+            Note { text: "Audio stems and MIDI stay on this device. Export MIDI continues to share only the editable MIDI performance." }
+        }
+    }
+}
