@@ -1,6 +1,7 @@
 // The Zemtrio app: the application model on the live platform, drawn by the QML module "Zemtrio" in one window.
 
 #include "ui/LiveApp.h"
+#include "ui/LooperBridge.h"
 #include "ui/ModelBridge.h"
 
 #include <QGuiApplication>
@@ -38,8 +39,10 @@ int main(int argc, char** argv) {
 
   LiveApp app(LiveApp::Options{});
   ModelBridge bridge(app.model());
+  LooperBridge looper(app.model());
   QQmlApplicationEngine engine;
   bridge.installIn(engine);
+  looper.installIn(engine);
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &application,
                    [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   engine.load(QUrl("qrc:/Zemtrio/Main.qml"));

@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml-workerscript
+  qml6-module-qtquick-dialogs
   xvfb xauth
 )
 

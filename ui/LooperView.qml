@@ -1,20 +1,107 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Zemtrio
 
-// The looper workspace; its transport and layers are drawn over the keyboard.
-ColumnLayout {
-    spacing: 0
-    Item {
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-        TechnicalLabel {
-            anchors.centerIn: parent
-            text: "Looper"
-            color: ZemtrioTheme.inkSoft
+// The looper workspace: the transport panel, the current loop's timeline, layers and actions (or the empty state),
+// and the keyboard dock showing what the loop sounds. Compact below 750 points of height.
+Item {
+    id: view
+    readonly property bool compact: height < 750
+    readonly property var panel: Looper.panel
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Flickable {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: stack.implicitHeight + 2 * stack.y
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: stack
+                x: 13
+                y: view.compact ? 9 : 13
+                width: scroller.width - 26
+                spacing: 12
+
+                LooperTransportPanel {
+                    Layout.fillWidth: true
+                    compact: view.compact
+                }
+                LoopTimelineView {
+                    visible: view.panel.hasLoop
+                    Layout.fillWidth: true
+                }
+                LoopLayersView {
+                    visible: view.panel.hasLoop
+                    Layout.fillWidth: true
+                }
+                LoopActions {
+                    visible: view.panel.hasLoop
+                    Layout.fillWidth: true
+                }
+                ColumnLayout {
+                    objectName: "looperEmptyState"
+                    visible: !view.panel.hasLoop
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 170
+                    spacing: 12
+                    SymbolIcon { Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 36; Layout.preferredHeight: 36; lineWidth: 1.2; symbol: "metronome" }
+                    TechnicalLabel { Layout.alignment: Qt.AlignHCenter; text: "READY TO LOOP" }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: 430
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "Choose a tempo and meter, then tap Record. After the optional count-in, recording begins on your first Yamaha note."
+                        color: ZemtrioTheme.inkSoft
+                        font.pixelSize: 14
+                    }
+                }
+            }
+        }
+
+        // The keyboard dock: the instrument's name over the keyboard that shows what the loop sounds.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: dock.implicitHeight + 8
+            color: ZemtrioTheme.ink
+            ColumnLayout {
+                id: dock
+                y: 8
+                width: parent.width
+                spacing: 7
+                RowLayout {
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    TechnicalLabel { text: "INSTRUMENT"; color: ZemtrioTheme.paperSoft }
+                    Text {
+                        objectName: "dockInstrument"
+                        text: Looper.dock.instrument
+                        color: ZemtrioTheme.paperSoft
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                }
+                PianoKeyboardView {
+                    objectName: "dockKeyboard"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: view.compact ? 125 : 165
+                    keys: Looper.dock.keys
+                }
+            }
         }
     }
-    InstrumentDeck {
-        Layout.fillWidth: true
+
+    LooperDialogs {
+        anchors.fill: parent
     }
 }

@@ -80,6 +80,9 @@ Window {
             anchors.fill: parent
             sheet: Model.frame.presentedSheet
         }
+        ExportSheet {
+            anchors.fill: parent
+        }
         HelpOverlay {
             objectName: "helpOverlay"
             anchors.fill: parent
@@ -98,7 +101,7 @@ Window {
             sequence: modelData.sequence
             context: Qt.WindowShortcut
             enabled: Model.frame.presentedSheet === "" && !Model.frame.hasError
-            onActivated: Model.perform(modelData.action)
+            onActivated: Looper.perform(modelData.action) || Model.perform(modelData.action)
         }
     }
 }

@@ -4,7 +4,10 @@
 #include "model/PianoKeyFace.h"
 #include "ui/Shortcuts.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -111,6 +114,30 @@ void ModelBridge::openSavedSheet() {
 void ModelBridge::dismissSheet() { model_.setPresentedSheet(std::nullopt); }
 void ModelBridge::dismissError() { model_.dismissError(); }
 void ModelBridge::dismissExport() { model_.dismissExport(); }
+QString ModelBridge::exportFileName() const {
+  const std::optional<std::filesystem::path>& exported = model_.exportURL();
+  return exported ? QString::fromStdString(exported->filename().string()) : QString();
+}
+
+QUrl ModelBridge::exportSuggestedLocation() const {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QUrl::fromLocalFile(QDir(documents).filePath(exportFileName()));
+}
+
+QString ModelBridge::saveExportAs(const QUrl& destination) {
+  const std::optional<std::filesystem::path>& exported = model_.exportURL();
+  if (!exported || !destination.isLocalFile()) return "Choose a file on this computer.";
+  std::error_code error;
+  std::filesystem::copy_file(*exported, destination.toLocalFile().toStdString(),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  return error ? QString::fromStdString("The file could not be saved there: " + error.message()) : QString();
+}
+
+void ModelBridge::showExportInFolder() {
+  if (const std::optional<std::filesystem::path>& exported = model_.exportURL())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(exported->parent_path().string())));
+}
+
 void ModelBridge::sceneBecameInactive() { model_.sceneBecameInactive(); }
 
 // A first tap previews a suggestion, a second tap on the same one adds it.

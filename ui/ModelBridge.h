@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <set>
@@ -33,6 +34,8 @@ class ModelBridge : public QObject {
   Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY sheetChanged)
   Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
   Q_PROPERTY(int keyboardOctave READ keyboardOctave NOTIFY keyboardOctaveChanged)
+  Q_PROPERTY(QString exportFileName READ exportFileName NOTIFY frameChanged)
+  Q_PROPERTY(QUrl exportSuggestedLocation READ exportSuggestedLocation NOTIFY frameChanged)
 
 public:
   // The tempo slider's range.
@@ -53,6 +56,9 @@ public:
   const QVariantMap& sheet() const { return sheet_; }
   QVariantList shortcuts() const;
   int keyboardOctave() const { return keyboard_.octave(); }
+  QString exportFileName() const;
+  // The exported file's name in the user's documents folder.
+  QUrl exportSuggestedLocation() const;
 
   // Chord input.
   Q_INVOKABLE void tapKey(int midi);
@@ -72,6 +78,10 @@ public:
   Q_INVOKABLE void dismissSheet();
   Q_INVOKABLE void dismissError();
   Q_INVOKABLE void dismissExport();
+  // A copy of the exported file at the place the user chose (replacing what is there); the reason when it
+  // cannot be written, else empty.
+  Q_INVOKABLE QString saveExportAs(const QUrl& destination);
+  Q_INVOKABLE void showExportInFolder();
   Q_INVOKABLE void sceneBecameInactive();
 
   // The progression, its suggestions and its transport.

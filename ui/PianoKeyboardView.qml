@@ -6,7 +6,8 @@ import Zemtrio
 Item {
     id: view
     property real whiteWidth: 42
-    readonly property var keys: Model.deck.pianoKeys
+    // The learn screen's deck by default; the looper's dock gives its own.
+    property var keys: Model.deck.pianoKeys
     readonly property int whiteCount: 52
     Accessible.role: Accessible.Grouping
     Accessible.name: "Piano keyboard"

@@ -8,7 +8,7 @@ namespace zemtrio::Shortcuts {
 
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table{
-      {"Space", "Space", "Play or stop the progression", "togglePlayback"},
+      {"Space", "Space", "Play or stop the progression (in the looper: play or pause the loop)", "togglePlayback"},
       {"Return", "Return", "Confirm the chord", "confirmChord"},
       {"Backspace", "Backspace", "Clear or reset what you tapped", "resetInput"},
       {"Ctrl+Z", "Ctrl+Z", "Undo the last step", "deleteLastStep"},
@@ -26,6 +26,11 @@ const std::vector<Entry>& entries() {
       {"Ctrl+L", "Ctrl+L", "Library", "library"},
       {"Ctrl+O", "Ctrl+O", "Saved", "saved"},
       {"Ctrl+,", "Ctrl+,", "Settings", "settings"},
+      {"Alt+R", "Alt+R", "Looper: record, or stop", "looperRecord"},
+      {"Alt+O", "Alt+O", "Looper: overdub, or cancel it", "looperOverdub"},
+      {"Alt+U", "Alt+U", "Looper: undo the last overdub", "looperUndoOverdub"},
+      {"Alt+Q", "Alt+Q", "Looper: quantize", "looperQuantize"},
+      {"Alt+T", "Alt+T", "Looper: tap tempo", "looperTapTempo"},
       {"", "Z S X D C V G B H N J M", "Play the piano from C (bottom letter row)", ""},
       {"", "Q 2 W 3 E R 5 T 6 Y 7 U", "Play the octave above (top letter row)", ""},
       {"", "← →", "Move both rows an octave", ""},

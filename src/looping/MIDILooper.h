@@ -83,6 +83,8 @@ public:
   void previewQuantization(double strength, int division = 4);
   void applyQuantization();
   void undoQuantization();
+  // The preview dropped and nothing left to undo, as the quantize dialog's cancel does.
+  void cancelQuantizationPreview();
   void undoLastOverdub();
   // Removes an overdub layer and its stem (the base layer stays: clearing the loop removes it).
   void deleteLayer(const Uuid& id);

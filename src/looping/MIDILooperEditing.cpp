@@ -80,6 +80,11 @@ void MIDILooper::applyQuantization() {
   panicWhileMIDIPlays();
 }
 
+void MIDILooper::cancelQuantizationPreview() {
+  clearQuantizationState();
+  panicWhileMIDIPlays();
+}
+
 void MIDILooper::undoQuantization() {
   if (!currentLoop_ || !quantizationBackup_) return;
   editLayers(std::move(*quantizationBackup_));

@@ -23,7 +23,17 @@ std::string nameWithOctave(int midi, const std::string& tonic) {
 } // namespace
 
 std::vector<PianoKeyFace> PianoKeyFace::keyboard(const AppModel& model, const DeckHighlights& highlights) {
-  const KeyState& key = model.key();
+  Marks marks{model.selectedMIDIs(), highlights.highlightedMIDIs, highlights.highlightedPitchClasses};
+  marks.pressed.insert(model.externalHeldMIDIs().begin(), model.externalHeldMIDIs().end());
+  marks.pressed.insert(model.progressionSoundingMIDIs().begin(), model.progressionSoundingMIDIs().end());
+  return keyboard(marks, model.key(), model.settings().showScaleDegrees);
+}
+
+std::vector<PianoKeyFace> PianoKeyFace::dock(const AppModel& model, const std::set<int>& soundingNotes) {
+  return keyboard(Marks{model.externalHeldMIDIs(), soundingNotes, {}}, model.key(), model.settings().showScaleDegrees);
+}
+
+std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees) {
   std::vector<PianoKeyFace> keys;
   for (int midi = lowest; midi <= highest; ++midi) {
     PianoKeyFace face;
@@ -32,16 +42,14 @@ std::vector<PianoKeyFace> PianoKeyFace::keyboard(const AppModel& model, const De
     const int below = whiteKeysBelow(midi);
     face.width = face.black ? blackKeyShare : 1.0;
     face.x = face.black ? below - blackKeyShare / 2 : below;
-    face.pressed = model.selectedMIDIs().contains(midi) || model.externalHeldMIDIs().contains(midi) ||
-                   model.progressionSoundingMIDIs().contains(midi);
-    face.exact = highlights.highlightedMIDIs.contains(midi);
-    face.chordTone = face.exact || highlights.highlightedPitchClasses.contains(NoteNaming::pitchClassOf(midi));
+    face.pressed = marks.pressed.contains(midi);
+    face.exact = marks.exact.contains(midi);
+    face.chordTone = face.exact || marks.pitchClasses.contains(NoteNaming::pitchClassOf(midi));
     face.accessibleName = nameWithOctave(midi, key.tonic);
     if (face.pressed || face.chordTone) {
       face.name = face.pressed || face.exact ? face.accessibleName
                                              : NoteNaming::spell(NoteNaming::pitchClassOf(midi), key.tonic);
-      if (model.settings().showScaleDegrees)
-        face.degree = SuggestionEngine::scaleDegreeLabel(midi, key).value_or("");
+      if (showScaleDegrees) face.degree = SuggestionEngine::scaleDegreeLabel(midi, key).value_or("");
     }
     face.accessibleValue = face.pressed ? "Pressed" : face.chordTone ? "Chord tone" : "";
     keys.push_back(std::move(face));

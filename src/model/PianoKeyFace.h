@@ -1,5 +1,8 @@
 #pragma once
 
+#include "theory/KeyState.h"
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,8 +35,18 @@ struct PianoKeyFace {
 
   bool operator==(const PianoKeyFace&) const = default;
 
-  // The 88 keys, lowest first.
+  // What a keyboard marks: keys pressed (on screen or held), exact chord tones, pitch classes marked on every octave.
+  struct Marks {
+    std::set<int> pressed;
+    std::set<int> exact;
+    std::set<int> pitchClasses;
+  };
+
+  // The 88 keys, lowest first: the learn screen's deck, the looper's dock (the keys held and the loop's sounding
+  // notes), or any marks.
   static std::vector<PianoKeyFace> keyboard(const AppModel& model, const DeckHighlights& highlights);
+  static std::vector<PianoKeyFace> dock(const AppModel& model, const std::set<int>& soundingNotes);
+  static std::vector<PianoKeyFace> keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees);
   // Where the white key nearest the middle of these notes lies, in white-key widths (its left edge).
   static double centreOf(int lowestNote, int highestNote);
 };

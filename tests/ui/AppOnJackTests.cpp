@@ -2,6 +2,7 @@
 // window's model as a USB keyboard would.
 
 #include "ui/LiveApp.h"
+#include "ui/LooperBridge.h"
 #include "ui/ModelBridge.h"
 
 #include "platform/sim/SimulatedBackend.h"
@@ -45,8 +46,9 @@ LiveApp::Options optionsFor(const std::string& serverName, const TemporaryDirect
 
 // The app's window over a live model, started.
 struct LiveWindow {
-  explicit LiveWindow(AppModel& model) : bridge(model) {
+  explicit LiveWindow(AppModel& model) : bridge(model), looper(model) {
     bridge.installIn(engine);
+    looper.installIn(engine);
     engine.load(QUrl("qrc:/Zemtrio/Main.qml"));
     if (engine.rootObjects().isEmpty()) throw std::runtime_error("the window's QML did not load");
     window = qobject_cast<QQuickWindow*>(engine.rootObjects().front());
@@ -60,6 +62,7 @@ struct LiveWindow {
   QQuickItem* shown(const QString& name) const { return findShown(window->contentItem(), name); }
 
   ModelBridge bridge;
+  LooperBridge looper;
   QQmlApplicationEngine engine;
   QQuickWindow* window = nullptr;
 };

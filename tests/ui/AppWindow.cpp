@@ -22,8 +22,9 @@ void collect(QQuickItem* item, const std::function<void(QQuickItem*)>& visit) {
 } // namespace
 
 AppWindow::AppWindow(QSize size, HeadlessModel::Options options)
-    : session_(std::move(options)), bridge_(session_.model()) {
+    : session_(std::move(options)), bridge_(session_.model()), looperBridge_(session_.model()) {
   bridge_.installIn(engine_);
+  looperBridge_.installIn(engine_);
   engine_.load(QUrl("qrc:/Zemtrio/Main.qml"));
   if (engine_.rootObjects().isEmpty()) throw std::runtime_error("the window's QML did not load");
   window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().front());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/HeadlessModel.h"
+#include "ui/LooperBridge.h"
 #include "ui/ModelBridge.h"
 #include "VirtualAnimationDriver.h"
 
@@ -60,6 +61,7 @@ private:
   VirtualAnimationDriver animations_;
   HeadlessModel session_;
   ModelBridge bridge_;
+  LooperBridge looperBridge_;
   QQmlApplicationEngine engine_;
   QQuickWindow* window_ = nullptr;
 };

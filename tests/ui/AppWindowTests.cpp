@@ -93,7 +93,8 @@ TEST(AppWindowTest, TheHelpOverlayListsTheShortcutsAndClosesWithEscape) {
   AppWindow app;
   app.key(Qt::Key_Question, Qt::ShiftModifier);
   ASSERT_TRUE(app.isShown("helpOverlay"));
-  EXPECT_TRUE(app.shownTexts().contains("Play or stop the progression"));
+  EXPECT_TRUE(app.shownTexts().contains("Confirm the chord"));
+  EXPECT_TRUE(app.shownTexts().contains("Looper: record, or stop"));
   app.screenshot("help-overlay");
   app.key(Qt::Key_Escape);
   EXPECT_FALSE(app.isShown("helpOverlay"));

@@ -1,0 +1,190 @@
+// The looper screen used from the window: a loop recorded from the virtual keyboard with its count-in, overdubbed,
+// edited, saved, found again and exported.
+
+#include "AppWindow.h"
+
+#include "platform/TemporaryDirectory.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+namespace zemtrio {
+
+namespace {
+
+using Phase = LooperTransportState::Phase;
+
+bool shows(AppWindow& app, const QString& text) { return app.shownTexts().contains(text); }
+
+// Time passes in small steps until `done` holds, at most `limit` seconds; whether it did.
+bool waitFor(AppWindow& app, const std::function<bool()>& done, double limit) {
+  for (double waited = 0; waited < limit && !done(); waited += 0.05) app.wait(0.05);
+  return done();
+}
+
+void play(AppWindow& app, const std::vector<int>& notes, double hold) {
+  for (int note : notes) app.session().play(0x90, note, 90);
+  app.wait(hold);
+  for (int note : notes) app.session().play(0x80, note, 0);
+}
+
+Phase phase(AppWindow& app) { return app.model().looper().transport().phase; }
+
+// The looper opened, a loop of C then G recorded after the count-in, and playing.
+void recordALoop(AppWindow& app) {
+  app.click("loopButton");
+  app.click("loopRecordButton");
+  ASSERT_EQ(app.text("looperStatusText"), "Count-in · 4");
+  app.wait(0.55);
+  EXPECT_EQ(app.text("looperStatusText"), "Count-in · 3");
+  ASSERT_TRUE(waitFor(app, [&] { return phase(app) == Phase::armed; }, 3));
+  EXPECT_EQ(app.text("looperStatusText"), "Play your first note");
+  play(app, {60, 64, 67}, 0.9);
+  EXPECT_EQ(app.text("looperStatusText"), "Recording · 5 min maximum");
+  app.wait(0.1);
+  play(app, {55, 59, 62}, 0.9);
+  app.wait(0.1);
+  app.click("loopRecordButton");
+  ASSERT_TRUE(waitFor(app, [&] { return phase(app) == Phase::playing; }, 5));
+}
+
+} // namespace
+
+TEST(LooperScreenTest, AnEmptyLooperIsReadyAndOffersOnlyWhatCanBeDone) {
+  AppWindow app;
+  app.click("loopButton");
+  EXPECT_TRUE(shows(app, "READY TO LOOP"));
+  EXPECT_TRUE(shows(app, "MIDI ONLY"));
+  EXPECT_TRUE(shows(app, "Virtual Keyboard"));
+  EXPECT_FALSE(app.isShown("overdubButton"));
+  const QStringList names = app.accessibleNames();
+  EXPECT_TRUE(names.contains("Play loop"));
+  EXPECT_TRUE(names.contains("Record loop"));
+  EXPECT_TRUE(app.item("tapTempo")->isEnabled());
+  app.click("meter_3/4");
+  EXPECT_EQ(app.model().looper().meter(), MusicalMeter::threeFour);
+  app.screenshot("looper-empty");
+  app.resize(AppWindow::phone);
+  app.screenshot("looper-empty-phone");
+}
+
+TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported) {
+  TemporaryDirectory folder;
+  HeadlessModel::Options onFolder;
+  onFolder.storeFolder = folder.path();
+  {
+    AppWindow app(AppWindow::laptop, onFolder);
+    recordALoop(app);
+    ASSERT_TRUE(app.isShown("layer0"));
+    EXPECT_TRUE(shows(app, "4/4 · 120 BPM"));
+    EXPECT_FALSE(app.item("tapTempo")->isEnabled()) << "the tempo belongs to the loop now";
+    EXPECT_TRUE(app.accessibleNames().contains("Pause loop"));
+    app.screenshot("looper-a-loop");
+
+    // An overdub from the next boundary, one loop long.
+    app.click("overdubButton");
+    ASSERT_TRUE(waitFor(app, [&] { return phase(app) == Phase::overdubbing; }, 10));
+    EXPECT_EQ(app.text("looperStatusText"), "Recording overdub");
+    play(app, {72}, 0.3);
+    ASSERT_TRUE(waitFor(app, [&] { return app.model().looper().currentLoop()->layers.size() == 2; }, 10));
+    ASSERT_TRUE(app.isShown("layer1"));
+
+    // Muted, then quantized in preview and the preview dropped.
+    app.click("mute1");
+    EXPECT_TRUE(app.model().looper().currentLoop()->layers[1].muted);
+    app.click("quantize");
+    ASSERT_TRUE(app.isShown("quantizeDialog"));
+    EXPECT_TRUE(shows(app, "50% toward 1/16 grid"));
+    app.click("strength3");
+    EXPECT_TRUE(app.model().looper().quantizationPreview());
+    app.screenshot("looper-quantize-preview");
+    app.click("cancelPreview");
+    EXPECT_FALSE(app.model().looper().quantizationPreview());
+    EXPECT_FALSE(app.isShown("quantizeDialog"));
+
+    // Saved under a name.
+    app.click("saveLoop");
+    ASSERT_TRUE(app.isShown("saveLoopDialog"));
+    app.item("loopName")->setProperty("text", "Evening");
+    app.click("saveLoopConfirm");
+    app.wait(0.5);
+    ASSERT_EQ(app.model().savedLoops().size(), 1U);
+    EXPECT_EQ(app.model().savedLoops().front().name, "Evening");
+
+    // Exported: the file is written and offered.
+    app.click("exportMIDI");
+    app.wait(0.5);
+    ASSERT_TRUE(app.isShown("exportSheet"));
+    const std::filesystem::path exported = *app.model().exportURL();
+    std::ifstream file(exported, std::ios::binary);
+    char header[4] = {};
+    file.read(header, 4);
+    EXPECT_EQ(std::string(header, 4), "MThd");
+    app.screenshot("looper-export");
+    app.click("exportDone");
+    EXPECT_FALSE(app.isShown("exportSheet"));
+  }
+  // Opened again on the same folder: the loop is in the saved loops.
+  AppWindow again(AppWindow::laptop, onFolder);
+  again.click("loopButton");
+  again.click("savedButton");
+  EXPECT_TRUE(shows(again, "Evening"));
+  EXPECT_TRUE(shows(again, "120 BPM · 4/4 · 2 layers"));
+  again.click("savedLoop0");
+  ASSERT_TRUE(again.model().looper().currentLoop());
+  EXPECT_EQ(again.model().looper().currentLoop()->name, "Evening");
+}
+
+TEST(LooperScreenTest, RecordingOverALoopAsksFirstAndCancelKeepsIt) {
+  AppWindow app;
+  recordALoop(app);
+  app.click("loopPlayButton");
+  ASSERT_EQ(phase(app), Phase::idle);
+  app.click("loopRecordButton");
+  ASSERT_TRUE(app.isShown("newLoopDialog"));
+  EXPECT_TRUE(shows(app, "Save the current loop first if you want to keep it."));
+  app.screenshot("looper-new-loop");
+  app.click("keepLoop");
+  EXPECT_TRUE(app.model().looper().currentLoop());
+  app.click("loopRecordButton");
+  app.click("discardAndRecord");
+  EXPECT_FALSE(app.model().looper().currentLoop());
+  EXPECT_EQ(phase(app), Phase::countingIn);
+}
+
+TEST(LooperScreenTest, TheLooperShortcutsRecordAndTapTheTempo) {
+  AppWindow app;
+  app.click("loopButton");
+  // Two taps half a second apart (each key press lets 20 ms pass).
+  app.key(Qt::Key_T, Qt::AltModifier);
+  app.wait(0.48);
+  app.key(Qt::Key_T, Qt::AltModifier);
+  EXPECT_DOUBLE_EQ(app.model().looper().bpm(), 120);
+  app.key(Qt::Key_R, Qt::AltModifier);
+  EXPECT_EQ(phase(app), Phase::countingIn);
+  app.key(Qt::Key_R, Qt::AltModifier);
+  EXPECT_EQ(phase(app), Phase::idle);
+}
+
+// The keyboard dock marks the notes the loop sounds at the playhead, on unmuted layers only.
+TEST(LooperScreenSounding, NotesOnAtOrBeforeThePlayheadWithoutTheirOffSound) {
+  SavedLoop loop;
+  loop.duration = 4;
+  LoopLayer base{Uuid::random(), "Base", {}, false, true};
+  base.events = {{Uuid::random(), 0.0, 0x90, 60, 90}, {Uuid::random(), 1.0, 0x80, 60, 0},
+                 {Uuid::random(), 1.0, 0x91, 64, 90}, {Uuid::random(), 2.0, 0x91, 64, 0}};
+  LoopLayer muted{Uuid::random(), "Overdub 1", {{Uuid::random(), 0.5, 0x90, 72, 90}}, true, false};
+  loop.layers = {base, muted};
+  EXPECT_EQ(LooperScreen::soundingNotes(loop, 0.5), (std::set<int>{60}));
+  EXPECT_EQ(LooperScreen::soundingNotes(loop, 1.0), (std::set<int>{64}));
+  EXPECT_EQ(LooperScreen::soundingNotes(loop, 2.5), (std::set<int>{}));
+  loop.layers[1].muted = false;
+  EXPECT_EQ(LooperScreen::soundingNotes(loop, 0.5), (std::set<int>{60, 72}));
+}
+
+} // namespace zemtrio

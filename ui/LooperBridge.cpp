@@ -1,0 +1,336 @@
+#include "ui/LooperBridge.h"
+
+#include "keyboard/MIDIService.h"
+#include "model/PianoKeyFace.h"
+#include "playback/NativeAudioEngine.h"
+
+#include <QQmlEngine>
+
+#include <cmath>
+
+namespace zemtrio {
+
+namespace {
+
+using Phase = LooperTransportState::Phase;
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+
+std::optional<Uuid> uuidOf(const QString& value) { return Uuid::parse(value.toStdString()); }
+
+bool isPlaying(Phase phase) { return phase == Phase::playing || phase == Phase::overdubArmed || phase == Phase::overdubbing; }
+
+QString recordLabel(Phase phase) {
+  switch (phase) {
+  case Phase::idle: return "Record loop";
+  case Phase::countingIn:
+  case Phase::armed: return "Cancel recording";
+  case Phase::recording: return "Stop recording";
+  case Phase::processing: return "Processing recorded audio";
+  case Phase::playing:
+  case Phase::overdubArmed:
+  case Phase::overdubbing: return "Stop loop";
+  }
+  return "";
+}
+
+QString statusText(const LooperTransportState& transport) {
+  switch (transport.phase) {
+  case Phase::countingIn: return "Count-in · " + QString::number(transport.remainingBeats);
+  case Phase::armed: return "Play your first note";
+  case Phase::recording: return "Recording · 5 min maximum";
+  case Phase::processing: return "Processing stereo audio";
+  case Phase::overdubArmed: return "Overdub starts next loop";
+  case Phase::overdubbing: return "Recording overdub";
+  case Phase::idle:
+  case Phase::playing: break;
+  }
+  return "";
+}
+
+template <typename Values> QStringList rawTexts(const Values& values) {
+  QStringList list;
+  for (const auto value : values) list.push_back(text(toString(value)));
+  return list;
+}
+
+bool hasStem(const SavedLoop& loop, const Uuid& layerID) {
+  return loop.audioStems && std::ranges::any_of(*loop.audioStems, [&](const AudioStemReference& stem) { return stem.layerID == layerID; });
+}
+
+template <typename Value> void publish(LooperBridge* bridge, Value& field, Value value, void (LooperBridge::*changed)()) {
+  if (field == value) return;
+  field = std::move(value);
+  Q_EMIT(bridge->*changed)();
+}
+
+} // namespace
+
+LooperBridge::LooperBridge(AppModel& model, QObject* parent) : QObject(parent), model_(model), screen_(model) {
+  subscriptions_.push_back(model_.looper().changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.audio().loopAudio().changed().subscribe([this] { refresh(); }));
+  subscriptions_.push_back(model_.midi().changed().subscribe([this] { refresh(); }));
+  refresh();
+}
+
+void LooperBridge::installIn(QQmlEngine& engine) { engine.setProperty("zemtrioLooper", QVariant::fromValue<QObject*>(this)); }
+
+LooperBridge* LooperBridge::create(QQmlEngine* engine, QJSEngine*) {
+  auto* bridge = qobject_cast<LooperBridge*>(engine->property("zemtrioLooper").value<QObject*>());
+  QQmlEngine::setObjectOwnership(bridge, QQmlEngine::CppOwnership);
+  return bridge;
+}
+
+void LooperBridge::refresh() {
+  const MIDILooper& looper = model_.looper();
+  publish(this, panel_, panelState(), &LooperBridge::panelChanged);
+  publish(this, loop_, loopState(), &LooperBridge::loopChanged);
+  publish(this, dialogs_, dialogsState(), &LooperBridge::dialogsChanged);
+  publish(this, dock_, dockState(), &LooperBridge::dockChanged);
+  const std::optional<SavedLoop>& loop = looper.currentLoop();
+  const double share = loop ? looper.playhead() / std::max(loop->duration, 0.001) : 0;
+  if (share != playheadShare_) {
+    playheadShare_ = share;
+    playheadText_ = "Loop timeline at " + QString::number(looper.playhead(), 'f', 1) + " seconds";
+    Q_EMIT playheadChanged();
+  }
+}
+
+QVariantMap LooperBridge::panelState() const {
+  const MIDILooper& looper = model_.looper();
+  const LoopAudioCapture& audio = model_.audio().loopAudio();
+  const Phase phase = looper.transport().phase;
+  const bool hasLoop = looper.currentLoop().has_value();
+  const bool editable = !hasLoop && phase == Phase::idle;
+  const bool usb = audio.hasUSBAudioInput();
+  const bool stems = hasLoop && looper.currentLoop()->audioStems && !looper.currentLoop()->audioStems->empty();
+  const LoopPlaybackSource source = hasLoop ? looper.currentLoop()->effectivePlaybackSource() : LoopPlaybackSource::audio;
+  return {{"hasLoop", hasLoop},
+          {"playing", isPlaying(phase)},
+          {"playLabel", isPlaying(phase) ? "Pause loop" : "Play loop"},
+          {"recording", phase == Phase::recording},
+          {"recordLabel", recordLabel(phase)},
+          {"recordEnabled", phase != Phase::processing && audio.captureState() != AudioCaptureState::permissionNeeded},
+          {"overdubEnabled", isPlaying(phase)},
+          {"overdubbing", phase == Phase::overdubbing},
+          {"bpm", looper.bpm()},
+          {"bpmText", QString::number(static_cast<int>(std::floor(looper.bpm())))},
+          {"slowest", MIDILooper::slowestTempo},
+          {"fastest", MIDILooper::fastestTempo},
+          {"editable", editable},
+          {"usbAudio", usb},
+          {"routeCaption", usb ? "USB AUDIO + MIDI" : "MIDI ONLY"},
+          {"inputDescription", text(audio.audioInputDescription())},
+          {"inputLevel", static_cast<double>(audio.inputLevel())},
+          {"inputLevelText", QString::number(static_cast<int>(std::floor(audio.inputLevel() * 100))) + " percent"},
+          {"showPlaybackSource", stems},
+          {"playbackSource", source == LoopPlaybackSource::audio ? 0 : 1},
+          {"meters", rawTexts(allMusicalMeters)},
+          {"meter", static_cast<int>(std::ranges::find(allMusicalMeters, looper.meter()) - allMusicalMeters.begin())},
+          {"countIn", looper.countInEnabled()},
+          {"statusShown", phase != Phase::idle && phase != Phase::playing},
+          {"statusText", statusText(looper.transport())},
+          {"statusRecording", phase == Phase::recording || phase == Phase::overdubbing},
+          {"captureError", text(looper.captureErrorMessage().value_or(""))}};
+}
+
+QVariantMap LooperBridge::loopState() const {
+  const MIDILooper& looper = model_.looper();
+  if (!looper.currentLoop()) return {};
+  const SavedLoop& loop = *looper.currentLoop();
+  QVariantList segments;
+  for (const AnalyzedChordSegment& segment : loop.chordSegments)
+    segments.push_back(QVariantMap{{"id", text(segment.id.text())},
+                                   {"name", text(segment.name)},
+                                   {"roman", text(segment.roman.value_or(""))},
+                                   {"share", std::max((segment.end - segment.start) / std::max(loop.duration, 0.001), 0.05)}});
+  QVariantList layers;
+  for (const LoopLayer& layer : loop.layers)
+    layers.push_back(QVariantMap{{"id", text(layer.id.text())},
+                                 {"name", text(layer.name)},
+                                 {"events", QString::number(layer.events.size()) + " MIDI events"},
+                                 {"hasAudio", hasStem(loop, layer.id)},
+                                 {"muted", layer.muted},
+                                 {"isBase", layer.isBase}});
+  const bool midiSource = loop.effectivePlaybackSource() == LoopPlaybackSource::midi;
+  return {{"header", text(toString(loop.meter)) + " · " + QString::number(static_cast<int>(std::floor(loop.bpm))) + " BPM"},
+          {"durationText", QString::asprintf("%.1f SEC", loop.duration)},
+          {"segments", segments},
+          {"layers", layers},
+          {"undoOverdubEnabled", std::ranges::any_of(loop.layers, [](const LoopLayer& layer) { return !layer.isBase; })},
+          {"hasChords", !loop.chordSegments.empty()},
+          {"quantizeEnabled", midiSource},
+          {"previewing", looper.quantizationPreview().has_value()},
+          {"canUndoQuantization", looper.canUndoQuantization()}};
+}
+
+QVariantMap LooperBridge::dialogsState() const {
+  QStringList strengths;
+  for (const double strength : LooperScreen::quantizationStrengths)
+    strengths.push_back(QString::number(static_cast<int>(strength * 100)) + "% toward 1/16 grid");
+  return {{"quantization", screen_.showingQuantization},
+          {"strengths", strengths},
+          {"saveName", screen_.showingSaveName},
+          {"loopName", text(screen_.loopName)},
+          {"newLoop", screen_.showingNewLoopConfirmation},
+          {"loopback", screen_.showingLoopbackConfirmation}};
+}
+
+QVariantMap LooperBridge::dockState() const {
+  const std::optional<MIDIDevice>& device = model_.midi().connectedDevice();
+  QVariantList keys;
+  const MIDILooper& looper = model_.looper();
+  const std::set<int> sounding =
+      looper.currentLoop() ? LooperScreen::soundingNotes(*looper.currentLoop(), looper.playhead()) : std::set<int>{};
+  for (const PianoKeyFace& face : PianoKeyFace::dock(model_, sounding))
+    keys.push_back(QVariantMap{{"midi", face.midi},
+                               {"black", face.black},
+                               {"x", face.x},
+                               {"width", face.width},
+                               {"pressed", face.pressed},
+                               {"chordTone", face.chordTone},
+                               {"name", text(face.name)},
+                               {"degree", text(face.degree)},
+                               {"accessibleName", text(face.accessibleName)},
+                               {"accessibleValue", text(face.accessibleValue)}});
+  return {{"instrument", device ? text(device->name) : QString("ON-SCREEN PIANO")}, {"keys", keys}};
+}
+
+void LooperBridge::recordTapped() {
+  screen_.recordTapped();
+  refresh();
+}
+
+void LooperBridge::playPauseTapped() { model_.looper().playPauseTapped(); }
+
+void LooperBridge::overdubTapped() {
+  const Phase phase = model_.looper().transport().phase;
+  if (phase == Phase::overdubArmed || phase == Phase::overdubbing)
+    model_.looper().cancelOverdub();
+  else
+    model_.looper().overdubTapped();
+}
+
+void LooperBridge::setTempo(double bpm) { model_.looper().setBpm(std::round(bpm)); }
+void LooperBridge::tapTempo() { model_.looper().tapTempo(); }
+
+void LooperBridge::setMeter(int index) {
+  if (index >= 0 && index < static_cast<int>(allMusicalMeters.size()))
+    model_.looper().setMeter(allMusicalMeters[static_cast<std::size_t>(index)]);
+}
+
+void LooperBridge::setCountIn(bool on) { model_.updateSettings([on](AppSettings& s) { s.countInEnabled = on; }); }
+
+void LooperBridge::setPlaybackSource(int index) {
+  model_.looper().setPlaybackSource(index == 1 ? LoopPlaybackSource::midi : LoopPlaybackSource::audio);
+}
+
+void LooperBridge::correctChord(const QString& segmentID, const QString& name) {
+  if (const std::optional<Uuid> id = uuidOf(segmentID)) model_.looper().updateChordSegment(*id, name.toStdString());
+}
+
+// The base layer's delete clears the whole loop; an overdub's removes only that layer.
+void LooperBridge::deleteLayer(const QString& layerID) {
+  const std::optional<Uuid> id = uuidOf(layerID);
+  const std::optional<SavedLoop>& loop = model_.looper().currentLoop();
+  if (!id || !loop) return;
+  const auto layer = std::ranges::find(loop->layers, *id, &LoopLayer::id);
+  if (layer == loop->layers.end()) return;
+  if (layer->isBase)
+    model_.looper().clearLoop();
+  else
+    model_.looper().deleteLayer(*id);
+}
+
+void LooperBridge::toggleMute(const QString& layerID) {
+  if (const std::optional<Uuid> id = uuidOf(layerID)) model_.looper().toggleMute(*id);
+}
+
+void LooperBridge::undoOverdub() { model_.looper().undoLastOverdub(); }
+void LooperBridge::createProgression() { model_.createProgressionFromCurrentLoop(); }
+void LooperBridge::undoQuantization() { model_.looper().undoQuantization(); }
+
+void LooperBridge::exportLoop() {
+  if (const std::optional<SavedLoop>& loop = model_.looper().currentLoop()) model_.exportLoop(*loop);
+}
+
+void LooperBridge::openQuantization() {
+  screen_.showingQuantization = true;
+  refresh();
+}
+
+void LooperBridge::previewQuantization(int index) {
+  if (index >= 0 && index < static_cast<int>(LooperScreen::quantizationStrengths.size()))
+    model_.looper().previewQuantization(LooperScreen::quantizationStrengths[static_cast<std::size_t>(index)]);
+}
+
+void LooperBridge::applyQuantization() {
+  model_.looper().applyQuantization();
+  closeQuantization();
+}
+
+void LooperBridge::cancelQuantizationPreview() {
+  model_.looper().cancelQuantizationPreview();
+  closeQuantization();
+}
+
+void LooperBridge::closeQuantization() {
+  screen_.showingQuantization = false;
+  refresh();
+}
+
+void LooperBridge::discardAndRecord() {
+  screen_.discardAndRecord();
+  refresh();
+}
+
+void LooperBridge::keepLoop() {
+  screen_.keepLoop();
+  refresh();
+}
+
+void LooperBridge::loopbackIsOff() {
+  screen_.loopbackIsOff();
+  refresh();
+}
+
+void LooperBridge::useMIDIOnly() {
+  screen_.useMIDIOnly();
+  refresh();
+}
+
+void LooperBridge::cancelLoopback() {
+  screen_.cancelLoopback();
+  refresh();
+}
+
+void LooperBridge::askForName() {
+  screen_.askForName();
+  refresh();
+}
+
+void LooperBridge::saveLoop(const QString& name) {
+  screen_.loopName = name.toStdString();
+  screen_.save();
+  refresh();
+}
+
+void LooperBridge::cancelSave() {
+  screen_.showingSaveName = false;
+  refresh();
+}
+
+bool LooperBridge::perform(const QString& action) {
+  const bool inLooper = model_.workspace() == AppWorkspace::looper;
+  if (action == "togglePlayback" && inLooper) playPauseTapped();
+  else if (action == "looperRecord" && inLooper) recordTapped();
+  else if (action == "looperOverdub" && inLooper) overdubTapped();
+  else if (action == "looperUndoOverdub" && inLooper) undoOverdub();
+  else if (action == "looperQuantize" && inLooper && loop_.value("quantizeEnabled").toBool()) openQuantization();
+  else if (action == "looperTapTempo" && inLooper && panel_.value("editable").toBool()) tapTempo();
+  else return action.startsWith("looper");
+  return true;
+}
+
+} // namespace zemtrio
