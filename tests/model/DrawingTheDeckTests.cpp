@@ -66,8 +66,7 @@ TEST(DrawingTheDeck, AStepWithoutVoicingMarksItsPitchClassesOnEveryOctaveByBareN
   story.model().applyTemplate(Story::libraryTemplate("axis"));
   story.model().rewind(story.model().progression().front().id);
   ASSERT_TRUE(story.highlights().highlightedProgressionStep);
-  const std::string& name = story.highlights().highlightedProgressionStep->name;
-  ASSERT_EQ(name, "C");
+  EXPECT_EQ(story.highlights().highlightedProgressionStep->name, "C");
   const PianoKeyFace e2 = story.key(40);
   EXPECT_TRUE(e2.chordTone);
   EXPECT_FALSE(e2.pressed);
