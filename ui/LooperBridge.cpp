@@ -3,6 +3,7 @@
 #include "keyboard/MIDIService.h"
 #include "model/PianoKeyFace.h"
 #include "playback/NativeAudioEngine.h"
+#include "ui/QmlValues.h"
 
 #include <QQmlEngine>
 
@@ -14,7 +15,7 @@ namespace {
 
 using Phase = LooperTransportState::Phase;
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+using QmlValues::text;
 
 std::optional<Uuid> uuidOf(const QString& value) { return Uuid::parse(value.toStdString()); }
 
@@ -179,22 +180,10 @@ QVariantMap LooperBridge::dialogsState() const {
 
 QVariantMap LooperBridge::dockState() const {
   const std::optional<MIDIDevice>& device = model_.midi().connectedDevice();
-  QVariantList keys;
   const MIDILooper& looper = model_.looper();
   const std::set<int> sounding =
       looper.currentLoop() ? LooperScreen::soundingNotes(*looper.currentLoop(), looper.playhead()) : std::set<int>{};
-  for (const PianoKeyFace& face : PianoKeyFace::dock(model_, sounding))
-    keys.push_back(QVariantMap{{"midi", face.midi},
-                               {"black", face.black},
-                               {"x", face.x},
-                               {"width", face.width},
-                               {"pressed", face.pressed},
-                               {"chordTone", face.chordTone},
-                               {"name", text(face.name)},
-                               {"degree", text(face.degree)},
-                               {"accessibleName", text(face.accessibleName)},
-                               {"accessibleValue", text(face.accessibleValue)}});
-  return {{"instrument", device ? text(device->name) : QString("ON-SCREEN PIANO")}, {"keys", keys}};
+  return {{"instrument", device ? text(device->name) : QString("ON-SCREEN PIANO")}, {"keys", QmlValues::pianoKeys(PianoKeyFace::dock(model_, sounding))}};
 }
 
 void LooperBridge::recordTapped() {

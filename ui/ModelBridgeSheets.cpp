@@ -3,6 +3,7 @@
 #include "keyboard/MIDIService.h"
 #include "playback/NativeAudioEngine.h"
 #include "progression/ProgressionLibrary.h"
+#include "ui/QmlValues.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::array<const char*, 12> tonics = {"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
+using QmlValues::text;
 
 template <typename Names> QString joined(const Names& names) {
   QStringList list;

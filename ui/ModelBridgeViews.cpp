@@ -4,6 +4,7 @@
 #include "model/FretCellFace.h"
 #include "model/PianoKeyFace.h"
 #include "playback/NativeAudioEngine.h"
+#include "ui/QmlValues.h"
 
 #include <cmath>
 
@@ -11,23 +12,8 @@ namespace zemtrio {
 
 namespace {
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
-
-QVariantList pianoKeys(const std::vector<PianoKeyFace>& faces) {
-  QVariantList keys;
-  for (const PianoKeyFace& face : faces)
-    keys.push_back(QVariantMap{{"midi", face.midi},
-                               {"black", face.black},
-                               {"x", face.x},
-                               {"width", face.width},
-                               {"pressed", face.pressed},
-                               {"chordTone", face.chordTone},
-                               {"name", text(face.name)},
-                               {"degree", text(face.degree)},
-                               {"accessibleName", text(face.accessibleName)},
-                               {"accessibleValue", text(face.accessibleValue)}});
-  return keys;
-}
+using QmlValues::pianoKeys;
+using QmlValues::text;
 
 QString dotName(FretCellFace::Dot dot) {
   switch (dot) {
