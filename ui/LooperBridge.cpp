@@ -186,10 +186,13 @@ QVariantMap LooperBridge::dockState() const {
   return {{"instrument", device ? text(device->name) : QString("ON-SCREEN PIANO")}, {"keys", QmlValues::pianoKeys(PianoKeyFace::dock(model_, sounding))}};
 }
 
-void LooperBridge::recordTapped() {
-  screen_.recordTapped();
+// The screen's own state changes with the step, and is announced with the rest.
+void LooperBridge::onScreen(void (LooperScreen::*step)()) {
+  (screen_.*step)();
   refresh();
 }
+
+void LooperBridge::recordTapped() { onScreen(&LooperScreen::recordTapped); }
 
 void LooperBridge::playPauseTapped() { model_.looper().playPauseTapped(); }
 
@@ -269,35 +272,17 @@ void LooperBridge::closeQuantization() {
   refresh();
 }
 
-void LooperBridge::discardAndRecord() {
-  screen_.discardAndRecord();
-  refresh();
-}
+void LooperBridge::discardAndRecord() { onScreen(&LooperScreen::discardAndRecord); }
 
-void LooperBridge::keepLoop() {
-  screen_.keepLoop();
-  refresh();
-}
+void LooperBridge::keepLoop() { onScreen(&LooperScreen::keepLoop); }
 
-void LooperBridge::loopbackIsOff() {
-  screen_.loopbackIsOff();
-  refresh();
-}
+void LooperBridge::loopbackIsOff() { onScreen(&LooperScreen::loopbackIsOff); }
 
-void LooperBridge::useMIDIOnly() {
-  screen_.useMIDIOnly();
-  refresh();
-}
+void LooperBridge::useMIDIOnly() { onScreen(&LooperScreen::useMIDIOnly); }
 
-void LooperBridge::cancelLoopback() {
-  screen_.cancelLoopback();
-  refresh();
-}
+void LooperBridge::cancelLoopback() { onScreen(&LooperScreen::cancelLoopback); }
 
-void LooperBridge::askForName() {
-  screen_.askForName();
-  refresh();
-}
+void LooperBridge::askForName() { onScreen(&LooperScreen::askForName); }
 
 void LooperBridge::saveLoop(const QString& name) {
   screen_.loopName = name.toStdString();

@@ -92,6 +92,7 @@ Q_SIGNALS:
 
 private:
   void refresh();
+  void onScreen(void (LooperScreen::*step)());
   QVariantMap panelState() const;
   QVariantMap loopState() const;
   QVariantMap dialogsState() const;
