@@ -46,7 +46,8 @@ function(zemtrio_test_on_pipewire name)
     set(filter "${ARGV1}")
   endif()
   add_test(NAME ${name}_on_pipewire COMMAND pw-jack $<TARGET_FILE:${name}> --gtest_filter=${filter})
-  set_tests_properties(${name}_on_pipewire PROPERTIES LABELS "jack;pipewire"
+  # Alone: a loaded machine makes PipeWire run late clients a period or more later.
+  set_tests_properties(${name}_on_pipewire PROPERTIES LABELS "jack;pipewire" RUN_SERIAL TRUE
     ENVIRONMENT "ZEMTRIO_TEST_SERVER=pipewire;ZEMTRIO_PREFIX=${CMAKE_BINARY_DIR}")
 endfunction()
 

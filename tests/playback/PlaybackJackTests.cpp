@@ -425,8 +425,10 @@ TEST_F(PlaybackJackTest, StemsSoundWithTheMIDIOfTheirMoment) {
   EXPECT_NEAR(static_cast<double>(first), static_cast<double>(notes[0].frame), driverWander * rate);
   const auto step = static_cast<std::int64_t>(std::lround((moments[1] - moments[0]) * rate));
   const auto loopFrames = static_cast<std::int64_t>(std::lround(rate));
+  // PipeWire runs a client that was late a period later, and its clock does not say so.
+  const double serverJitter = JackTestServer::isPipeWire() ? static_cast<double>(recorder.periodFrames()) : 0;
   for (const std::int64_t expected : {first + step, first + loopFrames, first + loopFrames + step})
-    EXPECT_NEAR(static_cast<double>(clickNear(expected)), static_cast<double>(expected), 1);
+    EXPECT_NEAR(static_cast<double>(clickNear(expected)), static_cast<double>(expected), 1 + serverJitter);
 }
 
 } // namespace zemtrio

@@ -66,8 +66,11 @@ void PlayerRenderer::render(const AudioCycle& cycle, std::span<float* const> out
   if (pendingStart_ != 0) settleStart(cycle);
   if (!timeline_.started || timeline_.paused) {
     lastGain_.reset();
+    renderedUntil_.reset();
     return;
   }
+  catchUp(cycle, retired);
+  renderedUntil_ = cycle.sampleTime + static_cast<std::int64_t>(cycle.frames);
   const GainRamp gain = nextGain(cycle.frames);
   const std::int64_t first = timeline_.anchor - cycle.sampleTime;
   if (first >= static_cast<std::int64_t>(cycle.frames)) return;
@@ -135,6 +138,32 @@ void PlayerRenderer::mixChannel(std::span<const float> samples, double cursor, f
   else
     for (std::size_t i = 0; i < count; ++i)
       out[offset + i] += ramp.at(offset + i) * interpolated(samples, cursor + static_cast<double>(i) * step);
+}
+
+// Audio thread. Cycles the server ran without us are skipped in what plays, so that the player stays on its
+// timeline (a loop's stems stay in step with its MIDI) rather than going on late from where it was. A gap of one
+// period is left alone: PipeWire reports it when it runs a late client, whose cycle is still heard.
+void PlayerRenderer::catchUp(const AudioCycle& cycle, RetiredQueue& retired) noexcept {
+  if (!renderedUntil_) return;
+  const std::int64_t missed = cycle.sampleTime - std::max(*renderedUntil_, timeline_.anchor);
+  if (missed > static_cast<std::int64_t>(cycle.frames)) skip(static_cast<double>(missed) * step_, retired);
+}
+
+// Audio thread: moves the read position on through the queue; a timed buffer not yet started keeps its time.
+void PlayerRenderer::skip(double playerFrames, RetiredQueue& retired) noexcept {
+  while (playerFrames > 0 && head_ != nullptr && (head_->started || head_->hostTime == 0)) {
+    ScheduledBuffer& scheduled = *head_;
+    scheduled.started = true;
+    const double remaining = static_cast<double>(scheduled.buffer->frameLength()) - scheduled.cursor;
+    if (playerFrames < remaining) {
+      scheduled.cursor += playerFrames;
+      return;
+    }
+    playerFrames -= remaining;
+    head_ = scheduled.next;
+    if (head_ == nullptr) tail_ = nullptr;
+    retired.push({.buffer = &scheduled});
+  }
 }
 
 // Audio thread.

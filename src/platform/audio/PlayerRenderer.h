@@ -70,6 +70,8 @@ private:
   void mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t offset, std::size_t count,
                   const GainRamp& gain) const noexcept;
   void dropQueued(RetiredQueue& retired) noexcept;
+  void catchUp(const AudioCycle& cycle, RetiredQueue& retired) noexcept;
+  void skip(double playerFrames, RetiredQueue& retired) noexcept;
   void setTimeline(const Timeline& timeline) noexcept;
   void settleStart(const AudioCycle& cycle) noexcept;
 
@@ -82,6 +84,8 @@ private:
   ScheduledBuffer* head_ = nullptr;
   ScheduledBuffer* tail_ = nullptr;
   Timeline timeline_;
+  // The node sample time just after the last cycle rendered while playing; none while not playing.
+  std::optional<std::int64_t> renderedUntil_;
   SeqLock<Timeline> publishedTimeline_;
   // A start at a host time not reached yet, and the player time it starts from.
   std::uint64_t pendingStart_ = 0;

@@ -33,6 +33,9 @@ public:
 
   // Test thread: renders the next `frames` frames and returns them (silence while interrupted).
   PCMBuffer pull(std::size_t frames);
+  // Test thread: the next `frames` frames go by without the graph, as when a server runs cycles without a client
+  // that was late.
+  void miss(std::size_t frames) noexcept { sampleTime_ += static_cast<std::int64_t>(frames); }
   // Test thread: queues input that the following pulls consume; a buffer with fewer channels repeats its last.
   void feedInput(const PCMBuffer& input);
 

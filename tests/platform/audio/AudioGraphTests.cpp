@@ -95,6 +95,23 @@ TEST_F(AudioGraphTest, APlayingPlayerPlaysItsBuffersBackToBackFromTheNextCycle) 
   EXPECT_EQ(samples(output, 1), expected);
 }
 
+// A server may run cycles without a client that was late: what those cycles held is never heard, and the player goes
+// on where its timeline is, across the end of a buffer too, with every buffer it passed completed. A gap of a single
+// period is how PipeWire reports a late cycle that is still heard: the player goes on from where it was.
+TEST_F(AudioGraphTest, CyclesRunWithoutTheGraphAreSkippedSoThePlayerStaysOnItsTimeline) {
+  PlayerNode& node = player();
+  node.scheduleBuffer(ramp(stereo, 600, 1), {}, record("first"));
+  node.scheduleBuffer(ramp(stereo, 900, 1001), {}, record("second"));
+  node.play();
+  EXPECT_EQ(cycle().channel(0)[0], 1);
+  device.miss(period);
+  EXPECT_EQ(cycle().channel(0)[0], 257);
+  device.miss(2 * period);
+  EXPECT_EQ(cycle().channel(0)[0], 1001 + (5 * period - 600 - period));
+  clock.advance(0.01);
+  EXPECT_EQ(log, (std::vector<std::string>{"first"}));
+}
+
 TEST_F(AudioGraphTest, NothingPlaysBeforePlayAndPlayingAgainChangesNothing) {
   PlayerNode& node = player();
   node.scheduleBuffer(ramp(stereo, 300));
