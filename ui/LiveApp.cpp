@@ -7,11 +7,21 @@
 
 namespace zemtrio {
 
+namespace {
+
+// The stored settings say whether our ports join the system's; the model tells the backend once they are read.
+BackendOptions withoutJoiningPorts(BackendOptions options) {
+  options.connectPorts = false;
+  return options;
+}
+
+} // namespace
+
 // The backend reports on the main executor, as the model expects its services' events.
 LiveApp::LiveApp(const Options& options)
     : midiState_(QueueLabel::midiState), progression_(QueueLabel::progression),
       progressionMIDI_(QueueLabel::progressionMIDI), ukulelePreview_(QueueLabel::ukulelePreview),
-      store_(QueueLabel::applicationIdentifier + ".store"), backend_(openBackend(main_, options.backend)) {
+      store_(QueueLabel::applicationIdentifier + ".store"), backend_(openBackend(main_, withoutJoiningPorts(options.backend))) {
   model_ = AppModel::make(AppEnvironment{*backend_, EngineSamples::fromFolder(SampleResources::directory()), main_,
                                          midiState_, progression_, progressionMIDI_, ukulelePreview_, store_, clock_,
                                          options.storeFolder, std::filesystem::temp_directory_path(), std::nullopt});

@@ -121,6 +121,7 @@ public:
   Q_INVOKABLE void setUkuleleStyle(int index);
   Q_INVOKABLE void setPlayStyle(int index);
   Q_INVOKABLE void setCountInEnabled(bool on);
+  Q_INVOKABLE void setAutoConnectAudioPorts(bool on);
   Q_INVOKABLE void setAlignment(double milliseconds);
   Q_INVOKABLE void resetAlignment();
 

@@ -79,9 +79,11 @@ QVariantMap ModelBridge::settingsState() const {
   const AppSettings& settings = model_.settings();
   const MIDIService& midi = model_.midi();
   QStringList devices{"Automatic"};
+  QStringList devicePorts{""};
   int device = 0;
   for (const MIDIDevice& candidate : midi.devices()) {
     devices.push_back(text(candidate.name));
+    devicePorts.push_back(joined(candidate.ports));
     if (settings.preferredMIDIDeviceID == candidate.id) device = static_cast<int>(devices.size()) - 1;
   }
   const std::optional<MIDIDevice>& connected = midi.connectedDevice();
@@ -90,6 +92,8 @@ QVariantMap ModelBridge::settingsState() const {
   return {{"listenEnabled", settings.listenEnabled},
           {"devices", devices},
           {"device", device},
+          {"devicePorts", devicePorts},
+          {"connectedPorts", connected ? joined(connected->ports) : QString()},
           {"status", text(midi.connectionMessage())},
           {"midiOutput", connected && connected->destination ? "Ready" : "Unavailable"},
           {"messagesReceived", QString::number(midi.receivedMessageCount())},
@@ -111,6 +115,7 @@ QVariantMap ModelBridge::settingsState() const {
           {"difficulty", indexOf(allDifficulties, settings.difficulty)},
           {"countInEnabled", settings.countInEnabled},
           {"routeDescription", text(model_.audio().routeDescription())},
+          {"autoConnectAudioPorts", settings.autoConnectAudioPorts},
           {"recordingInput", text(model_.audio().loopAudio().audioInputDescription())},
           {"alignment", alignment},
           {"alignmentText", QString::number(static_cast<int>(std::trunc(alignment))) + " ms"},
@@ -224,6 +229,8 @@ void ModelBridge::setPlayStyle(int index) {
 }
 
 void ModelBridge::setCountInEnabled(bool on) { model_.updateSettings([on](AppSettings& s) { s.countInEnabled = on; }); }
+
+void ModelBridge::setAutoConnectAudioPorts(bool on) { model_.setAutoConnectAudioPorts(on); }
 
 void ModelBridge::setAlignment(double milliseconds) {
   const double limit = AppSettings::latencyFineAdjustmentLimitMilliseconds;

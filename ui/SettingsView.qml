@@ -90,8 +90,41 @@ Flickable {
         Section {
             title: "MIDI"
             Toggle { title: "Listen to external keyboard"; checked: form.settings.listenEnabled || false; onToggled: on => Model.setListenEnabled(on) }
-            Choice { title: "MIDI device"; options: form.settings.devices || []; current: form.settings.device || 0; onChosen: index => Model.selectDevice(index) }
+            Labelled {
+                title: "MIDI device"
+                ComboBox {
+                    id: devicePicker
+                    objectName: "choice_MIDI device"
+                    readonly property var ports: form.settings.devicePorts || []
+                    focusPolicy: Qt.NoFocus
+                    implicitWidth: 200
+                    model: form.settings.devices || []
+                    currentIndex: form.settings.device || 0
+                    onActivated: index => Model.selectDevice(index)
+                    Accessible.name: "MIDI device"
+                    // Each device with its ports on the server, as a patchbay names them.
+                    delegate: ItemDelegate {
+                        required property int index
+                        required property string modelData
+                        width: devicePicker.popup.width
+                        highlighted: devicePicker.highlightedIndex === index
+                        contentItem: Column {
+                            Text { text: modelData; color: ZemtrioTheme.ink; font.pixelSize: 14 }
+                            Text {
+                                visible: text !== ""
+                                width: parent.width
+                                text: devicePicker.ports[index] || ""
+                                color: ZemtrioTheme.inkSoft
+                                font.pixelSize: 11
+                                elide: Text.ElideMiddle
+                            }
+                        }
+                    }
+                    popup.width: Math.max(width, 360)
+                }
+            }
             Value { title: "Status"; value: form.settings.status || "" }
+            Note { objectName: "connectedPorts"; visible: text !== ""; text: form.settings.connectedPorts || "" }
             Value { title: "MIDI output"; value: form.settings.midiOutput || "" }
             Value { title: "Messages received"; value: form.settings.messagesReceived || "" }
         }
@@ -128,6 +161,7 @@ Flickable {
         Section {
             title: "Looper"
             Toggle { title: "One-bar count-in"; checked: form.settings.countInEnabled || false; onToggled: on => Model.setCountInEnabled(on) }
+            Toggle { title: "Connect to system audio"; checked: form.settings.autoConnectAudioPorts || false; onToggled: on => Model.setAutoConnectAudioPorts(on) }
             Value { title: "Audio route"; value: form.settings.routeDescription || "" }
             Value { title: "Recording input"; value: form.settings.recordingInput || "" }
             ColumnLayout {
@@ -158,6 +192,7 @@ Flickable {
                     onClicked: Model.resetAlignment()
                 }
             }
+            Note { text: "Connecting joins Zemtrio's outputs to the first system playback ports and its inputs to the first capture ports. Turn it off to route them yourself with a patchbay, jack_connect or pw-link." }
             Note { text: "Zemtrio aligns USB audio automatically. Use the adjustment only if recorded attacks consistently sound early or late. Turn Yamaha Audio Loop Back off before recording." }
         }
         Section {

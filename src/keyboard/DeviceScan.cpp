@@ -12,6 +12,10 @@ namespace {
 
 using Table = std::vector<MIDIDevice>;
 
+void addPort(MIDIDevice& device, const MIDIEndpoint& endpoint) {
+  if (!endpoint.portName.empty()) device.ports.push_back(endpoint.portName);
+}
+
 MIDIDevice* entry(Table& table, std::int32_t id) {
   const auto found =
       std::find_if(table.begin(), table.end(), [id](const MIDIDevice& device) { return device.id == id; });
@@ -22,10 +26,10 @@ void addSources(Table& table, const std::vector<MIDIEndpoint>& sources) {
   for (const MIDIEndpoint& source : sources) {
     if (source.ref == 0) continue;
     const Identity found = identity(source);
-    if (MIDIDevice* known = entry(table, found.id))
-      known->source = source.ref;
-    else
-      table.push_back({found.id, found.name, source.ref, std::nullopt});
+    MIDIDevice* device = entry(table, found.id);
+    if (device == nullptr) device = &table.emplace_back(MIDIDevice{found.id, found.name, std::nullopt, std::nullopt});
+    device->source = source.ref;
+    addPort(*device, source);
   }
 }
 
@@ -39,10 +43,10 @@ void addDestinations(Table& table, const std::vector<MIDIEndpoint>& destinations
       return DeviceName::equalIgnoringCase(device.name, found.name);
     });
     const std::int32_t key = sameName != table.end() ? sameName->id : found.id;
-    if (MIDIDevice* known = entry(table, key))
-      known->destination = destination.ref;
-    else
-      table.push_back({found.id, found.name, std::nullopt, destination.ref});
+    MIDIDevice* device = entry(table, key);
+    if (device == nullptr) device = &table.emplace_back(MIDIDevice{found.id, found.name, std::nullopt, std::nullopt});
+    device->destination = destination.ref;
+    addPort(*device, destination);
   }
 }
 
@@ -59,6 +63,7 @@ void joinSplitKeyboard(Table& table) {
       std::find_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.destination.has_value(); });
   if (sender == receiver) return;
   sender->destination = receiver->destination;
+  sender->ports.insert(sender->ports.end(), receiver->ports.begin(), receiver->ports.end());
   table.erase(receiver);
 }
 

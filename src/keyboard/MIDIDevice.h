@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zemtrio {
 
@@ -16,6 +17,8 @@ struct MIDIDevice {
   // Absent for a device that cannot send (or receive).
   std::optional<MIDIEndpointRef> source;
   std::optional<MIDIEndpointRef> destination;
+  // The server's names of its ports, source first, where the platform has them: what a patchbay shows.
+  std::vector<std::string> ports{};
 
   bool operator==(const MIDIDevice&) const = default;
 };

@@ -152,6 +152,8 @@ public:
   bool hasUnsavedLoop() const;
   void updateSettings(const std::function<void(AppSettings&)>& change);
   void selectMIDIDevice(const std::optional<MIDIDevice>& device);
+  // Stored, and told to the backend: on joins our audio ports to the system's now.
+  void setAutoConnectAudioPorts(bool on);
 
   // ----- The screen's own state -----
   void setPresentedSheet(std::optional<PresentedSheet> sheet);

@@ -203,6 +203,12 @@ void AppModel::applySettingsToServices() {
       settings_.effectiveAudioLatencyFineAdjustmentMilliseconds());
 }
 
+void AppModel::setAutoConnectAudioPorts(bool on) {
+  if (settings_.autoConnectAudioPorts == on) return;
+  updateSettings([on](AppSettings& settings) { settings.autoConnectAudioPorts = on; });
+  environment_.backend.setConnectsPorts(on);
+}
+
 void AppModel::selectMIDIDevice(const std::optional<MIDIDevice>& device) {
   AppSettings settings = settings_;
   settings.preferredMIDIDeviceID = device ? std::optional<std::int32_t>(device->id) : std::nullopt;

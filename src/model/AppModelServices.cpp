@@ -83,6 +83,7 @@ void AppModel::finishStartWhenLoaded(StoredState& state) {
   listen_->enabled = settings_.listenEnabled;
   if (!settings_.listenEnabled) listen_->resetTransientState();
   listen_->keyTonic = effectiveSpellingKey();
+  environment_.backend.setConnectsPorts(settings_.autoConnectAudioPorts);
   audio_->start();
   audio_->loopAudio().setLatencyFineAdjustmentMilliseconds(
       settings_.effectiveAudioLatencyFineAdjustmentMilliseconds());

@@ -44,6 +44,7 @@ nlohmann::json appSettingsToJson(const AppSettings& settings) {
     result["audioLatencyFineAdjustmentMilliseconds"] = *settings.audioLatencyFineAdjustmentMilliseconds;
   if (settings.ukuleleStyleSetting)
     result["ukuleleStyleSetting"] = std::string(toString(*settings.ukuleleStyleSetting));
+  if (!settings.autoConnectAudioPorts) result["autoConnectAudioPorts"] = false;
   return result;
 }
 
@@ -66,6 +67,8 @@ AppSettings appSettingsFromJson(const nlohmann::json& value) {
     settings.audioLatencyFineAdjustmentMilliseconds = readDouble(*latency, "audioLatencyFineAdjustmentMilliseconds");
   if (const Json* style = optionalMember(value, "ukuleleStyleSetting"))
     settings.ukuleleStyleSetting = readEnum(*style, "ukuleleStyleSetting", ukuleleStyleTexts);
+  if (const Json* connect = optionalMember(value, "autoConnectAudioPorts"))
+    settings.autoConnectAudioPorts = readBool(*connect, "autoConnectAudioPorts");
   return settings;
 }
 

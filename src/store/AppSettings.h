@@ -28,6 +28,9 @@ struct AppSettings {
   double quantizationStrength = 0;
   std::optional<double> audioLatencyFineAdjustmentMilliseconds;
   std::optional<UkuleleStyle> ukuleleStyleSetting;
+  // Our audio ports join the system's speakers and capture ports. Stored only when off, so that files from before
+  // it read as on.
+  bool autoConnectAudioPorts = true;
 
   // The limit of the fine adjustment handed to the audio engine, either way.
   static constexpr double latencyFineAdjustmentLimitMilliseconds = 100;
@@ -43,7 +46,7 @@ struct AppSettings {
 // Every field under its own name; absent optionals are left out.
 nlohmann::json appSettingsToJson(const AppSettings& settings);
 // All-or-nothing: a missing required field, a wrong type or an unknown raw value throws DecodingError, so the
-// caller falls back to the complete defaults. The three optional fields may be missing or null.
+// caller falls back to the complete defaults. The optional fields may be missing or null.
 AppSettings appSettingsFromJson(const nlohmann::json& value);
 
 } // namespace zemtrio

@@ -119,6 +119,25 @@ TEST(DeviceScan, JoinedDevicesCarryBothEndpointsAndTheirOwnersId) {
   EXPECT_EQ(named.devices, (std::vector<MIDIDevice>{{idOf("Piano"), "Piano", 1, 3}}));
 }
 
+// What a patchbay calls them: a keyboard's ports on the server, its capture first, even when its two directions have
+// different owners.
+TEST(DeviceScan, DevicesCarryTheServersNamesOfTheirPorts) {
+  const auto port = [](MIDIEndpointRef ref, const std::string& owner, const std::string& portName) {
+    return MIDIEndpoint::make(ref, owner, "MIDI 1", portName);
+  };
+  const DeviceScanResult bridged = DeviceScan::scan(
+      {port(1, "Yamaha P-125", "a2j:Yamaha P-125 [20] (capture): Yamaha P-125 MIDI 1"), port(5, "Pad", "")},
+      {port(2, "Yamaha P-125", "a2j:Yamaha P-125 [20] (playback): Yamaha P-125 MIDI 1")}, {});
+  ASSERT_EQ(bridged.devices.size(), 2U);
+  EXPECT_EQ(bridged.devices[0].ports, (std::vector<std::string>{"a2j:Yamaha P-125 [20] (capture): Yamaha P-125 MIDI 1",
+                                                                "a2j:Yamaha P-125 [20] (playback): Yamaha P-125 MIDI 1"}));
+  EXPECT_TRUE(bridged.devices[1].ports.empty());
+  const DeviceScanResult split =
+      DeviceScan::scan({port(1, "Keys In", "keys:capture")}, {port(2, "Keys Out", "keys-out:playback")}, {});
+  ASSERT_EQ(split.devices.size(), 1U);
+  EXPECT_EQ(split.devices[0].ports, (std::vector<std::string>{"keys:capture", "keys-out:playback"}));
+}
+
 TEST(DeviceScan, IdentityIsTheOwnersWithTheEndpointNameForAnUnnamedOwner) {
   EXPECT_EQ(DeviceScan::identity(endpoint(1, "Yamaha P-125", "Port 1")).name, "Yamaha P-125");
   EXPECT_EQ(DeviceScan::identity(endpoint(1, "Yamaha P-125", "Port 1")).id, idOf("Yamaha P-125"));

@@ -195,7 +195,7 @@ TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {
   const auto loop = record.until([](const Json& line) { return line.contains("layers"); }, 20);
   ASSERT_TRUE(loop);
   EXPECT_EQ(record.wait(), 0);
-  ASSERT_TRUE(loop->contains("audioStems"));
+  ASSERT_TRUE(loop->contains("audioStems")) << loop->dump();
   ASSERT_EQ((*loop)["audioStems"].size(), 1U);
   EXPECT_EQ((*loop)["playbackSource"], "audio");
   const Json& stem = (*loop)["audioStems"][0];

@@ -348,12 +348,13 @@ TEST(NativeAudioEngineServerTest, RebuildsOnTheGraphOfAServerThatCameBack) {
   std::vector<std::shared_ptr<PulledBackend>> servers;
   ReconnectingBackend backend(
       main, watcher,
-      [&]() -> std::shared_ptr<Backend> {
+      [&](bool) -> std::shared_ptr<Backend> {
         if (!serverRunning) return nullptr;
         servers.push_back(std::make_shared<PulledBackend>(clock, main, AudioRoute{{"system:playback_1"}, {}}));
         return servers.back();
       },
-      [&](const char* route) { return std::make_shared<PulledBackend>(clock, main, AudioRoute{{route}, {}}, true); });
+      [&](const char* route) { return std::make_shared<PulledBackend>(clock, main, AudioRoute{{route}, {}}, true); },
+      true);
   const auto engine = NativeAudioEngine::make(
       backend,
       {PulledBackend::format, [](int) { return constantBuffer(PulledBackend::format, 48'000, 0.25F); },

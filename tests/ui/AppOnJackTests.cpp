@@ -6,6 +6,7 @@
 #include "ui/ModelBridge.h"
 
 #include "platform/sim/SimulatedBackend.h"
+#include "store/StoreFiles.h"
 
 #include "platform/TemporaryDirectory.h"
 #include "platform/jack/JackProbeClient.h"
@@ -19,8 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zemtrio {
 
@@ -67,6 +73,16 @@ struct LiveWindow {
   QQuickWindow* window = nullptr;
 };
 
+// The server's physical playback ports (named after the device on PipeWire, "system:" on jackd).
+std::vector<std::string> physicalPlaybackPorts(jack_client_t* client) {
+  std::vector<std::string> names;
+  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput)) {
+    for (const char** port = ports; *port != nullptr; ++port) names.emplace_back(*port);
+    jack_free(static_cast<void*>(ports));
+  }
+  return names;
+}
+
 } // namespace
 
 TEST(AppOnJackTest, PlayingCEAndGOnAKeyboardShowsC) {
@@ -101,6 +117,43 @@ TEST(AppOnJackTest, PlayingCEAndGOnAKeyboardShowsC) {
   folder.mkpath(".");
   EXPECT_TRUE(live.window->grabWindow().save(folder.filePath("jack-keyboard-plays-c-e-g.png")));
   for (const std::uint8_t note : notes) EXPECT_TRUE(play(0x80, note));
+}
+
+// Connecting to system audio is a stored setting: off, the app leaves its ports to the user's patchbay; turned on in
+// the settings, its outputs play on the system's speakers at once. The device picker names the keyboard's ports as
+// the server does.
+TEST(AppOnJackTest, TheConnectSettingJoinsTheSpeakersAndThePickerShowsTheKeyboardsPorts) {
+  JackTestServer server;
+  JackProbeClient keyboard(server.name(), uniqueClientName("keyboard"));
+  const std::vector<std::string> speakers = physicalPlaybackPorts(keyboard.client());
+  ASSERT_GE(speakers.size(), 2U);
+  TemporaryDirectory store;
+  AppSettings off;
+  off.autoConnectAudioPorts = false;
+  StoreFiles(store.path(), std::filesystem::temp_directory_path()).saveSettings(off);
+  LiveApp app(optionsFor(server.name(), store));
+  LiveWindow live(app.model());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live.shown("loopButton") != nullptr; }, patience));
+  const auto route = [&] { return app.model().audio().routeDescription(); };
+  EXPECT_EQ(route().find(speakers[0]), std::string::npos) << route();
+
+  live.bridge.openSheet("settings");
+  const auto sheet = [&] { return live.bridge.sheet(); };
+  const auto keyboardEntry = [&] { return sheet().value("devices").toStringList().indexOf(keyboard.name().c_str()); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardEntry() > 0; }, patience));
+  EXPECT_EQ(sheet().value("devicePorts").toStringList().value(keyboardEntry()),
+            QString::fromStdString(keyboard.port("midi_out") + " · " + keyboard.port("midi_in")));
+  EXPECT_EQ(sheet().value("connectedPorts").toString(),
+            QString::fromStdString(keyboard.port("midi_out") + " · " + keyboard.port("midi_in")));
+  EXPECT_FALSE(sheet().value("autoConnectAudioPorts").toBool());
+
+  live.bridge.setAutoConnectAudioPorts(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return route() == speakers[0] + ", " + speakers[1]; }, patience)) << route();
+  EXPECT_TRUE(sheet().value("autoConnectAudioPorts").toBool());
+  EXPECT_TRUE(StoreFiles(store.path(), std::filesystem::temp_directory_path()).loadSettings().value.autoConnectAudioPorts);
+  const QDir folder(QString::fromUtf8(ZEMTRIO_SCREENSHOT_DIR));
+  folder.mkpath(".");
+  EXPECT_TRUE(live.window->grabWindow().save(folder.filePath("jack-settings-connect-and-ports.png")));
 }
 
 TEST(AppOnJackTest, WithoutAServerTheWindowSaysWhereItsSoundGoes) {

@@ -21,6 +21,9 @@ public:
   virtual bool isSimulated() const noexcept = 0;
   // True once the audio server this backend talks to has gone away: nothing of it works any more.
   virtual bool lostItsServer() const noexcept { return false; }
+  // Whether our audio ports join the system's first physical ports: on joins them now (and at every later open of a
+  // server); off makes no more joins and leaves those there, which may be the user's own. Main thread.
+  virtual void setConnectsPorts(bool /*connects*/) {}
   // Where the audio graph's notifications go. A backend that changes its graph keeps it on the new graph and
   // raises a reset there, so that the engine rebuilds.
   virtual void setAudioNotificationHandler(AudioGraph::NotificationHandler handler) {

@@ -11,19 +11,23 @@
 namespace zemtrio {
 
 ReconnectingBackend::ReconnectingBackend(Executor& events, Executor& watcher, Opener openServer,
-                                         std::function<std::shared_ptr<Backend>(const char* route)> simulated)
-    : openServer_(std::move(openServer)), simulated_(std::move(simulated)), midi_(events), watcher_(&watcher) {
+                                         std::function<std::shared_ptr<Backend>(const char* route)> simulated,
+                                         bool connectPorts)
+    : openServer_(std::move(openServer)), connectsPorts_(connectPorts), simulated_(std::move(simulated)),
+      midi_(events), watcher_(&watcher) {
   start();
 }
 
 // Loading the module throws when it, or JACK's library, is missing: then no server will ever be found.
 ReconnectingBackend::ReconnectingBackend(Executor& events, const BackendOptions& options)
-    : openServer_([&events, options] {
+    : openServer_([&events, options](bool connectPorts) {
         const auto open = reinterpret_cast<JackModuleEntry::Function>(
             SharedModule::entry(JackModuleEntry::moduleName, JackModuleEntry::entryName));
-        return open(events, options);
+        BackendOptions now = options;
+        now.connectPorts = connectPorts;
+        return open(events, now);
       }),
-      simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
+      connectsPorts_(options.connectPorts), simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
       midi_(events), ownWatcher_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".backend")),
       watcher_(ownWatcher_.get()) {
   start();
@@ -39,7 +43,7 @@ void ReconnectingBackend::start() {
   std::shared_ptr<Backend> server;
   bool serverMissing = false;
   try {
-    server = openServer_();
+    server = openServer_(connectsPorts_);
   } catch (const std::runtime_error&) {
     serverMissing = true;
   }
@@ -59,7 +63,7 @@ void ReconnectingBackend::watch() {
   }
   std::shared_ptr<Backend> server;
   try {
-    server = openServer_();
+    server = openServer_(connectsPorts_);
   } catch (const std::runtime_error&) {
     return;
   }
@@ -86,6 +90,11 @@ void ReconnectingBackend::setAudioNotificationHandler(AudioGraph::NotificationHa
   std::lock_guard lock(mutex_);
   audioHandler_ = std::move(handler);
   current_->audio().setNotificationHandler(audioHandler_);
+}
+
+void ReconnectingBackend::setConnectsPorts(bool connects) {
+  connectsPorts_ = connects;
+  current()->setConnectsPorts(connects);
 }
 
 std::shared_ptr<Backend> ReconnectingBackend::current() const {

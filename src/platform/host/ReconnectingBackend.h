@@ -6,6 +6,7 @@
 #include "platform/runtime/SerialQueue.h"
 #include "platform/runtime/TaskHandle.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,14 +21,14 @@ namespace zemtrio {
 // references); the audio graph is the current backend's, and a switch raises a reset on the new one.
 class ReconnectingBackend final : public Backend {
 public:
-  // A running server's backend, or nothing.
-  using Opener = std::function<std::shared_ptr<Backend>()>;
+  // A running server's backend, or nothing; its audio ports joined to the system's when asked to.
+  using Opener = std::function<std::shared_ptr<Backend>(bool connectPorts)>;
   static constexpr double watchInterval = 1;
 
   // Watches on `watcher` (a ManualExecutor in tests), which must outlive the backend. `simulated` makes the
   // stand-in for when no server runs, with the route text it is given. Notifications go to `events`.
   ReconnectingBackend(Executor& events, Executor& watcher, Opener openServer,
-                      std::function<std::shared_ptr<Backend>(const char* route)> simulated);
+                      std::function<std::shared_ptr<Backend>(const char* route)> simulated, bool connectPorts);
   // Watches on a thread of its own; opens JACK through its module with `options`.
   ReconnectingBackend(Executor& events, const BackendOptions& options);
   ~ReconnectingBackend() override;
@@ -38,6 +39,8 @@ public:
   bool isSimulated() const noexcept override;
   // Kept across switches: the new graph gets it, and a reset.
   void setAudioNotificationHandler(AudioGraph::NotificationHandler handler) override;
+  // The current server's backend, and every one opened later.
+  void setConnectsPorts(bool connects) override;
 
 private:
   void start();
@@ -46,6 +49,7 @@ private:
   std::shared_ptr<Backend> current() const;
 
   Opener openServer_;
+  std::atomic<bool> connectsPorts_;
   std::function<std::shared_ptr<Backend>(const char* route)> simulated_;
   SwitchingMIDIPlatform midi_;
   mutable std::mutex mutex_;

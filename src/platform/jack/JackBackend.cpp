@@ -107,6 +107,10 @@ void JackBackend::start(bool connectPorts) {
                              });
 }
 
+void JackBackend::setConnectsPorts(bool connects) {
+  if (connects && active_ && !serverGone_) connectPhysicalPorts();
+}
+
 void JackBackend::registerAudioPorts() {
   const auto audio = JACK_DEFAULT_AUDIO_TYPE;
   outputs_ = {jack_port_register(client_.get(), "out_1", audio, JackPortIsOutput, 0),

@@ -38,6 +38,7 @@ public:
   MIDIPlatform& midi() noexcept override { return *midi_; }
   bool isSimulated() const noexcept override { return false; }
   bool lostItsServer() const noexcept override { return serverGone_; }
+  void setConnectsPorts(bool connects) override;
   // The name the server gave us ("Zemtrio", or with a suffix when that was taken).
   std::string jackClientName() const;
 

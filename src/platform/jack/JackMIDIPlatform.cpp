@@ -111,7 +111,7 @@ std::vector<MIDIEndpoint> JackMIDIPlatform::endpoints(unsigned long direction) {
       const auto [entry, added] = refs_.try_emplace(full, nextRef_);
       if (added) ++nextRef_;
       const JackPortName split = JackPortName::of(full);
-      found.push_back(MIDIEndpoint::make(entry->second, split.owner, split.endpoint));
+      found.push_back(MIDIEndpoint::make(entry->second, split.owner, split.endpoint, full));
     }
   }
   jack_free(static_cast<void*>(names));

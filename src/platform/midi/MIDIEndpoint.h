@@ -18,9 +18,12 @@ struct MIDIEndpoint {
   std::string ownerName; // the device (or program) that owns it
   std::int32_t uniqueID = 0;
   std::int32_t ownerUniqueID = 0;
+  // The server's own name of the port (JACK: "client:port"); empty where there is none.
+  std::string portName{};
 
-  static MIDIEndpoint make(MIDIEndpointRef ref, const std::string& ownerName, const std::string& name) {
-    return {ref, name, ownerName, MIDIUniqueID::ofEndpoint(ownerName, name), MIDIUniqueID::of(ownerName)};
+  static MIDIEndpoint make(MIDIEndpointRef ref, const std::string& ownerName, const std::string& name,
+                           const std::string& portName = {}) {
+    return {ref, name, ownerName, MIDIUniqueID::ofEndpoint(ownerName, name), MIDIUniqueID::of(ownerName), portName};
   }
 
   bool operator==(const MIDIEndpoint&) const = default;

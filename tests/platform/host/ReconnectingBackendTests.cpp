@@ -28,8 +28,11 @@ public:
   MIDIPlatform& midi() noexcept override { return *midi_; }
   bool isSimulated() const noexcept override { return simulated_; }
   bool lostItsServer() const noexcept override { return lost_; }
+  void setConnectsPorts(bool connects) override { connectsPorts = connects; }
 
   SimulatedMIDIPlatform& devices() noexcept { return *midi_; }
+  // As opened, then as last asked.
+  bool connectsPorts = false;
   void loseServer() noexcept { lost_ = true; }
 
 private:
@@ -50,6 +53,7 @@ struct ReconnectingBackendTest : testing::Test {
   bool serverRunning = false;
   bool moduleMissing = false;
   int opens = 0;
+  bool connectPorts = true;
   std::vector<std::weak_ptr<FakeBackend>> servers; // every server backend opened, not kept alive by the test
   std::vector<std::string> sourcesAtNotification;
   int notifications = 0;
@@ -58,16 +62,18 @@ struct ReconnectingBackendTest : testing::Test {
   void start() {
     backend = std::make_unique<ReconnectingBackend>(
         events, watcher,
-        [this]() -> std::shared_ptr<Backend> {
+        [this](bool joinPorts) -> std::shared_ptr<Backend> {
           ++opens;
           if (moduleMissing) throw std::runtime_error("zemtrio-jack.so: cannot open shared object file");
           if (!serverRunning) return nullptr;
           auto server = std::make_shared<FakeBackend>(clock, events, false, serverRoute);
+          server->connectsPorts = joinPorts;
           server->devices().plug(VirtualMIDIDevice::keyboard("Yamaha P-125"));
           servers.push_back(server);
           return server;
         },
-        [this](const char* route) { return std::make_shared<FakeBackend>(clock, events, true, route); });
+        [this](const char* route) { return std::make_shared<FakeBackend>(clock, events, true, route); },
+        connectPorts);
     backend->midi().setNotificationHandler([this] {
       ++notifications;
       sourcesAtNotification.clear();
@@ -85,9 +91,40 @@ struct ReconnectingBackendTest : testing::Test {
   void nextWatch() { clock.advance(ReconnectingBackend::watchInterval); }
 
   std::string route() const { return backend->audio().route().description(); }
+
+  // Whether the server backend opened `index`-th (and still open) joins the system's ports.
+  bool joinsPorts(std::size_t index) const {
+    const std::shared_ptr<FakeBackend> server = servers.at(index).lock();
+    return server != nullptr && server->connectsPorts;
+  }
 };
 
 } // namespace
+
+// The setting to join the system's ports reaches the server's backend at once, and every one opened after it.
+TEST_F(ReconnectingBackendTest, JoiningTheSystemsPortsIsAskedOfTheServerNowAndOfEveryLaterOne) {
+  serverRunning = true;
+  connectPorts = false;
+  start();
+  ASSERT_EQ(servers.size(), 1U);
+  ASSERT_FALSE(servers[0].expired());
+  EXPECT_FALSE(joinsPorts(0));
+  backend->setConnectsPorts(true);
+  EXPECT_TRUE(joinsPorts(0));
+  serverStops();
+  nextWatch();
+  serverRunning = true;
+  nextWatch();
+  ASSERT_EQ(servers.size(), 2U);
+  EXPECT_TRUE(joinsPorts(1));
+  backend->setConnectsPorts(false);
+  serverStops();
+  nextWatch();
+  serverRunning = true;
+  nextWatch();
+  ASSERT_EQ(servers.size(), 3U);
+  EXPECT_FALSE(joinsPorts(2));
+}
 
 TEST_F(ReconnectingBackendTest, WithoutAServerItIsSimulatedUntilOneStarts) {
   start();
