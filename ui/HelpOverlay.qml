@@ -42,7 +42,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 12
                         Text {
-                            Layout.preferredWidth: 200
+                            Layout.preferredWidth: Math.min(200, list.width * 0.4)
                             text: modelData.keys
                             color: ZemtrioTheme.ink
                             font.family: ZemtrioTheme.monospace

@@ -182,16 +182,14 @@ ColumnLayout {
             onChosen: index => Looper.setMeter(index)
             Accessible.name: "Meter"
         }
-        Switch {
+        ToggleSwitch {
             objectName: "countIn"
             enabled: panel.state.editable
-            focusPolicy: Qt.NoFocus
             checked: panel.state.countIn
             text: "COUNT-IN 1 BAR"
             font.family: ZemtrioTheme.monospace
             font.pixelSize: 10
             font.weight: Font.DemiBold
-            palette.dark: ZemtrioTheme.tape
             onToggled: Looper.setCountIn(checked)
         }
     }

@@ -51,6 +51,7 @@ Item {
                     objectName: "looperEmptyState"
                     visible: !view.panel.hasLoop
                     Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignHCenter
                     Layout.minimumHeight: 170
                     spacing: 12
                     SymbolIcon { Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 36; Layout.preferredHeight: 36; lineWidth: 1.2; symbol: "metronome" }

@@ -51,11 +51,9 @@ Flickable {
         id: toggle
         property bool checked: false
         signal toggled(bool on)
-        Switch {
+        ToggleSwitch {
             objectName: "switch_" + toggle.title
-            focusPolicy: Qt.NoFocus
             checked: toggle.checked
-            palette.dark: ZemtrioTheme.tape
             onToggled: toggle.toggled(checked)
             Accessible.name: toggle.title
         }

@@ -143,6 +143,15 @@ void AppWindow::screenshot(const std::string& name) {
   EXPECT_TRUE(image.save(folder.filePath(QString::fromStdString(name) + ".png"))) << name;
 }
 
+void AppWindow::screenshots(const std::string& name) {
+  const QSize size = window_->size();
+  resize(laptop);
+  screenshot(name);
+  resize(phone);
+  screenshot(name + "-phone");
+  resize(size);
+}
+
 // Bindings update at once; layouts are placed when the window polishes, before its next frame.
 void AppWindow::redraw() {
   QCoreApplication::processEvents();

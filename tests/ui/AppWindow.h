@@ -53,6 +53,8 @@ public:
 
   // Saves what the window shows as screenshots/NAME.png under the build folder.
   void screenshot(const std::string& name);
+  // The same at the laptop's size (NAME.png) and the phone's (NAME-phone.png); the window keeps its size.
+  void screenshots(const std::string& name);
 
 private:
   void redraw();

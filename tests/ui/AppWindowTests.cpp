@@ -53,7 +53,7 @@ TEST(AppWindowTest, AChordPlayedTwiceOnTheKeyboardInProgressionModeAddsAStep) {
   ASSERT_TRUE(app.isShown("step0"));
   EXPECT_TRUE(app.shownTexts().contains("I"));
   EXPECT_TRUE(app.isShown("suggestion0"));
-  app.screenshot("playing-c-twice-adds-a-step");
+  app.screenshots("playing-c-twice-adds-a-step");
 }
 
 TEST(AppWindowTest, SpacePlaysTheProgressionAndHighlightsTheStepPlaying) {
@@ -68,7 +68,7 @@ TEST(AppWindowTest, SpacePlaysTheProgressionAndHighlightsTheStepPlaying) {
   app.wait(2.2);
   EXPECT_FALSE(app.item("step0")->property("selected").toBool());
   EXPECT_TRUE(app.item("step1")->property("selected").toBool());
-  app.screenshot("space-plays-the-second-step");
+  app.screenshots("space-plays-the-second-step");
   app.click("playButton");
   EXPECT_FALSE(app.model().isProgressionPlaying());
   EXPECT_FALSE(app.item("step1")->property("selected").toBool());
@@ -95,7 +95,7 @@ TEST(AppWindowTest, TheHelpOverlayListsTheShortcutsAndClosesWithEscape) {
   ASSERT_TRUE(app.isShown("helpOverlay"));
   EXPECT_TRUE(app.shownTexts().contains("Confirm the chord"));
   EXPECT_TRUE(app.shownTexts().contains("Looper: record, or stop"));
-  app.screenshot("help-overlay");
+  app.screenshots("help-overlay");
   app.key(Qt::Key_Escape);
   EXPECT_FALSE(app.isShown("helpOverlay"));
 }
@@ -216,7 +216,7 @@ TEST(AppWindowTest, AFailureShowsInTheAlertUntilOK) {
   ASSERT_TRUE(app.isShown("errorAlert"));
   EXPECT_EQ(app.text("errorMessage").toStdString(), NativeAudioEngine::outputUnavailable.localizedDescription());
   EXPECT_TRUE(app.shownTexts().contains("Zemtrio"));
-  app.screenshot("an-error");
+  app.screenshots("an-error");
   app.key(Qt::Key_Space);
   EXPECT_FALSE(app.model().isProgressionPlaying()) << "the shortcuts wait while the alert is up";
   app.click("errorOK");

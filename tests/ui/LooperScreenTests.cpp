@@ -68,9 +68,7 @@ TEST(LooperScreenTest, AnEmptyLooperIsReadyAndOffersOnlyWhatCanBeDone) {
   EXPECT_TRUE(app.item("tapTempo")->isEnabled());
   app.click("meter_3/4");
   EXPECT_EQ(app.model().looper().meter(), MusicalMeter::threeFour);
-  app.screenshot("looper-empty");
-  app.resize(AppWindow::phone);
-  app.screenshot("looper-empty-phone");
+  app.screenshots("looper-empty");
 }
 
 TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported) {
@@ -84,7 +82,7 @@ TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported
     EXPECT_TRUE(shows(app, "4/4 · 120 BPM"));
     EXPECT_FALSE(app.item("tapTempo")->isEnabled()) << "the tempo belongs to the loop now";
     EXPECT_TRUE(app.accessibleNames().contains("Pause loop"));
-    app.screenshot("looper-a-loop");
+    app.screenshots("looper-a-loop");
 
     // An overdub from the next boundary, one loop long.
     app.click("overdubButton");
@@ -102,10 +100,23 @@ TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported
     EXPECT_TRUE(shows(app, "50% toward 1/16 grid"));
     app.click("strength3");
     EXPECT_TRUE(app.model().looper().quantizationPreview());
-    app.screenshot("looper-quantize-preview");
+    app.screenshots("looper-quantize-preview");
     app.click("cancelPreview");
     EXPECT_FALSE(app.model().looper().quantizationPreview());
     EXPECT_FALSE(app.isShown("quantizeDialog"));
+
+    // Quantized for good, then undone: the layers come back as played.
+    const std::vector<LoopLayer> played = app.model().looper().currentLoop()->layers;
+    EXPECT_FALSE(app.isShown("undoQuantization"));
+    app.click("quantize");
+    app.click("strength3");
+    app.click("applyPreview");
+    EXPECT_FALSE(app.isShown("quantizeDialog"));
+    EXPECT_NE(app.model().looper().currentLoop()->layers, played);
+    app.screenshots("looper-quantized");
+    app.click("undoQuantization");
+    EXPECT_EQ(app.model().looper().currentLoop()->layers, played);
+    EXPECT_FALSE(app.isShown("undoQuantization"));
 
     // Saved under a name.
     app.click("saveLoop");
@@ -125,7 +136,7 @@ TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported
     char header[4] = {};
     file.read(header, 4);
     EXPECT_EQ(std::string(header, 4), "MThd");
-    app.screenshot("looper-export");
+    app.screenshots("looper-export");
     app.click("exportDone");
     EXPECT_FALSE(app.isShown("exportSheet"));
   }
@@ -148,7 +159,7 @@ TEST(LooperScreenTest, RecordingOverALoopAsksFirstAndCancelKeepsIt) {
   app.click("loopRecordButton");
   ASSERT_TRUE(app.isShown("newLoopDialog"));
   EXPECT_TRUE(shows(app, "Save the current loop first if you want to keep it."));
-  app.screenshot("looper-new-loop");
+  app.screenshots("looper-new-loop");
   app.click("keepLoop");
   EXPECT_TRUE(app.model().looper().currentLoop());
   app.click("loopRecordButton");

@@ -26,7 +26,7 @@ TEST(SheetsTest, TheLibraryListsMajorThenMinorAndAppliesATemplate) {
   EXPECT_TRUE(shows(app, "Major"));
   EXPECT_TRUE(shows(app, "Minor"));
   EXPECT_TRUE(shows(app, "Axis (pop)"));
-  app.screenshot("sheet-library");
+  app.screenshots("sheet-library");
   app.click("template_axis");
   EXPECT_FALSE(app.isShown("sheet"));
   EXPECT_EQ(app.model().progression().size(), 4U);
@@ -44,7 +44,7 @@ TEST(SheetsTest, SavingAProgressionWithoutANameStoresItUntitledAndLoadsBack) {
   ASSERT_EQ(app.model().savedProgressions().size(), 1U);
   EXPECT_EQ(app.model().savedProgressions().front().name, "Untitled progression");
   EXPECT_TRUE(shows(app, "C · G · Am · F"));
-  app.screenshot("sheet-saved-progressions");
+  app.screenshots("sheet-saved-progressions");
   app.model().clearProgression();
   app.click("savedProgression0");
   EXPECT_EQ(app.model().progression().size(), 4U);
@@ -79,7 +79,7 @@ TEST(SheetsTest, SavedLoopsShowTheirTempoMeterLayersAndSoundAndOpenInTheLooper) 
   EXPECT_TRUE(shows(app, "Morning"));
   EXPECT_TRUE(shows(app, "120 BPM · 4/4 · 1 layer"));
   EXPECT_TRUE(shows(app, "MIDI"));
-  app.screenshot("sheet-saved-loops");
+  app.screenshots("sheet-saved-loops");
   app.drag("savedLoop0", {-60, 0}, 12);
   app.wait(0.3);
   app.click("deleteLoop");
@@ -97,12 +97,13 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
     ASSERT_EQ(app.text("sheetTitle"), "Settings");
     for (const char* text : {"Listen to external keyboard", "MIDI device", "Status", "MIDI output", "Messages received",
                              "Scale-degree labels", "Accidentals", "Tonic", "Mode", "Lock key", "Zemtrio sound",
-                             "Playback style", "Solo difficulty", "One-bar count-in", "Audio route", "Recording input",
+                             "Playback style", "Solo difficulty", "One-bar count-in", "Connect to system audio", "Audio route",
+                             "Recording input",
                              "USB audio alignment", "Progressions", "Loops", "Audio-backed",
                              "Virtual Keyboard connected", "Ready", "0 ms"})
       EXPECT_TRUE(shows(app, text)) << text;
     EXPECT_FALSE(shows(app, "Ukulele style"));
-    app.screenshot("sheet-settings");
+    app.screenshots("sheet-settings");
 
     app.click("switch_Listen to external keyboard");
     EXPECT_TRUE(app.model().settings().listenEnabled);
@@ -110,6 +111,12 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
     EXPECT_TRUE(app.model().settings().showScaleDegrees);
     app.click("switch_Lock key");
     EXPECT_TRUE(app.model().key().locked);
+    app.click("switch_Zemtrio sound");
+    EXPECT_FALSE(app.model().settings().soundEnabled);
+    app.click("switch_One-bar count-in");
+    EXPECT_FALSE(app.model().looper().countInEnabled());
+    app.click("switch_Connect to system audio");
+    EXPECT_FALSE(app.model().settings().autoConnectAudioPorts);
     QQuickItem* slider = app.item("alignmentSlider");
     ASSERT_NE(slider, nullptr);
     app.click(slider, {2, slider->height() / 2});
@@ -123,6 +130,9 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
   AppWindow again(AppWindow::laptop, onFolder);
   EXPECT_TRUE(again.model().settings().listenEnabled);
   EXPECT_TRUE(again.model().settings().showScaleDegrees);
+  EXPECT_FALSE(again.model().settings().soundEnabled);
+  EXPECT_FALSE(again.model().looper().countInEnabled());
+  EXPECT_FALSE(again.model().settings().autoConnectAudioPorts);
 }
 
 } // namespace zemtrio
