@@ -1,5 +1,5 @@
 // People command "render": bounces a progression through the sample renderer, as the app plays it,
-// into a WAV (32-bit float or 16-bit) or m4a file, with the release of the last notes.
+// into a WAV (32-bit float or 16-bit), m4a, FLAC or Opus file, with the release of the last notes.
 
 #include "Arguments.h"
 #include "CommandLine.h"
@@ -42,11 +42,13 @@ constexpr int maximumBars = 10'000;
 // Sample rates a file may have (as a sound card's).
 constexpr int lowestRate = 8'000;
 constexpr int highestRate = 192'000;
+// The one rate of an .opus file.
+constexpr int opusRate = 48'000;
 // Renders of more audio than this show a progress bar on a terminal.
 constexpr double longRenderSeconds = 60;
 
 struct RenderJob {
-  enum class Encoding { floatWave, sixteenBitWave, aac };
+  enum class Encoding { floatWave, sixteenBitWave, aac, flac, opus };
 
   ProgressionPlaybackSnapshot snapshot;
   int bars = 0;
@@ -77,14 +79,23 @@ RenderJob readJob(const std::vector<std::string>& args) {
   std::string extension = job.out.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return std::tolower(c); });
-  if (extension != ".wav" && extension != ".m4a") throw UsageError("--out must name a .wav or .m4a file");
+  const std::map<std::string, RenderJob::Encoding> encodings{{".wav", RenderJob::Encoding::floatWave},
+                                                             {".m4a", RenderJob::Encoding::aac},
+                                                             {".flac", RenderJob::Encoding::flac},
+                                                             {".opus", RenderJob::Encoding::opus}};
+  const auto encoding = encodings.find(extension);
+  if (encoding == encodings.end()) throw UsageError("--out must name a .wav, .m4a, .flac or .opus file");
   const auto format = line.value("--format");
   if (format && extension != ".wav") throw UsageError("--format applies to WAV files only");
   if (format && *format != "float" && *format != "16")
     throw UsageError("--format must be float or 16, not '" + *format + "'");
-  job.encoding = extension == ".m4a" ? RenderJob::Encoding::aac
-                 : format == "16"    ? RenderJob::Encoding::sixteenBitWave
-                                     : RenderJob::Encoding::floatWave;
+  job.encoding = format == "16" ? RenderJob::Encoding::sixteenBitWave : encoding->second;
+  if (job.encoding == RenderJob::Encoding::opus) {
+    if (job.rate && *job.rate != opusRate)
+      throw UsageError("--rate must be " + std::to_string(opusRate) + " for an .opus file (Opus runs at 48 kHz), not " +
+                       std::to_string(static_cast<int>(*job.rate)));
+    job.rate = opusRate;
+  }
   return job;
 }
 
@@ -139,6 +150,10 @@ private:
       return Writer(std::in_place_type<PCM16WaveWriter>, job.out, format);
     case RenderJob::Encoding::aac:
       return Writer(std::in_place_type<AudioFileWriter>, job.out, AudioFileType::m4a, format);
+    case RenderJob::Encoding::flac:
+      return Writer(std::in_place_type<AudioFileWriter>, job.out, AudioFileType::flac, format);
+    case RenderJob::Encoding::opus:
+      return Writer(std::in_place_type<AudioFileWriter>, job.out, AudioFileType::opus, format);
     case RenderJob::Encoding::floatWave:
       break;
     }
@@ -230,9 +245,10 @@ int renderCommand(const std::vector<std::string>& args) {
 void addSoundCommands(CommandTable& commands) {
   commands["render"] = {"render [--instrument piano|ukulele] [--style S] [--ukulele-style S] [--bpm N] [--bars N] "
                         "[--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] [--seed N] "
-                        "[--key TONIC --mode major|minor] [--format float|16] [--rate HZ] --out FILE.wav|FILE.m4a "
-                        "CHORD...",
-                        "Renders the progression as it plays to an audio file (WAV or m4a).", renderCommand};
+                        "[--key TONIC --mode major|minor] [--format float|16] [--rate HZ] "
+                        "--out FILE.wav|FILE.m4a|FILE.flac|FILE.opus CHORD...",
+                        "Renders the progression as it plays to an audio file (WAV, m4a, FLAC or Opus at 48 kHz).",
+                        renderCommand};
 }
 
 } // namespace zemtrio

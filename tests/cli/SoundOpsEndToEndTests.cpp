@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -81,6 +82,44 @@ TEST_F(RenderCommand, SixteenBitWaveAndM4aHoldTheSameBounce) {
   EXPECT_GT(rms(aac.readAll(), 0, 4 * 44100), 0.01);
 }
 
+// The same bounce in every kind of file: FLAC keeps it to 24 bits, the two lossy coders close to it, each as long
+// as the float WAV of its rate (Opus runs at 48 kHz only).
+TEST_F(RenderCommand, FlacOpusAndM4aHoldTheSameBounceAsTheWave) {
+  struct Case {
+    const char* name;
+    const char* rateOption;
+    double signalToNoiseAtLeast; // dB; 0: within a 24-bit step
+  };
+  const Case cases[] = {{"x.flac", "", 0}, {"x.m4a", "", 20}, {"x.opus", "--rate 48000 ", 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(std::string("render --bars 4 --melody ") + c.rateOption + "--out '" + file("x.wav").string() +
+                  "' C G Am F"),
+              0);
+    ASSERT_EQ(run(std::string("render --bars 4 --melody --out '") + file(c.name).string() + "' C G Am F"), 0);
+    const PCMBuffer wave = AudioFileReader(file("x.wav")).readAll();
+    const PCMBuffer coded = AudioFileReader(file(c.name)).readAll();
+    ASSERT_EQ(coded.format(), wave.format());
+    ASSERT_EQ(coded.frameLength(), wave.frameLength());
+    double signal = 0;
+    double noise = 0;
+    float largest = 0;
+    for (std::size_t channel = 0; channel < wave.format().channelCount; ++channel)
+      for (std::size_t i = 0; i < wave.frameLength(); ++i) {
+        const float difference = coded.channel(channel)[i] - wave.channel(channel)[i];
+        signal += wave.channel(channel)[i] * wave.channel(channel)[i];
+        noise += difference * difference;
+        largest = std::max(largest, std::fabs(difference));
+      }
+    if (c.signalToNoiseAtLeast == 0) {
+      EXPECT_LE(largest, std::ldexp(1.0F, -23));
+      EXPECT_LT(std::filesystem::file_size(file(c.name)), std::filesystem::file_size(file("x.wav")) / 2);
+    } else {
+      EXPECT_GE(10 * std::log10(signal / noise), c.signalToNoiseAtLeast);
+    }
+  }
+}
+
 TEST_F(RenderCommand, SameOptionsGiveTheSameFileAndAnotherSeedAnotherMelody) {
   const auto bounce = [&](const std::string& name, const std::string& seed) {
     return run("render --bars 4 --melody --no-accompaniment --difficulty advanced --format 16 --seed " + seed +
@@ -125,6 +164,8 @@ TEST_F(RenderCommand, BadUsageExitsWithTwoAndAnUnwritableFileWithOne) {
       "render" + out + " --rate 7999 C",
       "render" + out + " --rate 192001 C",
       "render" + out + " --rate fast C",
+      "render --out '" + file("x.ogg").string() + "' C",
+      "render --rate 44100 --out '" + file("x.opus").string() + "' C",
   };
   for (const std::string& arguments : badUsage) EXPECT_EQ(run(arguments), 2) << arguments;
   EXPECT_FALSE(std::filesystem::exists(file("x.wav")));

@@ -2,6 +2,7 @@
 #include "platform/audiofile/QuotedFileName.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,16 @@ bool described(const AVStream* stream) {
          parameters->ch_layout.nb_channels > 0 && stream->duration != AV_NOPTS_VALUE;
 }
 
+// Ogg Opus counts the encoder's priming (the header's pre-skip, at 48 kHz as its decoder) in the stream's length;
+// the decoder drops it.
+std::int64_t primingCountedInLength(const AVCodecParameters& parameters) {
+  constexpr int headSize = 19;
+  if (parameters.codec_id != AV_CODEC_ID_OPUS || parameters.extradata_size < headSize ||
+      std::memcmp(parameters.extradata, "OpusHead", 8) != 0)
+    return 0;
+  return parameters.extradata[10] | (parameters.extradata[11] << 8);
+}
+
 } // namespace
 
 FFmpegFileDecoder::FFmpegFileDecoder(const std::filesystem::path& path) : name_(quotedFileName(path)) {
@@ -27,7 +38,7 @@ FFmpegFileDecoder::FFmpegFileDecoder(const std::filesystem::path& path) : name_(
   openCodec();
   format_ = {static_cast<double>(codec_->sample_rate), static_cast<std::size_t>(codec_->ch_layout.nb_channels)};
   if (stream_->duration == AV_NOPTS_VALUE) check(AVERROR_INVALIDDATA, "find the length of");
-  length_ = std::max<std::int64_t>(frames(stream_->duration), 0);
+  length_ = std::max<std::int64_t>(frames(stream_->duration) - primingCountedInLength(*stream_->codecpar), 0);
   if (av_get_exact_bits_per_sample(codec_->codec_id) == 0) seekPreroll_ = compressedSeekPreroll;
 }
 

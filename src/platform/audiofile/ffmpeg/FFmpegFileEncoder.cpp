@@ -3,34 +3,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
 #include <stdexcept>
 
 namespace zemtrio {
 
 namespace {
 
-struct Settings {
-  const char* muxer;
-  AVCodecID codec;
-  std::int64_t bitRate;
-};
+// FFmpeg's own Opus encoder is experimental; libopus is the one to use.
+const AVCodec* encoderFor(AVCodecID codecID) {
+  return codecID == AV_CODEC_ID_OPUS ? avcodec_find_encoder_by_name("libopus") : avcodec_find_encoder(codecID);
+}
 
-Settings settings(AudioFileType type) {
-  switch (type) {
-  case AudioFileType::caf:
-    return {"caf", AV_CODEC_ID_PCM_F32LE, 0};
-  case AudioFileType::wav:
-    return {"wav", AV_CODEC_ID_PCM_F32LE, 0};
-  case AudioFileType::m4a:
-    return {"ipod", AV_CODEC_ID_AAC, 256'000};
-  }
-  throw std::invalid_argument("Unknown audio file type");
+// Float where the encoder takes it (nothing lost on the way), else its widest integers.
+AVSampleFormat sampleFormatFor(const AVCodec& encoder) {
+  for (const AVSampleFormat wanted : {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S32P, AV_SAMPLE_FMT_S32,
+                                      AV_SAMPLE_FMT_S16P, AV_SAMPLE_FMT_S16})
+    for (const AVSampleFormat* offered = encoder.sample_fmts; offered && *offered != AV_SAMPLE_FMT_NONE; ++offered)
+      if (*offered == wanted) return wanted;
+  return AV_SAMPLE_FMT_NONE;
+}
+
+// A float sample as a full-scale integer, clipped.
+template <typename Integer> Integer fullScale(float sample) {
+  constexpr double scale = static_cast<double>(std::numeric_limits<Integer>::max()) + 1;
+  const double scaled = std::round(static_cast<double>(sample) * scale);
+  return static_cast<Integer>(std::clamp(scaled, static_cast<double>(std::numeric_limits<Integer>::min()),
+                                         static_cast<double>(std::numeric_limits<Integer>::max())));
+}
+
+// Writes `from` every `stride` samples of `to`, converted.
+template <typename Sample, typename Convert>
+void store(std::span<const float> from, std::uint8_t* to, std::size_t first, std::size_t stride, Convert convert) {
+  Sample* samples = reinterpret_cast<Sample*>(to) + first;
+  for (std::size_t i = 0; i < from.size(); ++i) samples[i * stride] = convert(from[i]);
 }
 
 // PCM encoders take any number of frames; this many at a time keeps the staging frame small.
 constexpr int pcmFrameSize = 4096;
 
 } // namespace
+
+FFmpegFileEncoder::Settings FFmpegFileEncoder::settings(AudioFileType type) {
+  switch (type) {
+  case AudioFileType::caf:
+    return {"caf", AV_CODEC_ID_PCM_F32LE, 0, nullptr, 0};
+  case AudioFileType::wav:
+    return {"wav", AV_CODEC_ID_PCM_F32LE, 0, nullptr, 0};
+  case AudioFileType::m4a:
+    return {"ipod", AV_CODEC_ID_AAC, 256'000, "twoloop", 0};
+  case AudioFileType::flac:
+    return {"flac", AV_CODEC_ID_FLAC, 0, nullptr, 24};
+  case AudioFileType::opus:
+    return {"opus", AV_CODEC_ID_OPUS, 160'000, nullptr, 0};
+  }
+  throw std::invalid_argument("Unknown audio file type");
+}
 
 FFmpegFileEncoder::FFmpegFileEncoder(const std::filesystem::path& path, AudioFileType type,
                                      const AudioFormat& audioFormat)
@@ -45,20 +75,23 @@ FFmpegFileEncoder::FFmpegFileEncoder(const std::filesystem::path& path, AudioFil
   AVFormatContext* context = nullptr;
   FFmpeg::check(avformat_alloc_output_context2(&context, nullptr, chosen.muxer, path.c_str()), action_);
   output_.reset(context);
-  openCodec(chosen.codec, chosen.bitRate, static_cast<int>(rate));
+  openCodec(chosen, static_cast<int>(rate));
   openFile(path, type, static_cast<int>(rate));
 }
 
-void FFmpegFileEncoder::openCodec(AVCodecID codecID, std::int64_t bitRate, int sampleRate) {
-  const AVCodec* encoder = avcodec_find_encoder(codecID);
+void FFmpegFileEncoder::openCodec(const Settings& chosen, int sampleRate) {
+  const AVCodec* encoder = encoderFor(chosen.codec);
   if (!encoder) throw FFmpeg::error(AVERROR_ENCODER_NOT_FOUND, action_);
   codec_.reset(avcodec_alloc_context3(encoder));
-  codec_->sample_fmt = encoder->sample_fmts[0];
+  codec_->sample_fmt = sampleFormatFor(*encoder);
+  if (codec_->sample_fmt == AV_SAMPLE_FMT_NONE) throw FFmpeg::error(AVERROR_ENCODER_NOT_FOUND, action_);
   codec_->sample_rate = sampleRate;
   av_channel_layout_default(&codec_->ch_layout, static_cast<int>(format_.channelCount));
-  codec_->bit_rate = bitRate;
+  codec_->bit_rate = chosen.bitRate;
+  codec_->bits_per_raw_sample = chosen.bitsPerSample;
   codec_->time_base = AVRational{1, sampleRate};
   if (output_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (chosen.aacCoder) FFmpeg::check(av_opt_set(codec_->priv_data, "aac_coder", chosen.aacCoder, 0), action_);
   FFmpeg::check(avcodec_open2(codec_.get(), encoder, nullptr), action_);
 
   frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : pcmFrameSize;
@@ -82,19 +115,28 @@ void FFmpegFileEncoder::openFile(const std::filesystem::path& path, AudioFileTyp
   FFmpeg::check(avformat_write_header(output_.get(), nullptr), action_);
 }
 
-// Copies `count` frames from `buffer` at `offset` behind those already waiting in `frame`.
+// Copies `count` frames from `buffer` at `offset` behind those already waiting in `frame`, in the encoder's
+// sample format.
 void FFmpegFileEncoder::stage(const PCMBuffer& buffer, std::size_t offset, int count) {
-  const auto from = static_cast<std::ptrdiff_t>(offset);
-  if (av_sample_fmt_is_planar(codec_->sample_fmt)) {
-    for (std::size_t c = 0; c < format_.channelCount; ++c)
-      std::copy_n(buffer.channel(c).begin() + from, count,
-                  reinterpret_cast<float*>(frame_->extended_data[c]) + filled_);
-    return;
+  const bool planar = av_sample_fmt_is_planar(codec_->sample_fmt) != 0;
+  const std::size_t channels = format_.channelCount;
+  const auto waiting = static_cast<std::size_t>(filled_);
+  for (std::size_t c = 0; c < channels; ++c) {
+    const std::span<const float> from = buffer.channel(c).subspan(offset, static_cast<std::size_t>(count));
+    std::uint8_t* to = planar ? frame_->extended_data[c] : frame_->data[0];
+    const std::size_t first = planar ? waiting : waiting * channels + c;
+    const std::size_t stride = planar ? 1 : channels;
+    switch (av_get_packed_sample_fmt(codec_->sample_fmt)) {
+    case AV_SAMPLE_FMT_S32:
+      store<std::int32_t>(from, to, first, stride, fullScale<std::int32_t>);
+      break;
+    case AV_SAMPLE_FMT_S16:
+      store<std::int16_t>(from, to, first, stride, fullScale<std::int16_t>);
+      break;
+    default:
+      store<float>(from, to, first, stride, [](float sample) { return sample; });
+    }
   }
-  float* interleaved =
-      reinterpret_cast<float*>(frame_->data[0]) + static_cast<std::size_t>(filled_) * format_.channelCount;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
-    for (std::size_t c = 0; c < format_.channelCount; ++c) *interleaved++ = buffer.channel(c)[offset + i];
 }
 
 // Sends `pending` (nullptr: the end) and writes every packet the encoder has ready.

@@ -24,7 +24,19 @@ public:
   void close() override;
 
 private:
-  void openCodec(AVCodecID codecID, std::int64_t bitRate, int sampleRate);
+  struct Settings {
+    const char* muxer;
+    AVCodecID codec;
+    std::int64_t bitRate;
+    // FFmpeg's AAC coder, named so that its default can never change under us: "twoloop" (bench/bounce-coders.sh
+    // measures it against "fast", which is a quarter quicker and 3-6 dB noisier).
+    const char* aacCoder;
+    // What the samples keep when the encoder takes integers (FLAC); 0 for the encoder's own choice.
+    int bitsPerSample;
+  };
+
+  static Settings settings(AudioFileType type);
+  void openCodec(const Settings& chosen, int sampleRate);
   void openFile(const std::filesystem::path& path, AudioFileType type, int sampleRate);
   void stage(const PCMBuffer& buffer, std::size_t offset, int count);
   void encode(const AVFrame* pending);
