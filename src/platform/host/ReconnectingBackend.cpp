@@ -27,7 +27,8 @@ ReconnectingBackend::ReconnectingBackend(Executor& events, const BackendOptions&
         now.connectPorts = connectPorts;
         return open(events, now);
       }),
-      connectsPorts_(options.connectPorts), simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
+      connectsPorts_(options.connectPorts),
+      simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
       midi_(events), ownWatcher_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".backend")),
       watcher_(ownWatcher_.get()) {
   start();
