@@ -24,7 +24,7 @@ render() { # FILE [OPTIONS...]: prints the wall time of one render
   start=$(date +%s.%N)
   "$cli" render "${work_options[@]}" "$@" --out "$out" C G Am F >/dev/null
   end=$(date +%s.%N)
-  printf 'render %-24s %6.2f s\n' "$(basename "$out")" "$(echo "$end - $start" | bc)"
+  printf 'render %-24s %6.2f s\n' "$(basename "$out")" "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')"
 }
 
 seconds_of() { # COMMAND...: runs it and prints its wall time
@@ -32,7 +32,7 @@ seconds_of() { # COMMAND...: runs it and prints its wall time
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1
   end=$(date +%s.%N)
-  echo "$end - $start" | bc
+  awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
 }
 
 for rate in 44100 48000; do
