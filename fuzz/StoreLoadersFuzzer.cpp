@@ -1,16 +1,22 @@
 // Any bytes as the store's three files: loading never throws or crashes, a loaded loop keeps only stems whose
 // files are inside the store and only events an instrument can take, within the loop, and loaded records
-// write back to equal records.
+// write back to equal records. The streaming loops reader reads only what the record-by-record reader reads whole,
+// to the same loops.
 
 #include "looper/LoopJson.h"
 #include "looper/StemPath.h"
+#include "progression/JsonCoding.h"
+#include "store/LoopsFileReader.h"
 #include "store/SavedProgressionsFile.h"
+#include "store/StoreDecoding.h"
 #include "store/StoreFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
 
 namespace zemtrio {
 
@@ -57,6 +63,19 @@ void checkLoop(const SavedLoop& loop) {
   }
 }
 
+void checkStreamingAgrees(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(text);
+  const std::optional<std::vector<SavedLoop>> streamed = LoopsFileReader::read(in);
+  if (!streamed) return;
+  try {
+    const StoreDecoding::Salvaged<std::vector<SavedLoop>> whole = StoreDecoding::loops(JsonCoding::parse(text));
+    if (whole.skipped != 0 || whole.value != *streamed) std::abort();
+  } catch (...) {
+    std::abort();
+  }
+}
+
 } // namespace
 
 } // namespace zemtrio
@@ -71,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<SavedProgression> progressions = store.loadProgressions().value;
   const std::vector<SavedLoop> loops = store.loadLoops().value;
   for (const SavedLoop& loop : loops) checkLoop(loop);
+  checkStreamingAgrees(data, size);
   // What loads can always be written back: no number out of a double's range survives loading.
   requireRoundTrip(settings, appSettingsToJson, appSettingsFromJson);
   requireRoundTrip(progressions, SavedProgressionsFile::toJson, SavedProgressionsFile::fromJson);

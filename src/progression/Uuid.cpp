@@ -1,5 +1,6 @@
 #include "progression/Uuid.h"
 
+#include <cstdint>
 #include <mutex>
 #include <random>
 
@@ -7,20 +8,22 @@ namespace zemtrio {
 
 namespace {
 
-constexpr std::array<std::size_t, 4> hyphenPositions = {8, 13, 18, 23};
+// Where each byte's two hexadecimal digits start in the 36-character form.
+constexpr std::array<std::size_t, 16> digitPairStarts = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Each byte's value as a hexadecimal digit, or -1: a table, since random digits defeat branch prediction.
+constexpr std::array<std::int8_t, 256> hexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (std::size_t digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<std::int8_t>(digit);
+  for (std::size_t digit = 0; digit < 6; ++digit) {
+    values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+    values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+  }
+  return values;
+}();
 
-bool isHyphenPosition(std::size_t i) {
-  for (std::size_t position : hyphenPositions)
-    if (position == i) return true;
-  return false;
-}
+int hexValue(char c) { return hexValues[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
@@ -46,19 +49,15 @@ Uuid Uuid::random() {
   return Uuid(bytes);
 }
 
+// Stores hold millions of identifiers, so this is on the path of loading them.
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-  if (text.size() != 36) return std::nullopt;
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t nibble = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isHyphenPosition(i)) {
-      if (text[i] != '-') return std::nullopt;
-      continue;
-    }
-    const int value = hexValue(text[i]);
-    if (value < 0) return std::nullopt;
-    bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] | (value << (nibble % 2 == 0 ? 4 : 0)));
-    ++nibble;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int high = hexValue(text[digitPairStarts[i]]);
+    const int low = hexValue(text[digitPairStarts[i] + 1]);
+    if ((high | low) < 0) return std::nullopt;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
   return Uuid(bytes);
 }

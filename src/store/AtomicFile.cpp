@@ -63,12 +63,12 @@ int createExclusively(const std::filesystem::path& path, std::filesystem::path& 
   }
 }
 
-void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) fail("cannot write", path, errno);
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
@@ -82,11 +82,18 @@ void syncFolder(const std::filesystem::path& folder) {
 } // namespace
 
 void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  write(path, [&](const std::function<void(std::string_view)>& append) {
+    append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  });
+}
+
+void write(const std::filesystem::path& path,
+           const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
   std::filesystem::path staged;
   FileDescriptor fd(createExclusively(path, staged));
   if (fd.get() < 0) fail("cannot create a file beside", path, errno);
   try {
-    writeAll(fd.get(), bytes, staged);
+    produce([&](std::string_view piece) { writeAll(fd.get(), piece, staged); });
     if (::fsync(fd.get()) != 0) fail("cannot flush", staged, errno);
     if (fd.release() != 0) fail("cannot close", staged, errno);
     if (::rename(staged.c_str(), path.c_str()) != 0) fail("cannot replace", path, errno);

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace zemtrio {
 
@@ -13,6 +16,10 @@ namespace AtomicFile {
 // flushes it to the disk, renames it over `path` and flushes the folder. On failure the temporary file is
 // removed and std::filesystem::filesystem_error is thrown; `path` keeps its old content.
 void write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The same with the bytes handed over piece by piece: `produce` calls its argument with each piece in order, so
+// that a large file is never whole in memory. What `produce` throws ends the write as a failure would.
+void write(const std::filesystem::path& path,
+           const std::function<void(const std::function<void(std::string_view)>&)>& produce);
 
 // Whether a name in a folder is a temporary file that write() left behind when its process died.
 bool isLeftover(const std::string& name);

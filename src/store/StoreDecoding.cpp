@@ -62,12 +62,7 @@ std::vector<Record> salvageList(const Json& list, std::size_t& skipped, Read rea
   return records;
 }
 
-bool isPlayable(const TimedMIDIEvent& event, double loopDuration) {
-  return MIDIStatus::isChannelVoice(event.status) && event.data1 <= 0x7F && event.data2 <= 0x7F &&
-         within(event.time, 0, loopDuration + eventTimeTolerance);
-}
-
-bool isPlayable(const AudioStemReference& stem) {
+bool isUsable(const AudioStemReference& stem) {
   if (!within(stem.sampleRate, lowestSampleRate, highestSampleRate) || stem.channels < 1 ||
       stem.channels > mostChannels || !within(stem.logicalDuration, 0, LoopLimits::longestLoopSeconds))
     return false;
@@ -91,29 +86,6 @@ std::optional<LoopLayer> readLayer(const Json& value, double loopDuration, std::
     return keptIf(read, isPlayable(read, loopDuration));
   });
   return layer;
-}
-
-std::optional<SavedLoop> readLoop(const Json& value, std::size_t& skipped) {
-  const Json& layers = requireList(value, "layers");
-  const Json& segments = requireList(value, "chordSegments");
-  SavedLoop loop = LoopJson::savedLoopFromJson(
-      withoutLists(value, {"layers", "chordSegments", "audioStems"}, {"layers", "chordSegments"}));
-  if (!(loop.bpm > 0 && loop.bpm <= LoopLimits::fastestTempo) ||
-      !(loop.duration > 0 && loop.duration <= LoopLimits::longestLoopSeconds))
-    return std::nullopt;
-  loop.layers = salvageList<LoopLayer>(layers, skipped,
-                                       [&](const Json& layer) { return readLayer(layer, loop.duration, skipped); });
-  loop.chordSegments = salvageList<AnalyzedChordSegment>(segments, skipped, [](const Json& segment) {
-    AnalyzedChordSegment read = LoopJson::analyzedChordSegmentFromJson(segment);
-    return keptIf(read, isSound(read));
-  });
-  if (const Json* stems = optionalMember(value, "audioStems")) {
-    loop.audioStems = salvageList<AudioStemReference>(readList(*stems, "audioStems"), skipped, [](const Json& stem) {
-      AudioStemReference read = LoopJson::audioStemReferenceFromJson(stem);
-      return keptIf(read, isPlayable(read));
-    });
-  }
-  return loop;
 }
 
 std::optional<ProgressionStep> readStep(const Json& value, std::size_t& skipped) {
@@ -143,10 +115,38 @@ const Json& envelopeValues(const Json& envelope, const char* what) {
 
 } // namespace
 
+bool isPlayable(const TimedMIDIEvent& event, double loopDuration) {
+  return MIDIStatus::isChannelVoice(event.status) && event.data1 <= 0x7F && event.data2 <= 0x7F &&
+         within(event.time, 0, loopDuration + eventTimeTolerance);
+}
+
+std::optional<SavedLoop> loop(const Json& value, std::size_t& skipped) {
+  const Json& layers = requireList(value, "layers");
+  const Json& segments = requireList(value, "chordSegments");
+  SavedLoop loop = LoopJson::savedLoopFromJson(
+      withoutLists(value, {"layers", "chordSegments", "audioStems"}, {"layers", "chordSegments"}));
+  if (!(loop.bpm > 0 && loop.bpm <= LoopLimits::fastestTempo) ||
+      !(loop.duration > 0 && loop.duration <= LoopLimits::longestLoopSeconds))
+    return std::nullopt;
+  loop.layers = salvageList<LoopLayer>(layers, skipped,
+                                       [&](const Json& layer) { return readLayer(layer, loop.duration, skipped); });
+  loop.chordSegments = salvageList<AnalyzedChordSegment>(segments, skipped, [](const Json& segment) {
+    AnalyzedChordSegment read = LoopJson::analyzedChordSegmentFromJson(segment);
+    return keptIf(read, isSound(read));
+  });
+  if (const Json* stems = optionalMember(value, "audioStems")) {
+    loop.audioStems = salvageList<AudioStemReference>(readList(*stems, "audioStems"), skipped, [](const Json& stem) {
+      AudioStemReference read = LoopJson::audioStemReferenceFromJson(stem);
+      return keptIf(read, isUsable(read));
+    });
+  }
+  return loop;
+}
+
 Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope) {
   Salvaged<std::vector<SavedLoop>> result;
   result.value = salvageList<SavedLoop>(envelopeValues(envelope, "loops file"), result.skipped,
-                                        [&](const Json& loop) { return readLoop(loop, result.skipped); });
+                                        [&](const Json& record) { return loop(record, result.skipped); });
   return result;
 }
 

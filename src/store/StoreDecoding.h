@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace zemtrio {
@@ -23,6 +24,10 @@ template <typename Value> struct Salvaged {
 // The loops of a loops file. Events, layers, chord segments and stems are records of their own; a loop that
 // cannot be read without its lists, or with a tempo or length out of range, is skipped whole.
 Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope);
+// One loop record of that list, its lists read record by record; nothing when the loop is skipped whole.
+std::optional<SavedLoop> loop(const nlohmann::json& record, std::size_t& skipped);
+// Whether an event may be sent to an instrument: a channel message within its loop.
+bool isPlayable(const TimedMIDIEvent& event, double loopDuration);
 
 // The progressions of a progressions file; a step's voicing with a note outside 0-127 is dropped (the step
 // then voices its name).

@@ -7,8 +7,10 @@
 #include "store/AsideFile.h"
 #include "store/AtomicFile.h"
 #include "store/ExportFileName.h"
+#include "store/LoopsFileReader.h"
 #include "store/SavedProgressionsFile.h"
 #include "store/StoreDecoding.h"
+#include "store/StoreEncoding.h"
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
 
@@ -40,14 +42,6 @@ std::vector<fs::path> listFolder(const fs::path& folder) {
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     entries.push_back(it->path());
   return entries;
-}
-
-// nlohmann writes a number that is not finite as null, which would make the whole file unreadable.
-void requireFiniteNumbers(const nlohmann::json& value) {
-  if (value.is_number_float() && !std::isfinite(value.get<double>()))
-    throw StoreError::encodingFailed("A number to store is not finite.");
-  if (value.is_structured())
-    for (const nlohmann::json& element : value) requireFiniteNumbers(element);
 }
 
 // Larger files are refused rather than read: parsing holds several times the file in memory.
@@ -141,7 +135,8 @@ StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoops() const {
 }
 
 KeptAside StoreFiles::saveLoops(const std::vector<SavedLoop>& loops) const {
-  return encode(LoopJson::envelopeToJson(loops), loopsFile, loadLoopsAsStored().damage.has_value());
+  return replace(loopsFile, loadLoopsAsStored().damage.has_value(),
+                 [&](const auto& write) { StoreEncoding::writeLoops(loops, write); });
 }
 
 SavedLoop StoreFiles::duplicateLoop(const SavedLoop& loop) const {
@@ -248,19 +243,34 @@ template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(con
   return result;
 }
 
+// A loops file that reads whole is read streaming; any other is read again record by record.
 StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoopsAsStored() const {
+  if (std::optional<std::vector<SavedLoop>> whole = readLoopsStreaming()) return {std::move(*whole), {}, {}};
   return load<std::vector<SavedLoop>>(loopsFile, StoreDecoding::loops);
 }
 
-// Pretty-printed, keys sorted (nlohmann's objects are ordered maps), replaced whole and atomically; a damaged
-// file is first kept aside.
+// Nothing when the file is missing, too large, or cannot be opened: reading it record by record then says why.
+std::optional<std::vector<SavedLoop>> StoreFiles::readLoopsStreaming() const {
+  if (!root_) return std::nullopt;
+  const fs::path path = *root_ / loopsFile;
+  std::error_code error;
+  if (!fs::is_regular_file(path, error) || fs::file_size(path, error) > largestFileBytes || error) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return LoopsFileReader::read(in);
+}
+
 KeptAside StoreFiles::encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const {
-  requireFiniteNumbers(value);
-  const std::string text = value.dump(2);
+  const std::string text = StoreEncoding::text(value);
+  return replace(name, storedFileDamaged, [&](const auto& write) { write(text); });
+}
+
+// Replaced whole and atomically; a damaged file is first kept aside.
+KeptAside StoreFiles::replace(const char* name, bool storedFileDamaged, const Produce& produce) const {
   const fs::path root = directory();
   KeptAside keptAside;
   if (storedFileDamaged) keptAside = AsideFile::keep(root / name);
-  AtomicFile::write(root / name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  AtomicFile::write(root / name, produce);
   return keptAside;
 }
 

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -74,8 +76,12 @@ public:
 private:
   std::optional<nlohmann::json> readJson(const char* name) const;
   template <typename Value, typename Decode> StoreLoad<Value> load(const char* name, Decode decode) const;
+  using Produce = std::function<void(const std::function<void(std::string_view)>&)>;
+
   StoreLoad<std::vector<SavedLoop>> loadLoopsAsStored() const;
+  std::optional<std::vector<SavedLoop>> readLoopsStreaming() const;
   KeptAside encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const;
+  KeptAside replace(const char* name, bool storedFileDamaged, const Produce& produce) const;
   std::set<std::string> loopIDsNamedAside(const std::filesystem::path& root) const;
   SavedLoop normalised(SavedLoop loop) const;
   bool stemFileExists(const std::string& relativeFilename) const;

@@ -44,6 +44,24 @@ TEST(AtomicFile, AFailedWriteKeepsNothingAndThrows) {
   EXPECT_EQ(entryCount(folder.path()), 1u);
 }
 
+TEST(AtomicFile, PiecesAreWrittenInOrderAndAProducerThatFailsLeavesTheOldFile) {
+  const TemporaryDirectory folder;
+  const fs::path path = folder.path() / "loops.json";
+  AtomicFile::write(path, [](const auto& append) {
+    for (const char* piece : {"one ", "", "two ", "three"}) append(piece);
+  });
+  EXPECT_EQ(StoreTestSupport::readText(path), "one two three");
+  struct Refused {};
+  EXPECT_THROW(AtomicFile::write(path,
+                                 [](const auto& append) {
+                                   append("half of a new file");
+                                   throw Refused{};
+                                 }),
+               Refused);
+  EXPECT_EQ(StoreTestSupport::readText(path), "one two three");
+  EXPECT_EQ(entryCount(folder.path()), 1u);
+}
+
 TEST(AtomicFile, LeftoversAreHiddenTemporaryNames) {
   const TemporaryDirectory folder;
   AtomicFile::write(folder.path() / "loops.json", bytes("x"));

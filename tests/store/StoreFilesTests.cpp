@@ -6,6 +6,7 @@
 #include "platform/TemporaryDirectory.h"
 #include "platform/runtime/PlatformError.h"
 #include "store/SavedProgressionsFile.h"
+#include "store/StoreDecoding.h"
 #include "store/StoreError.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,26 @@ TEST_F(StoreFilesTest, KeptAsideFilesCarryTheirDateAndNeverReplaceOneAnother) {
   }
   EXPECT_EQ(contents, (std::set<std::string>{"first", "second", "third"}));
   EXPECT_EQ(names(root()).size(), 4u);
+}
+
+TEST_F(StoreFilesTest, AStoreOfManyLoopsRoundTripsThroughItsStreamingReaderAndWriter) {
+  // Megabytes: the reader takes them in dozens of chunks, with texts and numbers across their boundaries.
+  std::vector<SavedLoop> loops;
+  for (std::size_t i = 0; i < 40; ++i) {
+    SavedLoop many = loop("Loop " + std::to_string(i));
+    for (int n = 0; n < 300; ++n)
+      many.layers[i % 2].events.push_back(
+          event(n * 0.00625, n % 2 ? 0x80 : 0x90, 36 + n % 60, n % 2 ? 0 : 1 + n % 127));
+    loops.push_back(std::move(many));
+  }
+  store.saveLoops(loops);
+  const std::string text = readText(file("loops.json"));
+  ASSERT_GT(text.size(), 2u << 20);
+  EXPECT_EQ(text, LoopJson::envelopeToJson(loops).dump(2));
+  const StoreLoad<std::vector<SavedLoop>> loaded = store.loadLoops();
+  EXPECT_FALSE(loaded.damage);
+  EXPECT_EQ(loaded.value, loops);
+  EXPECT_EQ(loaded.value, StoreDecoding::loops(nlohmann::json::parse(text)).value);
 }
 
 TEST_F(StoreFilesTest, OneBadRecordCostsOnlyItself) {

@@ -1,0 +1,142 @@
+#include "store/LoopsFileReader.h"
+
+#include "looper/LoopJson.h"
+#include "progression/JsonCoding.h"
+#include "store/JsonPullReader.h"
+#include "store/StoreDecoding.h"
+
+#include <string>
+#include <string_view>
+
+namespace zemtrio {
+
+namespace LoopsFileReader {
+
+namespace {
+
+using Json = nlohmann::json;
+using Unsupported = JsonPullReader::Unsupported;
+
+std::uint8_t readDataByte(JsonPullReader& reader) {
+  const JsonPullReader::Number number = reader.readNumber();
+  if (number.form != JsonPullReader::Number::Form::positiveWhole || number.positiveWhole > 0xFF) throw Unsupported{};
+  return static_cast<std::uint8_t>(number.positiveWhole);
+}
+
+// The hot path: two million of these make a large store.
+TimedMIDIEvent readEvent(JsonPullReader& reader) {
+  enum Field : unsigned { id = 1, time = 2, status = 4, data1 = 8, data2 = 16, all = 31 };
+  TimedMIDIEvent event;
+  unsigned seen = 0;
+  const auto once = [&](Field field) {
+    if (seen & field) throw Unsupported{};
+    seen |= field;
+  };
+  reader.beginObject();
+  while (std::optional<std::string_view> key = reader.nextKey()) {
+    if (*key == "id") {
+      once(id);
+      const std::optional<Uuid> parsed = Uuid::parse(reader.readString());
+      if (!parsed) throw Unsupported{};
+      event.id = *parsed;
+    } else if (*key == "time") {
+      once(time);
+      event.time = reader.readNumber().asDouble();
+    } else if (*key == "status") {
+      once(status);
+      event.status = readDataByte(reader);
+    } else if (*key == "data1") {
+      once(data1);
+      event.data1 = readDataByte(reader);
+    } else if (*key == "data2") {
+      once(data2);
+      event.data2 = readDataByte(reader);
+    } else {
+      reader.readValue();
+    }
+  }
+  if (seen != all) throw Unsupported{};
+  return event;
+}
+
+// A record's members but its one large list, as a document for the record's own reader, with the list read by
+// `readList` and put back empty.
+template <typename ReadList> Json recordShell(JsonPullReader& reader, const char* listKey, ReadList readList) {
+  Json shell = Json::object();
+  bool listRead = false;
+  reader.beginObject();
+  while (std::optional<std::string_view> key = reader.nextKey()) {
+    if (*key == listKey) {
+      if (listRead) throw Unsupported{};
+      listRead = true;
+      reader.beginArray();
+      while (reader.nextElement()) readList();
+    } else {
+      std::string name(*key);
+      if (shell.contains(name)) throw Unsupported{};
+      shell[std::move(name)] = reader.readValue();
+    }
+  }
+  if (!listRead) throw Unsupported{};
+  shell[listKey] = Json::array();
+  return shell;
+}
+
+LoopLayer readLayer(JsonPullReader& reader) {
+  std::vector<TimedMIDIEvent> events;
+  LoopLayer layer =
+      LoopJson::loopLayerFromJson(recordShell(reader, "events", [&] { events.push_back(readEvent(reader)); }));
+  events.shrink_to_fit();
+  layer.events = std::move(events);
+  return layer;
+}
+
+SavedLoop readLoop(JsonPullReader& reader) {
+  std::vector<LoopLayer> layers;
+  const Json shell = recordShell(reader, "layers", [&] { layers.push_back(readLayer(reader)); });
+  std::size_t skipped = 0;
+  std::optional<SavedLoop> loop = StoreDecoding::loop(shell, skipped);
+  if (!loop || skipped > 0) throw Unsupported{};
+  // Checked once the loop's length is known: its members may stand in any order.
+  for (const LoopLayer& layer : layers)
+    for (const TimedMIDIEvent& event : layer.events)
+      if (!StoreDecoding::isPlayable(event, loop->duration)) throw Unsupported{};
+  loop->layers = std::move(layers);
+  return std::move(*loop);
+}
+
+} // namespace
+
+std::optional<std::vector<SavedLoop>> read(std::istream& in) {
+  try {
+    JsonPullReader reader(in, JsonCoding::deepestNesting);
+    std::optional<Json> version;
+    std::optional<std::vector<SavedLoop>> loops;
+    reader.beginObject();
+    while (std::optional<std::string_view> key = reader.nextKey()) {
+      if (*key == "values") {
+        if (loops) throw Unsupported{};
+        loops.emplace();
+        reader.beginArray();
+        while (reader.nextElement()) loops->push_back(readLoop(reader));
+      } else if (*key == "schemaVersion") {
+        if (version) throw Unsupported{};
+        version = reader.readValue();
+      } else {
+        reader.readValue();
+      }
+    }
+    reader.finish();
+    if (!version || !loops) return std::nullopt;
+    JsonCoding::readInt<int>(*version, "schemaVersion");
+    return loops;
+  } catch (const Unsupported&) {
+  } catch (const DecodingError&) {
+  } catch (const nlohmann::json::exception&) {
+  }
+  return std::nullopt;
+}
+
+} // namespace LoopsFileReader
+
+} // namespace zemtrio
