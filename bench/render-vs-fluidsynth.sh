@@ -5,6 +5,8 @@
 # The notes FluidSynth plays are the very plans Zemtrio renders: the `sequence` batch op prepares them and a
 # small exporter below writes them as a Standard MIDI File. Times with and without the one-time loading (sample
 # bank / SoundFont) are both given; "without" subtracts the time of a one-bar render on each side.
+# Zemtrio's loading is from its decoded sample cache, which the first render anywhere fills: a first render here
+# fills it (its time is printed too), as any render after the user's first finds it.
 #
 # Usage: bench/render-vs-fluidsynth.sh [BUILD_DIR] [RUNS]   (default: build/default, 5 runs)
 # Standard work: 300 bars at 120 bpm of C G Am F, style blockArpeggio, advanced melody.
@@ -118,6 +120,11 @@ ratio() { python3 -c "print(f'{$1 / max($2, 1):.1f}')"; }
 notes=$(export_midi "$bars" "$work/full.mid")
 export_midi 1 "$work/one.mid" >/dev/null
 echo "work: $bars bars at $bpm bpm of ${chords[*]}, $style, $difficulty melody: $notes notes"
+
+rm -rf "$work/cache"
+export XDG_CACHE_HOME="$work/cache"
+timed zemtrio_first "${zemtrio[@]}" --bars "$bars" "${chords[@]}"
+echo "first render, filling the decoded sample cache: $(cut -d' ' -f1 "$work/zemtrio_first") ms wall"
 
 # The runs take turns, so that a change in the machine's load falls on both sides alike.
 for _ in $(seq "$runs"); do

@@ -9,8 +9,10 @@
 #include "sound/PCM16WaveWriter.h"
 #include "sound/ProgressionPCMRenderer.h"
 
+#include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/AudioFileWriter.h"
 #include "progression/ProgressionSequence.h"
+#include "sound/DecodedSampleCache.h"
 #include "sound/PianoBankLoader.h"
 #include "sound/SampleResources.h"
 
@@ -114,19 +116,46 @@ std::set<int> pianoKeysPlayed(const RenderJob& job) {
   return keys.played;
 }
 
-// Only the samples the render plays are decoded, each on its own thread: every note finds the same nearest key
-// as in the app's full bank of 88, so the audio is the same; C, G, Am, F with a melody plays 18 of the 88.
-PianoBank loadPianoSamples(const std::filesystem::path& samples, const AudioFormat& format, const std::set<int>& keys) {
-  std::map<int, std::future<std::shared_ptr<const PCMBuffer>>> loads;
-  for (int key : keys) loads.emplace(key, std::async(std::launch::async, PianoBankLoader::load, samples, key, format));
-  PianoBank bank;
-  for (auto& [key, load] : loads) bank.buffers.emplace(key, load.get());
+// The piano's format is middle C's; 44.1 kHz stereo when its recording does not read.
+AudioFormat recordedPianoFormat(const DecodedSampleCache& cache, const std::filesystem::path& samples) {
+  const std::filesystem::path file = SampleResources::pianoFile(samples, 60);
+  try {
+    if (auto middleC =
+            cache.sample(file, [&] { return std::make_shared<const PCMBuffer>(AudioFileReader(file).readAll()); }))
+      return {middleC->sampleRate(), middleC->channelCount()};
+  } catch (const PlatformError&) {
+  }
+  return {44100, 2};
+}
+
+std::shared_ptr<const ProgressionSample> pianoSample(const DecodedSampleCache& cache,
+                                                     const std::filesystem::path& samples, int midi,
+                                                     const AudioFormat& format) {
+  const std::filesystem::path file = SampleResources::pianoFile(samples, midi);
+  std::shared_ptr<const ProgressionSample> sample =
+      cache.sample(file, [&] { return PianoBankLoader::load(samples, midi, format); });
+  if (sample) PianoBankLoader::requireFormat(file, {sample->sampleRate(), sample->channelCount()}, format);
+  return sample;
+}
+
+// Only the samples the render plays are loaded, each on its own thread: every note finds the same nearest key as in
+// the app's full bank of 88, so the audio is the same; C, G, Am, F with a melody plays 18 of the 88. They come from
+// the decoded sample cache once a render has decoded them.
+ProgressionSampleBank loadPianoBank(const DecodedSampleCache& cache, const std::filesystem::path& samples,
+                                    const AudioFormat& format, const std::set<int>& keys) {
+  std::map<int, std::future<std::shared_ptr<const ProgressionSample>>> loads;
+  for (int key : keys)
+    loads.emplace(key, std::async(std::launch::async, [&, key] { return pianoSample(cache, samples, key, format); }));
+  ProgressionSampleBank bank;
+  for (auto& [key, load] : loads)
+    if (std::shared_ptr<const ProgressionSample> sample = load.get()) bank.samples.emplace(key, std::move(sample));
   return bank;
 }
 
-ProgressionSampleBank loadBank(const RenderJob& job, const std::filesystem::path& samples, const AudioFormat& format) {
+ProgressionSampleBank loadBank(const RenderJob& job, const DecodedSampleCache& cache,
+                               const std::filesystem::path& samples, const AudioFormat& format) {
   if (job.snapshot.instrument == Instrument::ukulele) return ProgressionSampleBank::ukulele(samples);
-  return ProgressionSampleBank::piano(loadPianoSamples(samples, format, pianoKeysPlayed(job)));
+  return loadPianoBank(cache, samples, format, pianoKeysPlayed(job));
 }
 
 // The file being written, whichever its kind.
@@ -223,13 +252,14 @@ void bounce(const RenderJob& job, ProgressionPCMRenderer& renderer, Output& outp
 int renderCommand(const std::vector<std::string>& args) {
   const RenderJob job = readJob(args);
   const std::filesystem::path samples = SampleResources::directory();
-  const AudioFormat recorded = PianoBankLoader::pianoFormat(samples);
+  const DecodedSampleCache cache;
+  const AudioFormat recorded = recordedPianoFormat(cache, samples);
   const AudioFormat format{job.rate.value_or(recorded.sampleRate), recorded.channelCount};
   // Opened first, so that an unwritable path fails before the samples load; once opened, a failure removes
   // the unfinished file.
   std::optional<Output> output(std::in_place, job, format);
   try {
-    ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount, loadBank(job, samples, recorded));
+    ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount, loadBank(job, cache, samples, recorded));
     bounce(job, renderer, *output);
   } catch (...) {
     output.reset();

@@ -90,11 +90,16 @@ AudioFormat PianoBankLoader::pianoFormat(const std::filesystem::path& samples) {
   }
 }
 
+void PianoBankLoader::requireFormat(const std::filesystem::path& file, const AudioFormat& actual,
+                                    const AudioFormat& format) {
+  if (actual != format) throw unusable(file, "is not in the piano format");
+}
+
 std::shared_ptr<const PCMBuffer> PianoBankLoader::load(const std::filesystem::path& samples, int midi,
                                                        const AudioFormat& format) {
   const std::filesystem::path file = SampleResources::pianoFile(samples, midi);
   AudioFileReader reader(file);
-  if (reader.processingFormat() != format) throw unusable(file, "is not in the piano format");
+  requireFormat(file, reader.processingFormat(), format);
   if (reader.length() == 0) throw unusable(file, "is empty");
   if (reader.length() > std::numeric_limits<std::uint32_t>::max()) throw unusable(file, "is too long");
   return std::make_shared<const PCMBuffer>(reader.readAll());

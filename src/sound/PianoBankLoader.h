@@ -33,6 +33,8 @@ public:
 
   // The format to load in: that of middle C's file, or 44.1 kHz stereo when it does not open.
   static AudioFormat pianoFormat(const std::filesystem::path& samples);
+  // Throws the piano's error for a sample of `file` in another format than the piano's.
+  static void requireFormat(const std::filesystem::path& file, const AudioFormat& actual, const AudioFormat& format);
   // One note's sample, decoded on the calling thread. Throws PlatformError.
   static std::shared_ptr<const PCMBuffer> load(const std::filesystem::path& samples, int midi,
                                                const AudioFormat& format);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace zemtrio {
@@ -40,8 +41,11 @@ std::string contents(const std::filesystem::path& file) {
   return bytes.str();
 }
 
+// Each test renders with a decoded sample cache of its own, empty at first.
 class RenderCommand : public testing::Test {
 protected:
+  RenderCommand() { setenv("XDG_CACHE_HOME", file("cache").c_str(), 1); }
+
   std::filesystem::path file(const std::string& name) const { return folder_.path() / name; }
 
 private:
@@ -130,6 +134,25 @@ TEST_F(RenderCommand, SameOptionsGiveTheSameFileAndAnotherSeedAnotherMelody) {
   ASSERT_EQ(bounce("c.wav", "8"), 0);
   EXPECT_EQ(contents(file("a.wav")), contents(file("b.wav")));
   EXPECT_NE(contents(file("a.wav")), contents(file("c.wav")));
+}
+
+TEST_F(RenderCommand, TheDecodedSampleCacheGivesTheSameBounceAndIsWrittenAgainWhereDamaged) {
+  const auto bounce = [&](const std::string& name) {
+    return run("render --bars 2 --melody --format 16 --seed 3 --out '" + file(name).string() + "' C G");
+  };
+  ASSERT_EQ(bounce("decoded.wav"), 0);
+  const std::filesystem::path entries = file("cache") / "Zemtrio" / "Samples";
+  std::vector<std::filesystem::path> written;
+  for (const auto& entry : std::filesystem::directory_iterator(entries)) written.push_back(entry.path());
+  ASSERT_GE(written.size(), 3u);
+  ASSERT_EQ(bounce("cached.wav"), 0);
+  EXPECT_EQ(contents(file("cached.wav")), contents(file("decoded.wav")));
+  const std::string intact = contents(written[0]);
+  std::filesystem::resize_file(written[0], std::filesystem::file_size(written[0]) / 2);
+  std::ofstream(written[1], std::ios::binary | std::ios::in).write("garbage", 7);
+  ASSERT_EQ(bounce("repaired.wav"), 0);
+  EXPECT_EQ(contents(file("repaired.wav")), contents(file("decoded.wav")));
+  EXPECT_EQ(contents(written[0]), intact);
 }
 
 TEST_F(RenderCommand, UkuleleStylesSound) {

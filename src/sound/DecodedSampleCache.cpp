@@ -1,0 +1,64 @@
+#include "sound/DecodedSampleCache.h"
+
+#include "platform/runtime/UserFolders.h"
+#include "sound/BufferedProgressionSample.h"
+#include "sound/DecodedSampleFile.h"
+#include "sound/MappedProgressionSample.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+namespace {
+
+// Recordings are tens of kilobytes; anything larger is decoded every time rather than read twice.
+constexpr std::uintmax_t largestRecordingBytes = std::uintmax_t{64} << 20;
+
+std::optional<std::uint64_t> recordingHash(const std::filesystem::path& recording) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(recording, error);
+  if (error || size > largestRecordingBytes) return std::nullopt;
+  std::ifstream in(recording, std::ios::binary);
+  std::vector<char> bytes(size);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  return DecodedSampleFile::hash(std::as_bytes(std::span(bytes)));
+}
+
+std::string entryName(std::uint64_t hash) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> DecodedSampleCache::defaultFolder() {
+  if (auto cacheHome = UserFolders::cacheHome()) return *cacheHome / "Zemtrio" / "Samples";
+  return std::nullopt;
+}
+
+DecodedSampleCache::DecodedSampleCache(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {}
+
+std::shared_ptr<const ProgressionSample> DecodedSampleCache::sample(const std::filesystem::path& recording,
+                                                                    const Decode& decode) const {
+  const std::optional<std::uint64_t> hash = folder_ ? recordingHash(recording) : std::nullopt;
+  if (!hash) return BufferedProgressionSample::make(decode());
+  const std::filesystem::path entry = *folder_ / entryName(*hash);
+  if (auto mapped = MappedProgressionSample::open(entry, *hash)) return mapped;
+  std::shared_ptr<const PCMBuffer> buffer = decode();
+  std::shared_ptr<const ProgressionSample> sample = BufferedProgressionSample::make(buffer);
+  if (!sample) return nullptr;
+  try {
+    std::filesystem::create_directories(*folder_);
+    DecodedSampleFile::write(entry, *buffer, *hash);
+  } catch (const std::filesystem::filesystem_error&) {
+    // A cache folder that cannot be written costs only the next decoding.
+  }
+  return sample;
+}
+
+} // namespace zemtrio
