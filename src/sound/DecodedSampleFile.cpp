@@ -57,8 +57,13 @@ void write(const std::filesystem::path& file, const PCMBuffer& buffer, std::uint
   header.channelCount = buffer.format().channelCount;
   header.frameCount = buffer.frameLength();
   header.framesHash = hash(std::as_bytes(std::span(frames)));
-  const std::filesystem::path staged =
-      file.parent_path() / ("." + file.filename().string() + "." + std::to_string(std::random_device{}()) + ".tmp");
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "." + std::string.
+  std::string stagedName = ".";
+  stagedName += file.filename().string();
+  stagedName += '.';
+  stagedName += std::to_string(std::random_device{}());
+  stagedName += ".tmp";
+  const std::filesystem::path staged = file.parent_path() / stagedName;
   std::ofstream out(staged, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(&header), sizeof header);
   out.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));

@@ -18,8 +18,12 @@ void addStraight(std::span<const float* const> sources, std::span<float* const> 
 // outputs[c][t] += levels[t] × (s[i] + (s[i2] − s[i]) × (p − i)) for t < count, where s = sources[c], the
 // position p = rate × (first + t) is taken in double, i = ⌊p⌋ and i2 = min(i + 1, frames − 1). Every p must
 // lie below `frames`.
+// Eight frames at a time where the machine has AVX2 (checked once, at start), else four.
 void addResampled(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t frames,
                   double rate, std::int64_t first, const float* levels, std::size_t count) noexcept;
+// The same, four frames at a time on any machine.
+void addResampledFourWide(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t frames,
+                          double rate, std::int64_t first, const float* levels, std::size_t count) noexcept;
 
 } // namespace VoiceMixing
 

@@ -50,12 +50,19 @@ void writeLoops(const std::vector<SavedLoop>& loops, const std::function<void(st
   std::string piece;
   const std::string elementIndent(2 * indentStep, ' ');
   for (std::size_t i = 0; i < loops.size(); ++i) {
-    piece.assign(i == 0 ? "\n" : ",\n");
+    piece.clear();
+    if (i > 0) piece += ',';
+    piece += '\n';
     piece += elementIndent;
     appendIndented(piece, LoopJson::toJson(loops[i]), 2 * indentStep);
     write(piece);
   }
-  write("\n" + std::string(indentStep, ' ') + std::string(std::string_view(envelope).substr(listEnd)));
+  // Character by character: GCC 12 at -O3 warns falsely (-Wrestrict) about assigning or adding short texts.
+  piece.clear();
+  piece += '\n';
+  piece.append(indentStep, ' ');
+  piece.append(envelope, listEnd);
+  write(piece);
 }
 
 } // namespace StoreEncoding

@@ -25,7 +25,8 @@ std::vector<float> ramp(std::size_t frames, float scale) {
 
 } // namespace
 
-// Rates far below and above 1, and runs that reach the very last sample frame, where the clamp applies.
+// Rates far below and above 1, and runs that reach the very last sample frame, where the clamp applies; both
+// widths (the machine's, and four frames at a time as machines without AVX2 run it).
 TEST(VoiceMixing, ResampledFramesAreTheLinearInterpolationAtRateTimesFrame) {
   const std::vector<float> left = ramp(5000, 0.5F);
   const std::vector<float> right = ramp(5000, -0.25F);
@@ -41,18 +42,38 @@ TEST(VoiceMixing, ResampledFramesAreTheLinearInterpolationAtRateTimesFrame) {
                {1.0001, 4488, 511},
                {0.9438743126816935, 5000, 297},
                {3, 1, 0}};
-  for (const auto& example : cases) {
-    std::vector<float> outLeft(example.count, 0.25F), outRight(example.count, 0.0F), levels(example.count);
-    for (std::size_t t = 0; t < example.count; ++t) levels[t] = 0.5F + 0.001F * static_cast<float>(t % 300);
-    const float* sources[] = {left.data(), right.data()};
-    float* outputs[] = {outLeft.data(), outRight.data()};
-    VoiceMixing::addResampled(sources, outputs, left.size(), example.rate, example.first, levels.data(), example.count);
-    for (std::size_t t = 0; t < example.count; ++t) {
-      const double p = example.rate * static_cast<double>(example.first + std::int64_t(t));
-      ASSERT_LT(p, 5000.0);
-      ASSERT_NEAR(outLeft[t], 0.25 + levels[t] * interpolated(left, p), 1e-6) << example.rate << ", frame " << t;
-      ASSERT_NEAR(outRight[t], levels[t] * interpolated(right, p), 1e-6) << example.rate << ", frame " << t;
+  for (const auto addResampled : {VoiceMixing::addResampled, VoiceMixing::addResampledFourWide})
+    for (const auto& example : cases) {
+      std::vector<float> outLeft(example.count, 0.25F), outRight(example.count, 0.0F), levels(example.count);
+      for (std::size_t t = 0; t < example.count; ++t) levels[t] = 0.5F + 0.001F * static_cast<float>(t % 300);
+      const float* sources[] = {left.data(), right.data()};
+      float* outputs[] = {outLeft.data(), outRight.data()};
+      addResampled(std::span(sources), std::span(outputs), left.size(), example.rate, example.first, levels.data(),
+                   example.count);
+      for (std::size_t t = 0; t < example.count; ++t) {
+        const double p = example.rate * static_cast<double>(example.first + std::int64_t(t));
+        ASSERT_LT(p, 5000.0);
+        ASSERT_NEAR(outLeft[t], 0.25 + levels[t] * interpolated(left, p), 1e-6) << example.rate << ", frame " << t;
+        ASSERT_NEAR(outRight[t], levels[t] * interpolated(right, p), 1e-6) << example.rate << ", frame " << t;
+      }
     }
+}
+
+// A render is the same file on every machine: the eight-wide loop rounds as the four-wide one does.
+TEST(VoiceMixing, BothWidthsGiveTheSameBits) {
+  const std::vector<float> left = ramp(3000, 0.7F), right = ramp(3000, -0.3F);
+  const std::vector<float> levels(1001, 0.8F);
+  const float* sources[] = {left.data(), right.data()};
+  for (const double rate : {1.0594630943592953, 0.8908987181403393, 2.9}) {
+    std::vector<std::vector<float>> results;
+    for (const auto addResampled : {VoiceMixing::addResampled, VoiceMixing::addResampledFourWide}) {
+      std::vector<float> outLeft(1001, 0.1F), outRight(1001, 0.2F);
+      float* outputs[] = {outLeft.data(), outRight.data()};
+      addResampled(std::span(sources), std::span(outputs), left.size(), rate, 3, levels.data(), 1001);
+      outLeft.insert(outLeft.end(), outRight.begin(), outRight.end());
+      results.push_back(outLeft);
+    }
+    EXPECT_EQ(results[0], results[1]) << rate;
   }
 }
 
