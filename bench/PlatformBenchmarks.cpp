@@ -22,17 +22,21 @@ std::size_t bytes(const PCMBuffer& buffer) {
   return buffer.frameLength() * buffer.format().channelCount * sizeof(float);
 }
 
-// What the audio engine does at start: all 88 piano samples, decoded on every core, wall time.
+// What the audio engine does at start: all 88 piano samples, decoded on every core, wall time; on a server at
+// the recordings' rate (0), or converted to the server's.
 void decodePianoBank(benchmark::State& state) {
   const std::filesystem::path samples = SampleResources::directory();
   const AudioFormat format = PianoBankLoader::pianoFormat(samples);
+  const double rate = state.range(0) > 0 ? static_cast<double>(state.range(0)) : format.sampleRate;
+  const PianoBankLoader::Decoder decode =
+      PianoBankLoader::atRate([&](int midi) { return PianoBankLoader::load(samples, midi, format); }, rate);
   std::size_t bankBytes = 0;
   double bankSeconds = 0;
   const std::clock_t cpuBefore = std::clock();
   for (auto _ : state) {
     MainLoop loop;
     std::optional<PianoBank> bank;
-    PianoBankLoader loader(samples, format, loop, [&](PianoBank loaded) {
+    PianoBankLoader loader(decode, loop, [&](PianoBank loaded) {
       bank = std::move(loaded);
       loop.quit();
     });
@@ -42,7 +46,7 @@ void decodePianoBank(benchmark::State& state) {
     bankSeconds = 0;
     for (const auto& [midi, buffer] : bank->buffers) {
       bankBytes += bytes(*buffer);
-      bankSeconds += static_cast<double>(buffer->frameLength()) / format.sampleRate;
+      bankSeconds += static_cast<double>(buffer->frameLength()) / rate;
     }
   }
   // CPU time of all threads: on a busy machine, the wall time the decoding would take on idle cores is
@@ -52,7 +56,7 @@ void decodePianoBank(benchmark::State& state) {
   state.counters["bank_MB"] = static_cast<double>(bankBytes) / 1e6;
   state.counters["audio_s"] = bankSeconds;
 }
-BENCHMARK(decodePianoBank)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(decodePianoBank)->Arg(0)->Arg(48'000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 // One core's decoding speed on the longest sample, as a multiple of real time.
 void decodeOnePianoSample(benchmark::State& state) {

@@ -120,21 +120,26 @@ std::set<int> pianoKeysPlayed(const RenderJob& job) {
 AudioFormat recordedPianoFormat(const DecodedSampleCache& cache, const std::filesystem::path& samples) {
   const std::filesystem::path file = SampleResources::pianoFile(samples, 60);
   try {
-    if (auto middleC =
-            cache.sample(file, [&] { return std::make_shared<const PCMBuffer>(AudioFileReader(file).readAll()); }))
+    if (auto middleC = cache.sample(file, std::nullopt,
+                                    [&] { return std::make_shared<const PCMBuffer>(AudioFileReader(file).readAll()); }))
       return {middleC->sampleRate(), middleC->channelCount()};
   } catch (const PlatformError&) {
   }
   return {44100, 2};
 }
 
+// A note at the render's rate: converted once from its recording, as the app's engine converts it, so that what
+// plays and what is rendered are the same; kept converted in the cache.
 std::shared_ptr<const ProgressionSample> pianoSample(const DecodedSampleCache& cache,
                                                      const std::filesystem::path& samples, int midi,
-                                                     const AudioFormat& format) {
+                                                     const AudioFormat& recorded, double rate) {
   const std::filesystem::path file = SampleResources::pianoFile(samples, midi);
-  std::shared_ptr<const ProgressionSample> sample =
-      cache.sample(file, [&] { return PianoBankLoader::load(samples, midi, format); });
-  if (sample) PianoBankLoader::requireFormat(file, {sample->sampleRate(), sample->channelCount()}, format);
+  const PianoBankLoader::Decoder decode =
+      PianoBankLoader::atRate([&](int note) { return PianoBankLoader::load(samples, note, recorded); }, rate);
+  const std::optional<double> converted = rate == recorded.sampleRate ? std::nullopt : std::optional(rate);
+  std::shared_ptr<const ProgressionSample> sample = cache.sample(file, converted, [&] { return decode(midi); });
+  if (sample)
+    PianoBankLoader::requireFormat(file, {sample->sampleRate(), sample->channelCount()}, {rate, recorded.channelCount});
   return sample;
 }
 
@@ -142,10 +147,11 @@ std::shared_ptr<const ProgressionSample> pianoSample(const DecodedSampleCache& c
 // the app's full bank of 88, so the audio is the same; C, G, Am, F with a melody plays 18 of the 88. They come from
 // the decoded sample cache once a render has decoded them.
 ProgressionSampleBank loadPianoBank(const DecodedSampleCache& cache, const std::filesystem::path& samples,
-                                    const AudioFormat& format, const std::set<int>& keys) {
+                                    const AudioFormat& recorded, double rate, const std::set<int>& keys) {
   std::map<int, std::future<std::shared_ptr<const ProgressionSample>>> loads;
   for (int key : keys)
-    loads.emplace(key, std::async(std::launch::async, [&, key] { return pianoSample(cache, samples, key, format); }));
+    loads.emplace(
+        key, std::async(std::launch::async, [&, key] { return pianoSample(cache, samples, key, recorded, rate); }));
   ProgressionSampleBank bank;
   for (auto& [key, load] : loads)
     if (std::shared_ptr<const ProgressionSample> sample = load.get()) bank.samples.emplace(key, std::move(sample));
@@ -153,9 +159,9 @@ ProgressionSampleBank loadPianoBank(const DecodedSampleCache& cache, const std::
 }
 
 ProgressionSampleBank loadBank(const RenderJob& job, const DecodedSampleCache& cache,
-                               const std::filesystem::path& samples, const AudioFormat& format) {
+                               const std::filesystem::path& samples, const AudioFormat& recorded, double rate) {
   if (job.snapshot.instrument == Instrument::ukulele) return ProgressionSampleBank::ukulele(samples);
-  return loadPianoBank(cache, samples, format, pianoKeysPlayed(job));
+  return loadPianoBank(cache, samples, recorded, rate, pianoKeysPlayed(job));
 }
 
 // The file being written, whichever its kind.
@@ -259,7 +265,8 @@ int renderCommand(const std::vector<std::string>& args) {
   // the unfinished file.
   std::optional<Output> output(std::in_place, job, format);
   try {
-    ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount, loadBank(job, cache, samples, recorded));
+    ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount,
+                                    loadBank(job, cache, samples, recorded, format.sampleRate));
     bounce(job, renderer, *output);
   } catch (...) {
     output.reset();

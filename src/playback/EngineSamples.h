@@ -12,7 +12,8 @@ namespace zemtrio {
 // Where the audio engine gets its recordings: the piano notes (decoded in the background, several at once) and
 // the ukulele set (loaded when first needed). Tests hand it made-up ones.
 struct EngineSamples {
-  // The piano recordings' format, in which every piano note is decoded and every live voice plays.
+  // The piano recordings' format, in which every piano note is decoded (the engine converts them to its output's
+  // rate).
   AudioFormat pianoFormat{44'100, 2};
   // One piano note in `pianoFormat`; called on the loader's threads; throws when the note cannot be read.
   PianoBankLoader::Decoder piano;

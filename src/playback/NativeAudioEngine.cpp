@@ -1,5 +1,6 @@
 #include "playback/NativeAudioEngine.h"
 
+#include "platform/audiofile/AudioFileCodecs.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/Weakly.h"
 #include "sound/ProgressionPCMRenderer.h"
@@ -55,14 +56,25 @@ void NativeAudioEngine::start() {
   startLoadingPiano();
 }
 
+// Once the piano is loading, its voices keep its rate on every graph: after a server came back at another rate the
+// players interpolate.
 void NativeAudioEngine::buildOn(AudioGraph& graph) {
-  nodes_ = EngineNodes::build(graph, samples_.pianoFormat, executors_.main);
+  if (!loader_ && pianoBank_.buffers.empty()) pianoFormat_ = playingFormat(graph);
+  nodes_ = EngineNodes::build(graph, pianoFormat_, executors_.main);
+}
+
+// The output's rate, where the recordings can be converted to it.
+AudioFormat NativeAudioEngine::playingFormat(const AudioGraph& graph) const {
+  const double rate = graph.outputFormat().sampleRate;
+  const bool converts =
+      AudioFileCodecs::canResample(rate) && AudioFileCodecs::canResample(samples_.pianoFormat.sampleRate);
+  return {converts ? rate : samples_.pianoFormat.sampleRate, samples_.pianoFormat.channelCount};
 }
 
 void NativeAudioEngine::startLoadingPiano() {
   preparationFinished_ = false;
   loader_ = std::make_unique<PianoBankLoader>(
-      samples_.piano, executors_.main,
+      PianoBankLoader::atRate(samples_.piano, pianoFormat_.sampleRate), executors_.main,
       [weakEngine = weak_from_this()](PianoBank bank) {
         if (const auto engine = weakEngine.lock()) engine->pianoLoaded(std::move(bank));
       });

@@ -29,9 +29,10 @@ namespace zemtrio {
 
 // Everything that sounds live: the progression player and its transport, 32 piano voices for what is tapped on
 // screen, six ukulele preview players, the metronome click, and the route the sound takes. The piano is decoded
-// in the background once the engine has started; the ukulele when first needed. When the server goes away the
-// engine says so (onInterruption) and silences its voices; when the backend moves to another graph (the server
-// came back) it builds itself there again. For the looper it records the keyboard's sound beside each pass (our
+// in the background once the engine has started, and converted once to the output's rate (band-limited) so that
+// voices and progressions play its frames as they are; the ukulele is loaded when first needed. When the server
+// goes away the engine says so (onInterruption) and silences its voices; when the backend moves to another graph
+// (the server came back) it builds itself there again. For the looper it records the keyboard's sound beside each pass (our
 // audio inputs joined to the keyboard's USB audio), makes stems of it and plays them with the loop, and clicks.
 //
 // Threads: every method, the observable state and onInterruption live on `main`; the progression transport runs
@@ -129,12 +130,14 @@ public:
   bool preparationFinished() const noexcept { return preparationFinished_; }
   // The nodes on the current graph; none before the first start.
   const std::optional<EngineNodes>& nodes() const noexcept { return nodes_; }
-  const AudioFormat& pianoFormat() const noexcept { return samples_.pianoFormat; }
+  // What the piano's voices play: the output's rate when the piano began loading, the recordings' channels.
+  const AudioFormat& pianoFormat() const noexcept { return pianoFormat_; }
 
 private:
   NativeAudioEngine(Backend& backend, EngineSamples samples, Executors executors, const Clock& clock);
 
   void buildOn(AudioGraph& graph);
+  AudioFormat playingFormat(const AudioGraph& graph) const;
   void startLoadingPiano();
   void pianoLoaded(PianoBank bank);
   void makeTransport();
@@ -162,6 +165,7 @@ private:
   bool preparationFinished_ = false;
   bool observing_ = false;
   std::unique_ptr<PianoBankLoader> loader_;
+  AudioFormat pianoFormat_;
   PianoBank pianoBank_;
   std::shared_ptr<ProgressionAudioTransport> transport_;
   std::shared_ptr<const ProgressionSampleBank> ukuleleSamples_;

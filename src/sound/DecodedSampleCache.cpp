@@ -28,10 +28,21 @@ std::optional<std::uint64_t> recordingHash(const std::filesystem::path& recordin
   return DecodedSampleFile::hash(std::as_bytes(std::span(bytes)));
 }
 
-std::string entryName(std::uint64_t hash) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(hash));
+std::string entryName(std::uint64_t hash, std::optional<double> sampleRate) {
+  char name[64];
+  if (sampleRate)
+    std::snprintf(name, sizeof name, "%016llx-%.0f.pcm", static_cast<unsigned long long>(hash), *sampleRate);
+  else
+    std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(hash));
   return name;
+}
+
+// An entry of another rate under the right name was written by something else: it is made again.
+std::shared_ptr<const ProgressionSample> mapped(const std::filesystem::path& entry, std::uint64_t hash,
+                                                std::optional<double> sampleRate) {
+  std::shared_ptr<const ProgressionSample> sample = MappedProgressionSample::open(entry, hash);
+  if (sample && sampleRate && sample->sampleRate() != *sampleRate) return nullptr;
+  return sample;
 }
 
 } // namespace
@@ -44,11 +55,12 @@ std::optional<std::filesystem::path> DecodedSampleCache::defaultFolder() {
 DecodedSampleCache::DecodedSampleCache(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {}
 
 std::shared_ptr<const ProgressionSample> DecodedSampleCache::sample(const std::filesystem::path& recording,
+                                                                    std::optional<double> sampleRate,
                                                                     const Decode& decode) const {
   const std::optional<std::uint64_t> hash = folder_ ? recordingHash(recording) : std::nullopt;
   if (!hash) return BufferedProgressionSample::make(decode());
-  const std::filesystem::path entry = *folder_ / entryName(*hash);
-  if (auto mapped = MappedProgressionSample::open(entry, *hash)) return mapped;
+  const std::filesystem::path entry = *folder_ / entryName(*hash, sampleRate);
+  if (auto kept = mapped(entry, *hash, sampleRate)) return kept;
   std::shared_ptr<const PCMBuffer> buffer = decode();
   std::shared_ptr<const ProgressionSample> sample = BufferedProgressionSample::make(buffer);
   if (!sample) return nullptr;

@@ -11,8 +11,8 @@
 namespace zemtrio {
 
 // Decoded recordings kept as raw floats in the user's cache folder, so that a render maps them instead of
-// decoding AAC. An entry is named by a hash of its recording's bytes (a changed recording gets a new entry)
-// and holds the recording's own rate and channels; one that is missing or damaged is decoded and written again.
+// decoding AAC. An entry is named by a hash of its recording's bytes (a changed recording gets a new entry) and,
+// for frames converted to another rate, by that rate; one that is missing or damaged is decoded and written again.
 // Any thread may use it, several at once: entries appear whole or not at all.
 class DecodedSampleCache {
 public:
@@ -24,10 +24,11 @@ public:
   // Without a folder nothing is cached. The folder is made when the first entry is written.
   explicit DecodedSampleCache(std::optional<std::filesystem::path> folder = defaultFolder());
 
-  // The recording's frames: mapped from its entry when the cache holds an intact one, else decoded by `decode`
-  // and kept (a cache that cannot be written is passed by). Nothing for a buffer the renderer cannot read.
-  // Throws what `decode` throws.
-  std::shared_ptr<const ProgressionSample> sample(const std::filesystem::path& recording, const Decode& decode) const;
+  // The recording's frames at `sampleRate` (none: its own rate): mapped from its entry when the cache holds an
+  // intact one at that rate, else made by `decode` and kept (a cache that cannot be written is passed by).
+  // Nothing for a buffer the renderer cannot read. Throws what `decode` throws.
+  std::shared_ptr<const ProgressionSample> sample(const std::filesystem::path& recording,
+                                                  std::optional<double> sampleRate, const Decode& decode) const;
 
 private:
   std::optional<std::filesystem::path> folder_;

@@ -1,5 +1,6 @@
 #include "sound/PianoBankLoader.h"
 
+#include "platform/audiofile/AudioFileCodecs.h"
 #include "platform/audiofile/AudioFileErrorCode.h"
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/QuotedFileName.h"
@@ -93,6 +94,14 @@ AudioFormat PianoBankLoader::pianoFormat(const std::filesystem::path& samples) {
 void PianoBankLoader::requireFormat(const std::filesystem::path& file, const AudioFormat& actual,
                                     const AudioFormat& format) {
   if (actual != format) throw unusable(file, "is not in the piano format");
+}
+
+PianoBankLoader::Decoder PianoBankLoader::atRate(Decoder decode, double sampleRate) {
+  return [decode = std::move(decode), sampleRate](int midi) {
+    std::shared_ptr<const PCMBuffer> buffer = decode(midi);
+    if (!buffer || buffer->format().sampleRate == sampleRate) return buffer;
+    return std::make_shared<const PCMBuffer>(AudioFileCodecs::loaded().resampled(*buffer, sampleRate));
+  };
 }
 
 std::shared_ptr<const PCMBuffer> PianoBankLoader::load(const std::filesystem::path& samples, int midi,

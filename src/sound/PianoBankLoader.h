@@ -35,6 +35,9 @@ public:
   static AudioFormat pianoFormat(const std::filesystem::path& samples);
   // Throws the piano's error for a sample of `file` in another format than the piano's.
   static void requireFormat(const std::filesystem::path& file, const AudioFormat& actual, const AudioFormat& format);
+  // Each note as `decode` gives it, converted once to `sampleRate` (AudioFileCodecs::resampled) where it is in
+  // another rate; on the loader's threads.
+  static Decoder atRate(Decoder decode, double sampleRate);
   // One note's sample, decoded on the calling thread. Throws PlatformError.
   static std::shared_ptr<const PCMBuffer> load(const std::filesystem::path& samples, int midi,
                                                const AudioFormat& format);

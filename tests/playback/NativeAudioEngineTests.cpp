@@ -1,9 +1,9 @@
 #include "playback/NativeAudioEngine.h"
 
-#include "platform/sim/PulledBackend.h"
 #include "platform/WaitUntil.h"
 #include "platform/host/ReconnectingBackend.h"
 #include "platform/runtime/ManualExecutor.h"
+#include "platform/sim/PulledBackend.h"
 #include "platform/sim/SimulatedAudioDevice.h"
 #include "platform/sim/SimulatedBackend.h"
 #include "platform/sim/SimulatedMIDIPlatform.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -334,7 +335,46 @@ TEST_F(NativeAudioEngineTest, AnInterruptionSilencesTheLiveVoices) {
   backend.device.endInterruption();
   clock.advance(0);
   EXPECT_EQ(pull(480).channel(0)[479], 0.0F);
-  EXPECT_EQ(voiceNotes()[0], std::nullopt);
+  EXPECT_FALSE(engine->nodes()->pianoVoices->voices()[0].midi.has_value());
+}
+
+// The recordings are at 44.1 kHz, the server at 48: each note is converted once, band-limited, and the voices play
+// its frames as they are. Interpolating in the players instead misses this tone by about 1e-3.
+TEST(NativeAudioEngineRateTest, APianoRecordedAtAnotherRateIsConvertedOnceToTheOutputsRate) {
+  VirtualClock clock{100};
+  ManualExecutor main{clock};
+  ManualExecutor progressionQueue{clock};
+  ManualExecutor previewQueue{clock};
+  PulledBackend backend{clock, main, AudioRoute{{"system:playback_1", "system:playback_2"}, {}}};
+  constexpr AudioFormat recorded{44'100, 2};
+  // Not silent at its first frame, where the note is found.
+  const auto tone = [](double seconds) { return 0.5 * std::cos(2 * 3.141592653589793 * 997 * seconds); };
+  const auto recording = [&](int) {
+    auto buffer = std::make_shared<PCMBuffer>(recorded, 44'100);
+    buffer->setFrameLength(44'100);
+    for (std::size_t c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < 44'100; ++i)
+        buffer->channel(c)[i] = static_cast<float>(tone(static_cast<double>(i) / 44'100));
+    return std::shared_ptr<const PCMBuffer>(buffer);
+  };
+  const auto engine = NativeAudioEngine::make(backend, {recorded, recording, [] { return ProgressionSampleBank{}; }},
+                                              {main, progressionQueue, previewQueue}, clock);
+  engine->start();
+  ASSERT_TRUE(waitUntil([&] {
+    clock.advance(0);
+    return engine->isReady();
+  }));
+  EXPECT_EQ(engine->pianoFormat(), PulledBackend::format);
+
+  engine->playNote(60, 127, 1);
+  clock.advance(0);
+  const PCMBuffer heard = backend.device.pull(9'600);
+  const std::span<const float> left = heard.channel(0);
+  const auto start = static_cast<std::size_t>(
+      std::find_if(left.begin(), left.end(), [](float sample) { return sample != 0; }) - left.begin());
+  ASSERT_LT(start, 480U);
+  for (std::size_t t = 480; t < 9'000 - start; ++t)
+    ASSERT_NEAR(left[start + t], 0.82 * tone(static_cast<double>(t) / 48'000), 1e-4) << t;
 }
 
 // The server goes and comes back: the engine builds itself on the new server's graph and plays there.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,10 +46,11 @@ protected:
   DecodedSampleCacheTest() { writeBytes(recording, "the recording's encoded bytes"); }
 
   // The sample, counting the decodings it takes.
-  std::shared_ptr<const ProgressionSample> load(const DecodedSampleCache& from, std::size_t frameCount = 5000) {
-    return from.sample(recording, [&] {
+  std::shared_ptr<const ProgressionSample> load(const DecodedSampleCache& from, std::size_t frameCount = 5000,
+                                                std::optional<double> rate = std::nullopt) {
+    return from.sample(recording, rate, [&] {
       ++decodings;
-      return frames(frameCount);
+      return frames(frameCount, 2, rate.value_or(44100));
     });
   }
 
@@ -98,6 +101,27 @@ TEST_F(DecodedSampleCacheTest, AChangedRecordingIsDecodedAgainIntoAnEntryOfItsOw
   EXPECT_EQ(decodings, 2);
 }
 
+// Frames converted to another rate are kept beside the recording's own; an entry under a rate's name that holds
+// another rate is made again.
+TEST_F(DecodedSampleCacheTest, EachRateHasAnEntryOfItsOwn) {
+  load(cache);
+  load(cache, 5442, 48000);
+  ASSERT_EQ(entries().size(), 2u);
+  expectFrames(*load(cache, 5442, 48000), *frames(5442, 2, 48000));
+  expectFrames(*load(cache), *frames(5000));
+  EXPECT_EQ(decodings, 2);
+
+  const std::vector<fs::path> listed = entries();
+  const fs::path own = *std::find_if(listed.begin(), listed.end(), [](const fs::path& entry) {
+    return entry.filename().string().find('-') == std::string::npos;
+  });
+  const fs::path converted = cacheFolder / (own.stem().string() + "-48000.pcm");
+  ASSERT_TRUE(fs::exists(converted));
+  fs::copy_file(own, converted, fs::copy_options::overwrite_existing);
+  expectFrames(*load(cache, 5442, 48000), *frames(5442, 2, 48000));
+  EXPECT_EQ(decodings, 3);
+}
+
 TEST_F(DecodedSampleCacheTest, ADamagedEntryIsDecodedAgainAndWrittenWhole) {
   struct Damage {
     const char* name;
@@ -140,12 +164,13 @@ TEST_F(DecodedSampleCacheTest, WithoutAWritableFolderEveryLoadDecodes) {
 }
 
 TEST_F(DecodedSampleCacheTest, DecodingFailuresAndUnplayableBuffersAreNotKept) {
-  EXPECT_THROW(cache.sample(recording, []() -> std::shared_ptr<const PCMBuffer> { throw std::runtime_error("bad"); }),
+  EXPECT_THROW(cache.sample(recording, std::nullopt,
+                            []() -> std::shared_ptr<const PCMBuffer> { throw std::runtime_error("bad"); }),
                std::runtime_error);
-  EXPECT_FALSE(cache.sample(recording, [] { return frames(100, 2, 0); }));
-  EXPECT_FALSE(cache.sample(recording, [] { return std::shared_ptr<const PCMBuffer>(); }));
+  EXPECT_FALSE(cache.sample(recording, std::nullopt, [] { return frames(100, 2, 0); }));
+  EXPECT_FALSE(cache.sample(recording, std::nullopt, [] { return std::shared_ptr<const PCMBuffer>(); }));
   // A recording that cannot be read is left to the decoder to report.
-  EXPECT_THROW(cache.sample(folder.path() / "missing.m4a",
+  EXPECT_THROW(cache.sample(folder.path() / "missing.m4a", std::nullopt,
                             []() -> std::shared_ptr<const PCMBuffer> { throw std::runtime_error("missing"); }),
                std::runtime_error);
   EXPECT_TRUE(entries().empty());

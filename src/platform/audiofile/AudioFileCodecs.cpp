@@ -3,6 +3,7 @@
 #include "platform/runtime/PlatformError.h"
 #include "platform/runtime/SharedModule.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace zemtrio {
@@ -22,6 +23,10 @@ const AudioFileCodecs& load() {
 }
 
 } // namespace
+
+bool AudioFileCodecs::canResample(double sampleRate) noexcept {
+  return sampleRate >= 1 && sampleRate <= 768'000 && std::floor(sampleRate) == sampleRate;
+}
 
 // A static initialiser that throws runs again on the next call.
 const AudioFileCodecs& AudioFileCodecs::loaded() {

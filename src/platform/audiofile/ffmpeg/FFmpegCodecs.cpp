@@ -1,5 +1,6 @@
 #include "platform/audiofile/ffmpeg/FFmpegCodecs.h"
 
+#include "platform/audiofile/ffmpeg/FFmpegBufferResampling.h"
 #include "platform/audiofile/ffmpeg/FFmpegFileDecoder.h"
 #include "platform/audiofile/ffmpeg/FFmpegFileEncoder.h"
 
@@ -12,6 +13,11 @@ std::unique_ptr<AudioFileDecoding> FFmpegCodecs::openForReading(const std::files
 std::unique_ptr<AudioFileEncoding> FFmpegCodecs::openForWriting(const std::filesystem::path& path, AudioFileType type,
                                                                 const AudioFormat& format) const {
   return std::make_unique<FFmpegFileEncoder>(path, type, format);
+}
+
+PCMBuffer FFmpegCodecs::resampled(const PCMBuffer& buffer, double sampleRate) const {
+  FFmpeg::silenceLog();
+  return FFmpegBufferResampling::resampled(buffer, sampleRate);
 }
 
 } // namespace zemtrio
