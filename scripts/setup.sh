@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev ffmpeg
   libfluidsynth-dev fluid-soundfont-gm fluidsynth time
-  libjack-jackd2-dev jackd2 pipewire pipewire-bin pipewire-jack
+  libjack-jackd2-dev jackd2 libpipewire-0.3-dev pipewire pipewire-bin pipewire-jack
   python3 python3-mido
   planetblupi-music-midi openttd-openmsx
   qt6-base-dev qt6-declarative-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core

@@ -30,10 +30,11 @@ float peak(const PCMBuffer& buffer) {
   return std::min(loudest, 1.0F);
 }
 
-std::optional<std::string> firstInput(const AudioGraph& graph) {
-  const AudioRoute route = graph.route();
-  if (route.inputs.empty()) return std::nullopt;
-  return route.inputs.front();
+// Only the keyboard's own sound is recorded: a microphone or another program joined to our inputs is not.
+std::optional<std::string> keyboardAudio(const AudioGraph& graph) {
+  std::string source = graph.route().keyboardAudio;
+  if (source.empty()) return std::nullopt;
+  return source;
 }
 
 } // namespace
@@ -68,7 +69,7 @@ void LoopAudioCapture::setLatencyFineAdjustmentMilliseconds(double milliseconds)
 
 void LoopAudioCapture::prepare(AudioGraph& graph) {
   prepared_ = true;
-  const std::optional<std::string> input = firstInput(graph);
+  const std::optional<std::string> input = keyboardAudio(graph);
   if (!input) {
     dropInput();
     return;
@@ -84,7 +85,7 @@ void LoopAudioCapture::leave() {
 
 void LoopAudioCapture::refreshRoute(AudioGraph& graph) {
   if (!prepared_) return;
-  const std::optional<std::string> input = firstInput(graph);
+  const std::optional<std::string> input = keyboardAudio(graph);
   if (!input) {
     if (hasUSBAudioInput_) cancel();
     dropInput();
@@ -95,9 +96,9 @@ void LoopAudioCapture::refreshRoute(AudioGraph& graph) {
 
 // An input already tapped on this graph stays tapped; a new one (or one on a graph the backend moved to) asks
 // for the loop-back confirmation again.
-void LoopAudioCapture::useInput(AudioGraph& graph, const std::string& portName) {
+void LoopAudioCapture::useInput(AudioGraph& graph, const std::string& sourceName) {
   if (tapIsOn(graph)) {
-    publish(audioInputDescription_, describe(portName, graph));
+    publish(audioInputDescription_, describe(sourceName, graph));
     publish(hasUSBAudioInput_, true);
     return;
   }
@@ -111,7 +112,7 @@ void LoopAudioCapture::useInput(AudioGraph& graph, const std::string& portName) 
     publish(captureState_, AudioCaptureState::failed);
     return;
   }
-  publish(audioInputDescription_, describe(portName, graph));
+  publish(audioInputDescription_, describe(sourceName, graph));
   publish(needsLoopbackConfirmation_, true);
   publish(hasUSBAudioInput_, true);
   settle();
@@ -125,10 +126,10 @@ void LoopAudioCapture::dropInput() {
   publish(captureState_, AudioCaptureState::unavailable);
 }
 
-std::string LoopAudioCapture::describe(const std::string& portName, const AudioGraph& graph) const {
+std::string LoopAudioCapture::describe(const std::string& sourceName, const AudioGraph& graph) const {
   const std::size_t channels = graph.inputFormat().channelCount;
   const std::string layout = channels == 2 ? "stereo" : std::to_string(channels) + " channel";
-  std::string text = portName.empty() ? unnamedInput : portName;
+  std::string text = sourceName.empty() ? unnamedInput : sourceName;
   text += " · ";
   text += layout;
   return text;

@@ -23,8 +23,8 @@
 
 namespace zemtrio {
 
-// The keyboard's sound recorded beside the looper's passes. Our audio inputs joined to a source (the keyboard's
-// USB audio) make the input; it is tapped in 1024-frame buffers, of which the last half second is kept while no
+// The keyboard's sound recorded beside the looper's passes. The keyboard's own audio reaching our inputs (the route
+// names it) makes the input; it is tapped in 1024-frame buffers, of which the last half second is kept while no
 // capture runs, so that a capture starting at a note already played begins before it. A capture is armed, begun
 // (its raw file opens with that pre-roll), and finished (0.15 s later, for the last buffers still on their way,
 // its file is made into a stem on the finalizing executor) or cancelled while it runs. A capture finishing does not
@@ -72,7 +72,7 @@ public:
   // Moves the expected loop time zero later in the recording; clamped to ±100 ms.
   void setLatencyFineAdjustmentMilliseconds(double milliseconds);
 
-  // Captures become possible on `graph`, with its input when our inputs are joined to a source.
+  // Captures become possible on `graph`, with its input when the keyboard's audio reaches our inputs.
   void prepare(AudioGraph& graph);
   // Captures end and the input is let go.
   void leave();
@@ -98,9 +98,9 @@ private:
   void installTap(AudioGraph& graph);
   void removeTap();
   bool tapIsOn(const AudioGraph& graph) const;
-  void useInput(AudioGraph& graph, const std::string& portName);
+  void useInput(AudioGraph& graph, const std::string& sourceName);
   void dropInput();
-  std::string describe(const std::string& portName, const AudioGraph& graph) const;
+  std::string describe(const std::string& sourceName, const AudioGraph& graph) const;
   void keepInPreRoll(const PCMBuffer& buffer, double hostSeconds);
   bool writeTo(ActiveCapture& capture, const PCMBuffer& buffer);
   void discard(ActiveCapture& capture);

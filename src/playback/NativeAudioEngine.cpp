@@ -121,6 +121,10 @@ void NativeAudioEngine::handle(AudioNotification notification) {
     refreshLoopInputRoute();
     restartIfNeeded();
     break;
+  case AudioNotification::connectionsChanged:
+    updateRoute();
+    refreshLoopInputRoute();
+    break;
   case AudioNotification::interruptionBegan:
     interrupted();
     silenceLiveVoices();

@@ -41,7 +41,7 @@ TEST(ModuleLoading, WithoutItsModulesTheoryStillWorksAndSoundSaysWhatIsMissing) 
 
   const ShellRun devices = runWithPrefix(empty.path().string(), "devices --json");
   EXPECT_EQ(devices.exitCode, 0);
-  EXPECT_NE(devices.out.find("JACK could not be loaded (sound is discarded)"), std::string::npos) << devices.out;
+  EXPECT_NE(devices.out.find("Neither PipeWire nor JACK could be loaded (sound is discarded)"), std::string::npos) << devices.out;
 }
 
 } // namespace zemtrio

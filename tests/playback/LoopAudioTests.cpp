@@ -24,7 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* keyboard = "USB Keyboard Audio:capture_FL";
+constexpr const char* keyboard = "USB Keyboard Audio";
+const std::vector<std::string> speakers{"system:playback_1", "system:playback_2"};
+
+// The speakers, and the keyboard's audio (a source of that name) or other inputs at our inputs.
+AudioRoute withKeyboardAudio(const std::string& source) { return {speakers, {source + ":capture_FL"}, speakers, source}; }
+AudioRoute withInputs(std::vector<std::string> inputs) { return {speakers, std::move(inputs), speakers, {}}; }
 constexpr std::size_t cycleFrames = 480;
 
 std::shared_ptr<PCMBuffer> silentNote(const AudioFormat& format) {
@@ -53,7 +58,7 @@ struct LoopAudioTest : testing::Test {
   ManualExecutor main{clock};
   ManualExecutor progressionQueue{clock};
   ManualExecutor previewQueue{clock};
-  PulledBackend backend{clock, main, AudioRoute{{"system:playback_1", "system:playback_2"}, {keyboard}}};
+  PulledBackend backend{clock, main, withKeyboardAudio(keyboard)};
   TemporaryDirectory folder;
   std::shared_ptr<NativeAudioEngine> engine;
 
@@ -144,23 +149,28 @@ TEST_F(LoopAudioTest, TheKeyboardsInputIsFoundNamedAndLost) {
   silence(0.1);
   EXPECT_EQ(capture().inputLevel(), 0.0F) << "the last buffer was silent";
 
-  backend.device.changeRoute({{"system:playback_1"}, {}});
+  backend.device.changeRoute(withInputs({}));
   clock.advance(0);
   EXPECT_FALSE(capture().hasUSBAudioInput());
   EXPECT_EQ(capture().captureState(), AudioCaptureState::unavailable);
   EXPECT_EQ(capture().audioInputDescription(), "MIDI only");
 
-  backend.device.changeRoute({{"system:playback_1"}, {"other:capture_1"}});
+  backend.device.changeRoute(withInputs({"system:capture_1", "system:capture_2"}));
+  clock.advance(0);
+  EXPECT_FALSE(capture().hasUSBAudioInput()) << "a microphone at our inputs is not the keyboard's sound";
+  EXPECT_EQ(capture().audioInputDescription(), "MIDI only");
+
+  backend.device.changeRoute(withKeyboardAudio("Digital Piano"));
   clock.advance(0);
   EXPECT_EQ(capture().captureState(), AudioCaptureState::ready);
-  EXPECT_EQ(capture().audioInputDescription(), "other:capture_1 · stereo");
+  EXPECT_EQ(capture().audioInputDescription(), "Digital Piano · stereo");
   EXPECT_TRUE(capture().needsLoopbackConfirmation()) << "a new input is confirmed again";
 
   engine->leaveLoopAudio();
   EXPECT_FALSE(capture().hasUSBAudioInput());
   EXPECT_EQ(capture().captureState(), AudioCaptureState::unavailable);
   EXPECT_EQ(capture().audioInputDescription(), "MIDI only");
-  backend.device.changeRoute({{"system:playback_1"}, {keyboard}});
+  backend.device.changeRoute(withKeyboardAudio(keyboard));
   clock.advance(0);
   EXPECT_FALSE(capture().hasUSBAudioInput()) << "a looper that was left does not take the input";
 }
@@ -168,7 +178,7 @@ TEST_F(LoopAudioTest, TheKeyboardsInputIsFoundNamedAndLost) {
 // An input that reports no channels cannot be tapped: the looper records MIDI only and says why.
 TEST_F(LoopAudioTest, AnInputWithoutAFormatFallsBackToMIDIOnly) {
   const auto graph = AudioGraph::make(main, PulledBackend::format, {48'000, 0});
-  graph->updateRoute({{"system:playback_1"}, {keyboard}});
+  graph->updateRoute(withKeyboardAudio(keyboard));
   const auto lone = LoopAudioCapture::make(main, main, clock);
   lone->setFolders(folders());
   lone->prepare(*graph);
@@ -319,7 +329,7 @@ TEST_F(LoopAudioTest, TheInputGoingDuringACaptureCancelsIt) {
   engine->armCapture(Uuid::random(), Uuid::random(), CaptureStart::firstNote);
   engine->beginCapture(hostTimeOf(frame()));
   silence(0.1);
-  backend.device.changeRoute({{"system:playback_1"}, {}});
+  backend.device.changeRoute(withInputs({}));
   clock.advance(0);
   EXPECT_TRUE(rawFiles().empty());
   EXPECT_EQ(capture().captureState(), AudioCaptureState::unavailable);

@@ -313,16 +313,23 @@ TEST_F(NativeAudioEngineTest, UkuleleStrumsRingTogetherOverSixPlayersAndASeventh
   EXPECT_NEAR(output.channel(0)[400], 6 * single.channel(0)[400], 1e-5);
 }
 
-TEST_F(NativeAudioEngineTest, RoutesAreNamedAndAChangeInterrupts) {
+// A meter joined to our output is named in the route and ends nothing; losing the speakers interrupts.
+TEST_F(NativeAudioEngineTest, RoutesAreNamedAndLosingTheDeviceInterrupts) {
+  const std::vector<std::string> speakers{"system:playback_1", "system:playback_2"};
+  backend.device.changeRoute({speakers, {}, speakers, {}});
   startLoaded();
-  backend.device.changeRoute({{"listener:in"}, {}});
+  backend.device.changeRoute({{"system:playback_1", "system:playback_2", "meter:in"}, {}, speakers, {}});
   clock.advance(0);
-  EXPECT_EQ(engine->routeDescription(), "listener:in");
+  EXPECT_EQ(engine->routeDescription(), "system:playback_1, system:playback_2, meter:in");
+  EXPECT_EQ(interruptions, 0);
+  backend.device.changeRoute({{"meter:in"}, {}});
+  clock.advance(0);
+  EXPECT_EQ(engine->routeDescription(), "meter:in");
   EXPECT_EQ(interruptions, 1);
   backend.device.changeRoute({});
   clock.advance(0);
   EXPECT_EQ(engine->routeDescription(), NativeAudioEngine::noOutputRoute);
-  EXPECT_EQ(interruptions, 2);
+  EXPECT_EQ(interruptions, 1);
 }
 
 TEST_F(NativeAudioEngineTest, AnInterruptionSilencesTheLiveVoices) {
@@ -388,12 +395,14 @@ TEST(NativeAudioEngineServerTest, RebuildsOnTheGraphOfAServerThatCameBack) {
   std::vector<std::shared_ptr<PulledBackend>> servers;
   ReconnectingBackend backend(
       main, watcher,
-      [&](bool) -> std::shared_ptr<Backend> {
-        if (!serverRunning) return nullptr;
+      [&](bool) -> ReconnectingBackend::Opened {
+        if (!serverRunning) return {nullptr, SimulatedBackend::routeName};
         servers.push_back(std::make_shared<PulledBackend>(clock, main, AudioRoute{{"system:playback_1"}, {}}));
-        return servers.back();
+        return {servers.back(), {}};
       },
-      [&](const char* route) { return std::make_shared<PulledBackend>(clock, main, AudioRoute{{route}, {}}, true); },
+      [&](const std::string& route) {
+        return std::make_shared<PulledBackend>(clock, main, AudioRoute{{route}, {}}, true);
+      },
       true);
   const auto engine = NativeAudioEngine::make(
       backend,

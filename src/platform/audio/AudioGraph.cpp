@@ -114,12 +114,14 @@ void AudioGraph::render(const AudioCycle& cycle, std::span<float* const> outputs
 }
 
 void AudioGraph::updateRoute(const AudioRoute& route) {
+  bool loses = false;
   {
     std::lock_guard lock(mutex_);
     if (route == route_) return;
+    loses = route_.losesWhatWePlayOn(route);
     route_ = route;
   }
-  notify(AudioNotification::routeChange);
+  notify(loses ? AudioNotification::routeChange : AudioNotification::connectionsChanged);
 }
 
 // The handler in place now is the one called, so that nothing raised before it was set reaches it.

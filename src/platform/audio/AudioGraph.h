@@ -73,7 +73,8 @@ public:
   void render(const AudioCycle& cycle, std::span<float* const> outputs, std::span<const float* const> inputs) noexcept;
   // The backend, any thread but the audio thread.
   void setRunning(bool running) noexcept { running_.store(running); }
-  // A different route raises routeChange.
+  // A route that loses what we play on raises routeChange (AudioRoute::losesWhatWePlayOn), any other change
+  // connectionsChanged.
   void updateRoute(const AudioRoute& route);
   void setLatency(const AudioLatency& latency) noexcept {
     captureLatency_.store(latency.captureFrames);

@@ -2,8 +2,9 @@
 
 namespace zemtrio {
 
-// What the audio backend tells the engine about: the output or input ports changed, the audio server went
-// away or came back, or the whole audio system was reset and the graph must be rebuilt.
-enum class AudioNotification { routeChange, interruptionBegan, interruptionEnded, reset };
+// What the audio backend tells the engine about: what we play on or record was lost (routeChange), other
+// programs joined or left our ports (connectionsChanged: nothing of ours is lost), the audio server went away or
+// came back, or the whole audio system was reset and the graph must be rebuilt.
+enum class AudioNotification { routeChange, connectionsChanged, interruptionBegan, interruptionEnded, reset };
 
 } // namespace zemtrio

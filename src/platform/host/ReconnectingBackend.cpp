@@ -1,34 +1,23 @@
 #include "platform/host/ReconnectingBackend.h"
 
-#include "platform/backend/JackModuleEntry.h"
+#include "platform/host/ServerOpener.h"
 #include "platform/runtime/QueueLabel.h"
-#include "platform/runtime/SharedModule.h"
 #include "platform/sim/SimulatedBackend.h"
 
-#include <stdexcept>
 #include <utility>
 
 namespace zemtrio {
 
 ReconnectingBackend::ReconnectingBackend(Executor& events, Executor& watcher, Opener openServer,
-                                         std::function<std::shared_ptr<Backend>(const char* route)> simulated,
-                                         bool connectPorts)
+                                         SimulatedMaker simulated, bool connectPorts)
     : openServer_(std::move(openServer)), connectsPorts_(connectPorts), simulated_(std::move(simulated)),
       midi_(events), watcher_(&watcher) {
   start();
 }
 
-// Loading the module throws when it, or JACK's library, is missing: then no server will ever be found.
 ReconnectingBackend::ReconnectingBackend(Executor& events, const BackendOptions& options)
-    : openServer_([&events, options](bool connectPorts) {
-        const auto open = reinterpret_cast<JackModuleEntry::Function>(
-            SharedModule::entry(JackModuleEntry::moduleName, JackModuleEntry::entryName));
-        BackendOptions now = options;
-        now.connectPorts = connectPorts;
-        return open(events, now);
-      }),
-      connectsPorts_(options.connectPorts),
-      simulated_([&events](const char* route) { return std::make_shared<SimulatedBackend>(events, route); }),
+    : openServer_(ServerOpener(events, options)), connectsPorts_(options.connectPorts),
+      simulated_([&events](const std::string& route) { return std::make_shared<SimulatedBackend>(events, route); }),
       midi_(events), ownWatcher_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".backend")),
       watcher_(ownWatcher_.get()) {
   start();
@@ -41,34 +30,33 @@ ReconnectingBackend::~ReconnectingBackend() {
 }
 
 void ReconnectingBackend::start() {
-  std::shared_ptr<Backend> server;
-  bool serverMissing = false;
-  try {
-    server = openServer_(connectsPorts_);
-  } catch (const std::runtime_error&) {
-    serverMissing = true;
-  }
-  if (serverMissing) {
-    use(simulated_(SimulatedBackend::noJackRouteName));
-    return;
-  }
-  use(server ? server : simulated_(SimulatedBackend::routeName));
+  use(opened(openServer_(connectsPorts_)));
   watching_ = watcher_->postRepeating({.firstDelay = watchInterval, .interval = watchInterval}, [this] { watch(); });
+}
+
+// The server's backend, with the keyboard's audio as asked; else the stand-in that says why there is none.
+std::shared_ptr<Backend> ReconnectingBackend::opened(Opened opened) {
+  if (!opened.backend) return simulated_(opened.whyNone);
+  KeyboardAudioChoice choice;
+  std::optional<KeyboardIdentity> keyboard;
+  {
+    std::lock_guard lock(mutex_);
+    choice = keyboardAudio_;
+    keyboard = keyboard_;
+  }
+  opened.backend->setKeyboardAudio(choice, keyboard);
+  return opened.backend;
 }
 
 // The watcher.
 void ReconnectingBackend::watch() {
-  if (!current()->isSimulated()) {
-    if (current()->lostItsServer()) use(simulated_(SimulatedBackend::serverStoppedRouteName));
-    return;
-  }
-  std::shared_ptr<Backend> server;
-  try {
-    server = openServer_(connectsPorts_);
-  } catch (const std::runtime_error&) {
-    return;
-  }
-  if (server) use(std::move(server));
+  const std::shared_ptr<Backend> now = current();
+  if (!now->isSimulated() && !now->lostItsServer()) return;
+  Opened server = openServer_(connectsPorts_);
+  if (server.backend)
+    use(opened(std::move(server)));
+  else if (!now->isSimulated())
+    use(simulated_(SimulatedBackend::serverStoppedRouteName));
 }
 
 // The graph of a backend replaced is kept until this one goes, so that one handed out stays valid (and silent);
@@ -98,6 +86,20 @@ void ReconnectingBackend::setConnectsPorts(bool connects) {
   current()->setConnectsPorts(connects);
 }
 
+std::vector<CaptureSource> ReconnectingBackend::captureSources() { return current()->captureSources(); }
+
+void ReconnectingBackend::setKeyboardAudio(const KeyboardAudioChoice& choice,
+                                           const std::optional<KeyboardIdentity>& keyboard) {
+  std::shared_ptr<Backend> now;
+  {
+    std::lock_guard lock(mutex_);
+    keyboardAudio_ = choice;
+    keyboard_ = keyboard;
+    now = current_;
+  }
+  now->setKeyboardAudio(choice, keyboard);
+}
+
 std::shared_ptr<Backend> ReconnectingBackend::current() const {
   std::lock_guard lock(mutex_);
   return current_;
@@ -106,5 +108,7 @@ std::shared_ptr<Backend> ReconnectingBackend::current() const {
 AudioGraph& ReconnectingBackend::audio() noexcept { return current()->audio(); }
 
 bool ReconnectingBackend::isSimulated() const noexcept { return current()->isSimulated(); }
+
+std::string ReconnectingBackend::serverName() const { return current()->serverName(); }
 
 } // namespace zemtrio

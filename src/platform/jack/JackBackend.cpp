@@ -86,6 +86,14 @@ JackBackend::~JackBackend() {
   client_.release();
 }
 
+std::string JackBackend::serverName() const {
+  const std::string version = jack_get_version_string();
+  const std::size_t pipeWire = version.find("using PipeWire ");
+  if (pipeWire == std::string::npos) return "JACK";
+  const std::size_t end = version.find(')', pipeWire);
+  return "JACK (" + version.substr(pipeWire + 6, end == std::string::npos ? std::string::npos : end - pipeWire - 6) + ")";
+}
+
 std::string JackBackend::jackClientName() const { return jack_get_client_name(client_.get()); }
 
 void JackBackend::start(bool connectPorts) {

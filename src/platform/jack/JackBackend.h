@@ -37,6 +37,8 @@ public:
   AudioGraph& audio() noexcept override { return *graph_; }
   MIDIPlatform& midi() noexcept override { return *midi_; }
   bool isSimulated() const noexcept override { return false; }
+  // "JACK", or "JACK (PipeWire 0.3.65)" where the JACK library is PipeWire's own.
+  std::string serverName() const override;
   bool lostItsServer() const noexcept override { return serverGone_; }
   void setConnectsPorts(bool connects) override;
   // The name the server gave us ("Zemtrio", or with a suffix when that was taken).

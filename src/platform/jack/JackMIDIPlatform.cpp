@@ -1,6 +1,6 @@
 #include "platform/jack/JackMIDIPlatform.h"
 
-#include "platform/jack/JackPortName.h"
+#include "platform/backend/ServerPortName.h"
 #include "platform/midi/MIDIByteStream.h"
 #include "platform/midi/UniversalMIDIPacket.h"
 
@@ -110,7 +110,7 @@ std::vector<MIDIEndpoint> JackMIDIPlatform::endpoints(unsigned long direction) {
       if (full.starts_with(ownPrefix_)) continue;
       const auto [entry, added] = refs_.try_emplace(full, nextRef_);
       if (added) ++nextRef_;
-      const JackPortName split = JackPortName::of(full);
+      const ServerPortName split = ServerPortName::of(full);
       found.push_back(MIDIEndpoint::make(entry->second, split.owner, split.endpoint, full));
     }
   }

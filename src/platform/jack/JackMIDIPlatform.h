@@ -21,7 +21,7 @@
 namespace zemtrio {
 
 // The MIDI platform on a JACK client: other clients' MIDI output ports are our sources, their MIDI input ports
-// our destinations; the owner of an endpoint is the program or bridged device that owns it (JackPortName).
+// our destinations; the owner of an endpoint is the program or bridged device that owns it (ServerPortName).
 // Sources connect to our one MIDI input port. Each destination sent to gets one of our MIDI output ports,
 // connected to it alone, which it keeps while anything sent to it is left to write: switching between
 // destinations loses nothing. Sending never waits for the server; the MIDI thread makes the connections.

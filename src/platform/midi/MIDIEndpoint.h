@@ -20,10 +20,14 @@ struct MIDIEndpoint {
   std::int32_t ownerUniqueID = 0;
   // The server's own name of the port (JACK: "client:port"); empty where there is none.
   std::string portName{};
+  // A device's port (a keyboard through a bridge, a sound card's MIDI port), as the server marks it; false for
+  // another program's (a monitor, a synth, a sequencer).
+  bool isHardware = false;
 
   static MIDIEndpoint make(MIDIEndpointRef ref, const std::string& ownerName, const std::string& name,
-                           const std::string& portName = {}) {
-    return {ref, name, ownerName, MIDIUniqueID::ofEndpoint(ownerName, name), MIDIUniqueID::of(ownerName), portName};
+                           const std::string& portName = {}, bool isHardware = false) {
+    return {ref,      name, ownerName, MIDIUniqueID::ofEndpoint(ownerName, name), MIDIUniqueID::of(ownerName),
+            portName, isHardware};
   }
 
   bool operator==(const MIDIEndpoint&) const = default;

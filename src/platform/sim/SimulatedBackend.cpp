@@ -9,7 +9,7 @@ constexpr std::size_t periodFrames = 256;
 
 } // namespace
 
-SimulatedBackend::SimulatedBackend(Executor& events, const char* route)
+SimulatedBackend::SimulatedBackend(Executor& events, const std::string& route)
     : device_(clock_, events, format, AudioRoute{{route}, {}}),
       midi_(std::make_shared<SimulatedMIDIPlatform>(clock_, events, events)), output_(device_, periodFrames) {}
 

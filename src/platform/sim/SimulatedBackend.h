@@ -7,6 +7,7 @@
 #include "platform/sim/SimulatedOutputThread.h"
 
 #include <memory>
+#include <string>
 
 namespace zemtrio {
 
@@ -14,12 +15,17 @@ namespace zemtrio {
 // thread of its own and discards the sound, and a MIDI platform without devices. The route says so.
 class SimulatedBackend final : public Backend {
 public:
-  static constexpr const char* routeName = "No JACK server running (sound is discarded)";
+  // Why sound goes nowhere, as its route says.
+  static constexpr const char* routeName = "No audio server is running (start PipeWire or JACK)";
+  static constexpr const char* noJackServerRouteName = "No JACK server is running (sound is discarded)";
+  static constexpr const char* noPipeWireRouteName = "PipeWire is not running (sound is discarded)";
   static constexpr const char* noJackRouteName = "JACK could not be loaded (sound is discarded)";
-  static constexpr const char* serverStoppedRouteName = "The JACK server stopped (sound is discarded)";
+  static constexpr const char* noPipeWireModuleRouteName = "PipeWire could not be loaded (sound is discarded)";
+  static constexpr const char* noServerModuleRouteName = "Neither PipeWire nor JACK could be loaded (sound is discarded)";
+  static constexpr const char* serverStoppedRouteName = "The audio server stopped (sound is discarded)";
 
   // `route` names why sound goes nowhere.
-  explicit SimulatedBackend(Executor& events, const char* route = routeName);
+  explicit SimulatedBackend(Executor& events, const std::string& route = routeName);
 
   AudioGraph& audio() noexcept override { return device_.graph(); }
   MIDIPlatform& midi() noexcept override { return *midi_; }

@@ -19,9 +19,10 @@ VirtualMIDIDevice& SimulatedMIDIPlatform::plug(const VirtualMIDIDevice::Descript
     std::optional<MIDIEndpoint> source;
     std::optional<MIDIEndpoint> destination;
     if (description.sourceOwner)
-      source = MIDIEndpoint::make(nextRef_++, *description.sourceOwner, description.portName);
+      source = MIDIEndpoint::make(nextRef_++, *description.sourceOwner, description.portName, {}, description.isHardware);
     if (description.destinationOwner)
-      destination = MIDIEndpoint::make(nextRef_++, *description.destinationOwner, description.portName);
+      destination = MIDIEndpoint::make(nextRef_++, *description.destinationOwner, description.portName, {},
+                                       description.isHardware);
     device = devices_.emplace_back(std::make_unique<VirtualMIDIDevice>(*this, source, destination)).get();
   }
   endpointsChanged();

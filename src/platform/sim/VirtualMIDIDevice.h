@@ -22,8 +22,12 @@ public:
     std::optional<std::string> sourceOwner;      // none: it cannot send
     std::optional<std::string> destinationOwner; // none: it cannot receive
     std::string portName = "MIDI";
+    // A device plugged in; false for another program's ports (a monitor, a soft synth).
+    bool isHardware = true;
   };
   static Description keyboard(const std::string& name) { return {name, name}; }
+  // Another program with MIDI in and out, as a soft synth or a sequencer has.
+  static Description program(const std::string& name) { return {name, name, "MIDI", false}; }
   static Description splitKeyboard(const std::string& sourceOwner, const std::string& destinationOwner) {
     return {sourceOwner, destinationOwner};
   }

@@ -382,10 +382,51 @@ TEST_F(AudioGraphTest, NotificationsComeOnTheExecutorFromTheMomentAHandlerIsSet)
   EXPECT_TRUE(notifications.empty());
   clock.advance(0);
   EXPECT_EQ(notifications,
-            (std::vector<AudioNotification>{AudioNotification::routeChange, AudioNotification::interruptionBegan,
+            (std::vector<AudioNotification>{AudioNotification::connectionsChanged, AudioNotification::interruptionBegan,
                                             AudioNotification::interruptionEnded, AudioNotification::reset}));
   EXPECT_EQ(graph.route().description(), "USB Audio, Headphones");
   EXPECT_EQ(graph.route().inputs, (std::vector<std::string>{"USB Audio"}));
+}
+
+// A recorder or a meter joined to our output, or a patchbay's connection taken away, ends nothing: only losing a
+// playback device we play on, or the keyboard's audio, is a route change.
+TEST_F(AudioGraphTest, OnlyLosingWhatWePlayOnIsARouteChange) {
+  const AudioRoute speakers{{"Speakers:FL", "Speakers:FR"}, {}, {"Speakers:FL", "Speakers:FR"}, {}};
+  const AudioRoute withRecorder{
+      {"Speakers:FL", "Speakers:FR", "recorder:in_1"}, {}, {"Speakers:FL", "Speakers:FR"}, {}};
+  const AudioRoute headphones{{"Phones:L", "Phones:R"}, {}, {"Phones:L", "Phones:R"}, {}};
+  const AudioRoute recorderOnly{{"recorder:in_1"}, {}, {}, {}};
+  const AudioRoute keyboard{speakers.outputs, {"USB:monitor_FL", "USB:monitor_FR"}, speakers.playbackDevices,
+                            "USB Keyboard Audio"};
+  const AudioRoute keyboardAndSynth{speakers.outputs, {"USB:monitor_FL", "USB:monitor_FR", "synth:out"},
+                                    speakers.playbackDevices, "USB Keyboard Audio"};
+  const AudioRoute keyboardGone{speakers.outputs, {"synth:out"}, speakers.playbackDevices, {}};
+  struct Case {
+    const char* what;
+    AudioRoute before;
+    AudioRoute after;
+    AudioNotification heard;
+  };
+  const std::vector<Case> cases{
+      {"a recorder joins our output", speakers, withRecorder, AudioNotification::connectionsChanged},
+      {"the recorder leaves", withRecorder, speakers, AudioNotification::connectionsChanged},
+      {"the speakers go, the recorder stays", withRecorder, recorderOnly, AudioNotification::routeChange},
+      {"another device in place of ours", speakers, headphones, AudioNotification::routeChange},
+      {"a device where there was none", recorderOnly, speakers, AudioNotification::connectionsChanged},
+      {"the keyboard's audio found", speakers, keyboard, AudioNotification::connectionsChanged},
+      {"a synth joins our input beside it", keyboard, keyboardAndSynth, AudioNotification::connectionsChanged},
+      {"the keyboard's audio goes", keyboardAndSynth, keyboardGone, AudioNotification::routeChange},
+  };
+  for (const Case& c : cases) {
+    device.changeRoute(c.before);
+    clock.advance(0);
+    std::vector<AudioNotification> heard;
+    graph.setNotificationHandler([&](AudioNotification notification) { heard.push_back(notification); });
+    device.changeRoute(c.after);
+    clock.advance(0);
+    graph.setNotificationHandler({});
+    EXPECT_EQ(heard, std::vector<AudioNotification>{c.heard}) << c.what;
+  }
 }
 
 TEST_F(AudioGraphTest, AnInterruptedDeviceRendersNothing) {

@@ -29,10 +29,14 @@ public:
   bool isSimulated() const noexcept override { return simulated_; }
   bool lostItsServer() const noexcept override { return lost_; }
   void setConnectsPorts(bool connects) override { connectsPorts = connects; }
+  void setKeyboardAudio(const KeyboardAudioChoice& choice, const std::optional<KeyboardIdentity>&) override {
+    keyboardAudio = choice;
+  }
 
   SimulatedMIDIPlatform& devices() noexcept { return *midi_; }
   // As opened, then as last asked.
   bool connectsPorts = false;
+  KeyboardAudioChoice keyboardAudio;
   void loseServer() noexcept { lost_ = true; }
 
 private:
@@ -62,17 +66,17 @@ struct ReconnectingBackendTest : testing::Test {
   void start() {
     backend = std::make_unique<ReconnectingBackend>(
         events, watcher,
-        [this](bool joinPorts) -> std::shared_ptr<Backend> {
+        [this](bool joinPorts) -> ReconnectingBackend::Opened {
           ++opens;
-          if (moduleMissing) throw std::runtime_error("zemtrio-jack.so: cannot open shared object file");
-          if (!serverRunning) return nullptr;
+          if (moduleMissing) return {nullptr, SimulatedBackend::noJackRouteName};
+          if (!serverRunning) return {nullptr, SimulatedBackend::routeName};
           auto server = std::make_shared<FakeBackend>(clock, events, false, serverRoute);
           server->connectsPorts = joinPorts;
           server->devices().plug(VirtualMIDIDevice::keyboard("Yamaha P-125"));
           servers.push_back(server);
-          return server;
+          return {server, {}};
         },
-        [this](const char* route) { return std::make_shared<FakeBackend>(clock, events, true, route); },
+        [this](const std::string& route) { return std::make_shared<FakeBackend>(clock, events, true, route); },
         connectPorts);
     backend->midi().setNotificationHandler([this] {
       ++notifications;
@@ -174,7 +178,7 @@ TEST_F(ReconnectingBackendTest, ALostServerGivesWayToTheSimulatedBackendUntilItI
   EXPECT_TRUE(sourcesAtNotification.empty());
   nextWatch();
   EXPECT_TRUE(backend->isSimulated());
-  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(opens, 3);
 
   serverRunning = true;
   nextWatch();
@@ -188,6 +192,25 @@ TEST_F(ReconnectingBackendTest, ALostServerGivesWayToTheSimulatedBackendUntilItI
   EXPECT_NE(destination, firstDestination);
   EXPECT_FALSE(backend->midi().send(firstDestination, {{0, {0x90, 60, 100}}}));
   EXPECT_TRUE(backend->midi().send(destination, {{0, {0x90, 60, 100}}}));
+}
+
+// A server that is there again at once (it dropped our client to change its rate, say) is opened again at the same
+// watch, without the stand-in between; the keyboard's audio asked for reaches the new backend.
+TEST_F(ReconnectingBackendTest, AServerBackAtOnceIsOpenedAgainAtTheSameWatch) {
+  serverRunning = true;
+  start();
+  const KeyboardAudioChoice picked{KeyboardAudioChoice::Mode::source, "USB Keyboard Audio"};
+  backend->setKeyboardAudio(picked, std::nullopt);
+  serverStops();
+  serverRunning = true;
+  nextWatch();
+  EXPECT_FALSE(backend->isSimulated());
+  ASSERT_EQ(servers.size(), 2U);
+  EXPECT_TRUE(servers[0].expired());
+  EXPECT_EQ(notifications, 1);
+  const std::shared_ptr<FakeBackend> reopened = servers[1].lock();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->keyboardAudio.source, picked.source);
 }
 
 // The engine listening to the graph is told to build on the new one at each switch, and hears the new one's
@@ -209,7 +232,7 @@ TEST_F(ReconnectingBackendTest, TheAudioHandlerFollowsTheGraphAndHearsAResetAtEa
   backend->audio().updateRoute(AudioRoute{{"listener:audio_in"}, {}});
   clock.advance(0);
   ASSERT_EQ(heard.size(), 2U);
-  EXPECT_EQ(heard[1].first, AudioNotification::routeChange);
+  EXPECT_EQ(heard[1].first, AudioNotification::connectionsChanged);
 
   serverStops();
   nextWatch();
@@ -218,17 +241,21 @@ TEST_F(ReconnectingBackendTest, TheAudioHandlerFollowsTheGraphAndHearsAResetAtEa
   EXPECT_NE(heard[2].second, serverGraph);
 }
 
-TEST_F(ReconnectingBackendTest, WithoutJacksModuleItIsSimulatedAndNeverLooksAgain) {
+// Libraries installed while the program runs are found: a missing module is no reason to stop looking.
+TEST_F(ReconnectingBackendTest, WithoutTheServersModuleItSaysSoAndKeepsLooking) {
   moduleMissing = true;
   start();
   EXPECT_TRUE(backend->isSimulated());
   EXPECT_EQ(route(), SimulatedBackend::noJackRouteName);
+  nextWatch();
+  EXPECT_EQ(opens, 2);
   moduleMissing = false;
   serverRunning = true;
-  clock.advance(ReconnectingBackend::watchInterval * 5);
-  EXPECT_EQ(opens, 1);
-  EXPECT_TRUE(backend->isSimulated());
-  EXPECT_EQ(notifications, 0);
+  nextWatch();
+  EXPECT_EQ(opens, 3);
+  EXPECT_FALSE(backend->isSimulated());
+  EXPECT_EQ(route(), serverRoute);
+  EXPECT_EQ(notifications, 1);
 }
 
 TEST_F(ReconnectingBackendTest, GraphsHandedOutStayValidUntilTheBackendGoes) {
@@ -255,9 +282,10 @@ TEST_F(ReconnectingBackendTest, GraphsHandedOutStayValidUntilTheBackendGoes) {
   // The current one goes with it, and no watch runs afterwards.
   backend.reset();
   EXPECT_TRUE(servers[1].expired());
+  const int opened = opens;
   serverStops();
   clock.advance(ReconnectingBackend::watchInterval * 3);
-  EXPECT_EQ(opens, 3);
+  EXPECT_EQ(opens, opened);
 }
 
 } // namespace zemtrio

@@ -1,4 +1,4 @@
-#include "platform/jack/JackPortName.h"
+#include "platform/backend/ServerPortName.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace zemtrio {
 
-TEST(JackPortName, SplitsProgramPortsAndGivesBridgedPortsToTheirDevice) {
+TEST(ServerPortName, SplitsProgramPortsAndGivesBridgedPortsToTheirDevice) {
   struct Case {
     const char* what;
     std::string fullName;
@@ -62,7 +62,7 @@ TEST(JackPortName, SplitsProgramPortsAndGivesBridgedPortsToTheirDevice) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    const JackPortName split = JackPortName::of(test.fullName);
+    const ServerPortName split = ServerPortName::of(test.fullName);
     EXPECT_EQ(split.owner, test.owner);
     EXPECT_EQ(split.endpoint, test.endpoint);
   }

@@ -1,4 +1,4 @@
-#include "platform/jack/JackPortName.h"
+#include "platform/backend/ServerPortName.h"
 
 #include <algorithm>
 #include <optional>
@@ -25,7 +25,7 @@ std::string_view withoutClientNumber(std::string_view device) {
 
 // a2jmidid "<device>[ [N]] (capture): <port>" and older PipeWire "<device> (capture)"; the first direction
 // that ends the name or is followed by ": " ends the device.
-std::optional<JackPortName> directionSuffix(std::string_view port) {
+std::optional<ServerPortName> directionSuffix(std::string_view port) {
   std::size_t end = std::string_view::npos;
   std::size_t rest = 0;
   for (const std::string_view direction : directions) {
@@ -43,11 +43,11 @@ std::optional<JackPortName> directionSuffix(std::string_view port) {
   const std::string_view device = withoutClientNumber(port.substr(0, end));
   if (device.empty()) return std::nullopt;
   const std::string_view endpoint = port.substr(rest);
-  return JackPortName{std::string(device), std::string(endpoint.empty() ? device : endpoint)};
+  return ServerPortName{std::string(device), std::string(endpoint.empty() ? device : endpoint)};
 }
 
 // Newer PipeWire: "<device>:(capture_<N>) <port>".
-std::optional<JackPortName> numberedDirection(std::string_view port) {
+std::optional<ServerPortName> numberedDirection(std::string_view port) {
   for (const std::string_view direction : directions) {
     const std::string marker = ":(" + std::string(direction) + "_";
     const std::size_t at = port.find(marker);
@@ -59,14 +59,14 @@ std::optional<JackPortName> numberedDirection(std::string_view port) {
     if (!tail.empty() && !tail.starts_with(' ')) continue;
     const std::string_view device = port.substr(0, at);
     const std::string_view endpoint = tail.empty() ? tail : tail.substr(1);
-    return JackPortName{std::string(device), std::string(endpoint.empty() ? device : endpoint)};
+    return ServerPortName{std::string(device), std::string(endpoint.empty() ? device : endpoint)};
   }
   return std::nullopt;
 }
 
 } // namespace
 
-JackPortName JackPortName::of(const std::string& fullName) {
+ServerPortName ServerPortName::of(const std::string& fullName) {
   const std::size_t colon = fullName.find(':');
   const std::string_view port =
       colon == std::string::npos ? std::string_view(fullName) : std::string_view(fullName).substr(colon + 1);

@@ -1,0 +1,67 @@
+#include "platform/backend/KeyboardAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+TEST(KeyboardAudio, ASourceIsTheKeyboardsOnlyWhenItBelongsToItsDevice) {
+  struct Case {
+    const char* what;
+    std::string keyboard;
+    std::optional<int> keyboardCard;
+    std::string source;
+    std::optional<int> sourceCard;
+    bool belongs;
+  };
+  const std::vector<Case> cases{
+      {"named after the keyboard", "USB Keyboard", std::nullopt, "USB Keyboard Audio", std::nullopt, true},
+      {"the keyboard's name alone", "Digital Piano", std::nullopt, "Digital Piano", std::nullopt, true},
+      {"in another case", "digital piano", std::nullopt, "Digital Piano Analog Stereo", std::nullopt, true},
+      {"its model number", "Yamaha P-125", std::nullopt, "P-125 Analog Stereo", std::nullopt, true},
+      {"a longer word is another name", "USB Key", std::nullopt, "USB Keyboard Audio", std::nullopt, false},
+      {"a laptop's microphone", "Yamaha P-125", std::nullopt, "Built-in Audio Analog Stereo", std::nullopt, false},
+      {"jackd's own capture ports", "USB Keyboard", std::nullopt, "system", std::nullopt, false},
+      {"a plain number is no model", "KeyStep 32", std::nullopt, "Webcam 32 Mono", std::nullopt, false},
+      {"a vendor alone is not the device", "Yamaha P-125", std::nullopt, "Yamaha Steinberg UR22", std::nullopt, false},
+      {"the same card", "Digital Piano", 2, "Built-in Audio", 2, true},
+      {"another card, however named", "USB Keyboard", 2, "USB Keyboard Audio", 3, false},
+      {"a card on one side only: by name", "USB Keyboard", 2, "USB Keyboard Audio", std::nullopt, true},
+      {"no keyboard name", "", std::nullopt, "USB Keyboard Audio", std::nullopt, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyboardAudio::belongsTo({c.source, {}, c.sourceCard}, {c.keyboard, {}, c.keyboardCard}), c.belongs)
+        << c.what;
+}
+
+TEST(KeyboardAudio, TheChoicePicksTheSourceByNameByTheKeyboardOrNone) {
+  const std::vector<CaptureSource> sources{{"system", {"system:capture_1", "system:capture_2"}, std::nullopt},
+                                           {"USB Keyboard Audio", {"USB:monitor_FL", "USB:monitor_FR"}, std::nullopt}};
+  const KeyboardIdentity keyboard{"USB Keyboard", {}, std::nullopt};
+  const KeyboardIdentity another{"Arturia KeyStep", {}, std::nullopt};
+  using Mode = KeyboardAudioChoice::Mode;
+  struct Case {
+    const char* what;
+    KeyboardAudioChoice choice;
+    std::optional<KeyboardIdentity> keyboard;
+    std::optional<std::string> source;
+  };
+  const std::vector<Case> cases{
+      {"automatic: the keyboard's own", {}, keyboard, "USB Keyboard Audio"},
+      {"automatic: a keyboard without audio records none", {}, another, std::nullopt},
+      {"automatic without a keyboard", {}, std::nullopt, std::nullopt},
+      {"none, even with the keyboard's own", {Mode::none, {}}, keyboard, std::nullopt},
+      {"picked by name, whatever the keyboard", {Mode::source, "system"}, another, "system"},
+      {"picked without a keyboard", {Mode::source, "system"}, std::nullopt, "system"},
+      {"picked and gone", {Mode::source, "Scarlett 2i2"}, keyboard, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<CaptureSource> found = KeyboardAudio::sourceFor(c.choice, c.keyboard, sources);
+    EXPECT_EQ(found ? std::optional(found->name) : std::nullopt, c.source) << c.what;
+  }
+}
+
+} // namespace zemtrio
