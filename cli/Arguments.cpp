@@ -138,4 +138,12 @@ ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line) {
   return snapshot;
 }
 
+AudioServer readServer(const CommandLine& line) {
+  const std::optional<std::string> server = line.value("--server");
+  if (!server) return AudioServer::automatic;
+  if (*server == "jack") return AudioServer::jack;
+  if (*server == "pipewire") return AudioServer::pipewire;
+  throw UsageError("--server must be jack or pipewire, not '" + *server + "'");
+}
+
 } // namespace zemtrio

@@ -81,7 +81,7 @@ private:
 };
 
 int listen(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--seconds", "--key", "--device"}, {"--json"});
+  const CommandLine line(args, {"--seconds", "--key", "--device", "--server"}, {"--json"});
   if (!line.positional().empty()) throw UsageError("listen takes no arguments");
   const std::optional<std::string> secondsText = line.value("--seconds");
   const double seconds = secondsText ? readSeconds(*secondsText) : 0;
@@ -90,9 +90,9 @@ int listen(const std::vector<std::string>& args) {
   // Everything below lives on this thread, the main one; the session's threads post to `main`.
   const HostClock clock;
   MainLoop main;
-  const LiveSession session;
+  const LiveSession session({.server = readServer(line)});
   if (session.backend->isSimulated()) {
-    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; nothing to listen to\n";
+    std::cerr << "zemtrio-cli: " << session.noServer() << "; nothing to listen to\n";
     return 0;
   }
   MIDIPlatform& midi = session.backend->midi();
@@ -126,13 +126,13 @@ int listen(const std::vector<std::string>& args) {
 }
 
 int panic(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--device"}, {});
+  const CommandLine line(args, {"--device", "--server"}, {});
   if (!line.positional().empty()) throw UsageError("panic takes no arguments");
   const HostClock clock;
   MainLoop main;
-  const LiveSession session;
+  const LiveSession session({.server = readServer(line)});
   if (session.backend->isSimulated()) {
-    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; no keyboard to silence\n";
+    std::cerr << "zemtrio-cli: " << session.noServer() << "; no keyboard to silence\n";
     return 1;
   }
   MIDIPlatform& midi = session.backend->midi();
@@ -163,10 +163,10 @@ int panic(const std::vector<std::string>& args) {
 } // namespace
 
 void addKeyboardCommands(CommandTable& commands) {
-  commands["listen"] = {"listen [--seconds N] [--key TONIC] [--device NAME] [--json]",
+  commands["listen"] = {"listen [--seconds N] [--key TONIC] [--device NAME] [--server S] [--json]",
                         "Names the chord held on the keyboard, live; it stays 3 seconds after the keys are released.",
                         listen};
-  commands["panic"] = {"panic [--device NAME]",
+  commands["panic"] = {"panic [--device NAME] [--server S]",
                        "Sends sustain off, all sound off and all notes off on every channel to the keyboard.", panic};
 }
 

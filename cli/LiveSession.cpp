@@ -13,7 +13,20 @@
 namespace zemtrio {
 
 LiveSession::LiveSession(const BackendOptions& options)
-    : events(QueueLabel::applicationIdentifier + ".cli-events"), backend(openBackend(events, options)) {}
+    : server(options.server), events(QueueLabel::applicationIdentifier + ".cli-events"),
+      backend(openBackend(events, options)) {}
+
+std::string LiveSession::noServer() const {
+  switch (server) {
+  case AudioServer::jack:
+    return "no JACK server is running";
+  case AudioServer::pipewire:
+    return "PipeWire is not running";
+  case AudioServer::automatic:
+    break;
+  }
+  return "no audio server is running (start PipeWire or JACK)";
+}
 
 MIDIDevice LiveSession::namedDevice(const std::string& name) const {
   MIDIPlatform& midi = backend->midi();

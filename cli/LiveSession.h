@@ -12,8 +12,6 @@ namespace zemtrio {
 // The backend of a live command with the executor it reports on. Whatever was posted there before the end (a
 // notification handler using the backend, say) has run before the backend goes.
 struct LiveSession {
-  static constexpr const char* noServer = "no JACK server is running";
-
   explicit LiveSession(const BackendOptions& options = {});
   ~LiveSession();
   LiveSession(const LiveSession&) = delete;
@@ -21,9 +19,12 @@ struct LiveSession {
 
   // The device the user named, from the endpoints present now; throws UsageError naming those there are.
   MIDIDevice namedDevice(const std::string& name) const;
+  // Why there is nothing to play on, for the server asked for: "no audio server is running (start PipeWire or JACK)".
+  std::string noServer() const;
   // Whether the server went away while the command ran (the backend then stands in with a simulated one).
   bool lostTheServer() const;
 
+  AudioServer server;
   SerialQueue events;
   std::shared_ptr<Backend> backend;
 };

@@ -48,6 +48,8 @@ struct DevicesView {
   DeviceScanResult scan;
   AudioRoute route;
   bool audioServer = false;
+  // The server as the user knows it ("PipeWire 0.3.65", "JACK"), or why there is none.
+  std::string server;
 };
 
 std::string abilities(const MIDIDevice& device) {
@@ -71,6 +73,7 @@ void printDevicesJson(const DevicesView& view) {
                        {"destination", device.destination.has_value()}});
   const AudioRoute& route = view.route;
   printJson({{"audioServer", view.audioServer},
+             {"server", view.audioServer ? OrderedJson(view.server) : OrderedJson(nullptr)},
              {"route", {{"description", route.description()}, {"outputs", route.outputs}, {"inputs", route.inputs}}},
              {"endpoints", endpoints},
              {"devices", devices},
@@ -79,11 +82,11 @@ void printDevicesJson(const DevicesView& view) {
 }
 
 void printDevices(const DevicesView& view) {
+  std::cout << "Audio server: " << view.server << '\n';
   std::cout << "Audio route: " << view.route.description() << '\n';
   std::cout << "Keyboard: " << MIDIService::connectionMessageFor(view.scan.chosen) << '\n';
   if (view.endpoints.empty()) {
-    std::cout << "MIDI endpoints: none" << (view.audioServer ? "" : std::string(" (") + LiveSession::noServer + ")")
-              << '\n';
+    std::cout << "MIDI endpoints: none\n";
     return;
   }
   std::cout << "MIDI devices (* the keyboard Zemtrio chooses):\n";
@@ -97,15 +100,16 @@ void printDevices(const DevicesView& view) {
 }
 
 int devices(const std::vector<std::string>& args) {
-  const CommandLine line(args, {}, {"--json"});
+  const CommandLine line(args, {"--server"}, {"--json"});
   if (!line.positional().empty()) throw UsageError("devices takes no arguments");
-  const LiveSession session;
+  const LiveSession session({.server = readServer(line)});
   MIDIPlatform& midi = session.backend->midi();
   DevicesView view;
   view.endpoints = endpointsOf(midi);
   view.scan = DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt);
   view.route = session.backend->audio().route();
   view.audioServer = !session.backend->isSimulated();
+  view.server = view.audioServer ? session.backend->serverName() : "none, " + session.noServer();
   if (line.has("--json"))
     printDevicesJson(view);
   else
@@ -157,8 +161,9 @@ private:
 };
 
 int monitor(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--seconds"}, {"--json"});
+  const CommandLine line(args, {"--seconds", "--server"}, {"--json"});
   if (!line.positional().empty()) throw UsageError("monitor takes no arguments");
+  const AudioServer server = readServer(line);
   const std::optional<std::string> secondsText = line.value("--seconds");
   const double seconds = secondsText ? readSeconds(*secondsText) : 0;
   const bool json = line.has("--json");
@@ -167,9 +172,9 @@ int monitor(const std::vector<std::string>& args) {
   const HostClock clock;
   MessagePrinter printer(json);
   SourceListener listener;
-  const LiveSession session;
+  const LiveSession session({.server = server});
   if (session.backend->isSimulated()) {
-    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; nothing to monitor\n";
+    std::cerr << "zemtrio-cli: " << session.noServer() << "; nothing to monitor\n";
     return 0;
   }
   MIDIPlatform& midi = session.backend->midi();
@@ -186,10 +191,10 @@ int monitor(const std::vector<std::string>& args) {
 } // namespace
 
 void addMidiCommands(CommandTable& commands) {
-  commands["devices"] = {"devices [--json]",
+  commands["devices"] = {"devices [--server S] [--json]",
                          "The MIDI devices and audio route Zemtrio sees through JACK, and the keyboard it chooses.",
                          devices};
-  commands["monitor"] = {"monitor [--seconds N] [--json]", "Prints the MIDI messages that arrive from every source.",
+  commands["monitor"] = {"monitor [--seconds N] [--server S] [--json]", "Prints the MIDI messages that arrive from every source.",
                          monitor};
 }
 

@@ -48,6 +48,7 @@ struct PlayJob {
   std::optional<std::string> midiOut;
   bool json = false;
   bool connectPorts = true;
+  AudioServer server = AudioServer::automatic;
 
   // From the start of playback to the end of the last bar, or of the last note's release when that is later
   // (a note may be held past its bar). The bars are planned here once more: planning is cheap.
@@ -70,7 +71,7 @@ struct PlayJob {
 PlayJob readJob(const std::vector<std::string>& args) {
   const CommandLine line(args,
                          {"--instrument", "--style", "--ukulele-style", "--bpm", "--bars", "--difficulty",
-                          "--solo-loop", "--seed", "--key", "--mode", "--midi-out"},
+                          "--solo-loop", "--seed", "--key", "--mode", "--midi-out", "--server"},
                          {"--melody", "--no-accompaniment", "--no-connect", "--json"});
   PlayJob job;
   job.snapshot = readPlaybackSnapshot(line);
@@ -82,6 +83,7 @@ PlayJob readJob(const std::vector<std::string>& args) {
     throw UsageError("--midi-out plays the piano part; leave out --instrument ukulele");
   job.json = line.has("--json");
   job.connectPorts = !line.has("--no-connect");
+  job.server = readServer(line);
   return job;
 }
 
@@ -268,9 +270,9 @@ int play(const std::vector<std::string>& args) {
   // Everything below lives on this thread, the main one; the session's threads post to `main`.
   const HostClock clock;
   MainLoop main;
-  const LiveSession session({.serverName = {}, .connectPorts = job.connectPorts});
+  const LiveSession session({.server = job.server, .serverName = {}, .connectPorts = job.connectPorts});
   if (session.backend->isSimulated()) {
-    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; there is nothing to play on\n";
+    std::cerr << "zemtrio-cli: " << session.noServer() << "; there is nothing to play on\n";
     return 1;
   }
   if (!job.midiOut) return AudioPlayback(job, interrupt, main, session, clock).run();
@@ -284,7 +286,7 @@ int play(const std::vector<std::string>& args) {
 void addPlayCommands(CommandTable& commands) {
   commands["play"] = {"play [--instrument piano|ukulele] [--style S] [--ukulele-style S] [--bpm N] [--bars N] "
                       "[--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] [--seed N] "
-                      "[--key TONIC --mode major|minor] [--midi-out DEVICE] [--no-connect] [--json] CHORD...",
+                      "[--key TONIC --mode major|minor] [--midi-out DEVICE] [--no-connect] [--server S] [--json] CHORD...",
                       "Plays the progression live: through JACK's audio outputs, or on a MIDI device's own sound.",
                       play};
 }

@@ -62,6 +62,7 @@ struct RecordJob {
   std::optional<std::filesystem::path> out;
   bool json = false;
   bool connectPorts = true;
+  AudioServer server = AudioServer::automatic;
   bool audio = false;
 
   double barSeconds() const { return quarterNotesPerBar(meter) * 60 / bpm; }
@@ -83,7 +84,7 @@ std::optional<double> readLength(const CommandLine& line, const RecordJob& job) 
 }
 
 RecordJob readJob(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--bpm", "--meter", "--bars", "--seconds", "--quantize", "--save", "--out"},
+  const CommandLine line(args, {"--bpm", "--meter", "--bars", "--seconds", "--quantize", "--save", "--out", "--server"},
                          {"--no-count-in", "--no-connect", "--json", "--audio"});
   if (!line.positional().empty()) throw UsageError("record takes no arguments");
   RecordJob job;
@@ -115,6 +116,7 @@ RecordJob readJob(const std::vector<std::string>& args) {
   }
   job.json = line.has("--json");
   job.connectPorts = !line.has("--no-connect");
+  job.server = readServer(line);
   job.audio = line.has("--audio");
   // A stem lives in the store beside its loop: without the loop saved it would be lost.
   if (job.audio && !job.saveName) throw UsageError("--audio keeps the keyboard's sound with the loop: give --save NAME");
@@ -388,9 +390,9 @@ int record(const std::vector<std::string>& args) {
   // Everything below lives on this thread, the main one; the session's threads post to `main`.
   const HostClock clock;
   MainLoop main;
-  const LiveSession session({.serverName = {}, .connectPorts = job.connectPorts});
+  const LiveSession session({.server = job.server, .serverName = {}, .connectPorts = job.connectPorts});
   if (session.backend->isSimulated()) {
-    std::cerr << "zemtrio-cli: " << LiveSession::noServer << "; there is nothing to record from\n";
+    std::cerr << "zemtrio-cli: " << session.noServer() << "; there is nothing to record from\n";
     return 1;
   }
   return Recording(job, interrupt, main, session, clock).run();
@@ -401,7 +403,7 @@ int record(const std::vector<std::string>& args) {
 void addRecordCommands(CommandTable& commands) {
   commands["record"] = {"record [--bpm N] [--meter 3/4|4/4|6/8] [--no-count-in] [--bars N | --seconds N] "
                         "[--audio] [--quantize 1/4|1/8|1/8t|1/16|1/16t|1/32] [--save NAME] [--out FILE.mid] "
-                        "[--no-connect] [--json]",
+                        "[--no-connect] [--server S] [--json]",
                         "Records a loop from the keyboard: a bar of count-in, then from the first note for N bars "
                         "(or seconds), or until Ctrl-C; prints its chords bar by bar. --audio records the keyboard's "
                         "sound too (from what is connected to Zemtrio:in_1 and in_2) and saves it with the loop.",
