@@ -18,8 +18,9 @@ LAYERS = {
     "platform/midi": ["platform/runtime", "midi"],
     "platform/backend": ["platform/audio", "platform/midi"],
     "platform/jack": ["platform/backend"],
+    "platform/pipewire": ["platform/backend"],
     "platform/sim": ["platform/backend"],
-    # The JACK backend is a module that host/ loads; it never includes it.
+    # The server backends are modules that host/ loads; it never includes them.
     "platform/host": ["platform/sim"],
     "progression": ["theory"],
     "looper": ["progression", "midi"],
