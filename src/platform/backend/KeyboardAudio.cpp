@@ -49,7 +49,9 @@ bool sharesModelNumber(std::string_view source, std::string_view keyboard) {
 
 } // namespace
 
+// What we play into the keyboard's own speakers comes back on its sink's monitor: that is never its sound.
 bool belongsTo(const CaptureSource& source, const KeyboardIdentity& keyboard) {
+  if (source.isMonitor) return false;
   if (source.card && keyboard.card) return *source.card == *keyboard.card;
   const std::string sourceName = folded(source.name);
   const std::string keyboardName = folded(keyboard.name);

@@ -34,7 +34,7 @@ struct KeyboardIdentity {
 // program's output never are.
 namespace KeyboardAudio {
 
-// The same ALSA card; else a source named after the keyboard ("USB Keyboard" and "USB Keyboard Audio"), or sharing
+// Never a monitor. The same ALSA card; else a source named after the keyboard ("USB Keyboard" and "USB Keyboard Audio"), or sharing
 // its model number ("Yamaha P-125" and "P-125 Analog Stereo").
 bool belongsTo(const CaptureSource& source, const KeyboardIdentity& keyboard);
 

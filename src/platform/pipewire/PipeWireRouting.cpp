@@ -77,7 +77,8 @@ std::vector<CaptureSource> captureSources(const Snapshot& graph, std::uint32_t o
     if (id == ourNode) continue;
     const std::vector<const Port*> ports = soundOf(graph, node);
     if (ports.empty()) continue;
-    CaptureSource source{graph.displayName(node), {}, node.card};
+    const bool monitor = isClass(node, "Audio/Sink");
+    CaptureSource source{(monitor ? "Monitor of " : "") + graph.displayName(node), {}, node.card, monitor};
     for (const Port* port : ports) source.ports.push_back(graph.fullName(*port));
     sources.push_back(std::move(source));
   }

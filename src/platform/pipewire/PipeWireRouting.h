@@ -28,8 +28,8 @@ const Snapshot::Node* playbackSink(const Snapshot& graph, std::uint32_t ourNode)
 PortPairs outputsTo(const Snapshot& graph, std::uint32_t ourNode, const Snapshot::Node& sink);
 // A capture source's ports to our inputs, one to one in order (a mono source feeds both).
 PortPairs sourceToInputs(const Snapshot& graph, std::uint32_t ourNode, const CaptureSource& source);
-// Every sound our inputs could record, in the order of the nodes: a source's capture ports, a sink's monitor ports,
-// another program's outputs; our own node's are not.
+// Every sound our inputs could record, in the order of the nodes: a source's capture ports, a sink's monitor ports
+// ("Monitor of" the sink), another program's outputs; our own node's are not.
 std::vector<CaptureSource> captureSources(const Snapshot& graph, std::uint32_t ourNode);
 // The ALSA card of the keyboard's MIDI ports, where the bridge says.
 std::optional<int> cardOf(const Snapshot& graph, const KeyboardIdentity& keyboard);

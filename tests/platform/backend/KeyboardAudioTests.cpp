@@ -33,13 +33,17 @@ TEST(KeyboardAudio, ASourceIsTheKeyboardsOnlyWhenItBelongsToItsDevice) {
       {"no keyboard name", "", std::nullopt, "USB Keyboard Audio", std::nullopt, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(KeyboardAudio::belongsTo({c.source, {}, c.sourceCard}, {c.keyboard, {}, c.keyboardCard}), c.belongs)
+    EXPECT_EQ(KeyboardAudio::belongsTo({c.source, {}, c.sourceCard, false}, {c.keyboard, {}, c.keyboardCard}),
+              c.belongs)
         << c.what;
+  EXPECT_FALSE(KeyboardAudio::belongsTo({"P-125 Analog Stereo", {}, 2, true}, {"Yamaha P-125", {}, 2}))
+      << "the monitor of the keyboard's own speakers is what we play";
 }
 
 TEST(KeyboardAudio, TheChoicePicksTheSourceByNameByTheKeyboardOrNone) {
-  const std::vector<CaptureSource> sources{{"system", {"system:capture_1", "system:capture_2"}, std::nullopt},
-                                           {"USB Keyboard Audio", {"USB:monitor_FL", "USB:monitor_FR"}, std::nullopt}};
+  const std::vector<CaptureSource> sources{
+      {"system", {"system:capture_1", "system:capture_2"}, std::nullopt, false},
+      {"USB Keyboard Audio", {"USB:capture_FL", "USB:capture_FR"}, std::nullopt, false}};
   const KeyboardIdentity keyboard{"USB Keyboard", {}, std::nullopt};
   const KeyboardIdentity another{"Arturia KeyStep", {}, std::nullopt};
   using Mode = KeyboardAudioChoice::Mode;
