@@ -114,6 +114,16 @@ std::optional<MIDIDevice> findDevice(const std::vector<MIDIDevice>& devices, con
   return named == devices.end() ? std::nullopt : std::optional<MIDIDevice>(*named);
 }
 
+std::optional<CaptureSource> findCaptureSource(const std::vector<CaptureSource>& sources, const std::string& text) {
+  auto named = std::find_if(sources.begin(), sources.end(),
+                            [&](const CaptureSource& source) { return source.name == text; });
+  if (named == sources.end())
+    named = std::find_if(sources.begin(), sources.end(), [&](const CaptureSource& source) {
+      return DeviceName::containsIgnoringCase(source.name, text);
+    });
+  return named == sources.end() ? std::nullopt : std::optional<CaptureSource>(*named);
+}
+
 // Accompaniment without melody is the app's "chords" mode, melody with accompaniment its "solo over chords".
 ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line) {
   ProgressionPlaybackSnapshot snapshot;

@@ -6,6 +6,7 @@
 #include "core/EnumTable.h"
 #include "keyboard/MIDIDevice.h"
 #include "platform/backend/BackendOptions.h"
+#include "platform/backend/CaptureSource.h"
 
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "theory/KeyMode.h"
@@ -52,6 +53,9 @@ double readTempo(const std::string& text);
 double readSeconds(const std::string& text);
 // The first device (in display order) whose name holds the text regardless of case, or whose id it is.
 std::optional<MIDIDevice> findDevice(const std::vector<MIDIDevice>& devices, const std::string& text);
+// The capture source named exactly so, else the first (in the server's order) whose name holds the text
+// regardless of case.
+std::optional<CaptureSource> findCaptureSource(const std::vector<CaptureSource>& sources, const std::string& text);
 // --server jack|pipewire: the audio server a live command opens; without it, a running jackd, else PipeWire.
 AudioServer readServer(const CommandLine& line);
 // The playback of a progression as the app configures it, with the settings' defaults: the positional chord

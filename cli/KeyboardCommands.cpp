@@ -165,9 +165,10 @@ int panic(const std::vector<std::string>& args) {
 void addKeyboardCommands(CommandTable& commands) {
   commands["listen"] = {"listen [--seconds N] [--key TONIC] [--device NAME] [--server S] [--json]",
                         "Names the chord held on the keyboard, live; it stays 3 seconds after the keys are released.",
-                        listen};
+                        listen, LiveSession::serversHelp};
   commands["panic"] = {"panic [--device NAME] [--server S]",
-                       "Sends sustain off, all sound off and all notes off on every channel to the keyboard.", panic};
+                       "Sends sustain off, all sound off and all notes off on every channel to the keyboard.", panic,
+                       LiveSession::serversHelp};
 }
 
 } // namespace zemtrio

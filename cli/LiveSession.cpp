@@ -12,6 +12,17 @@
 
 namespace zemtrio {
 
+namespace {
+
+// The names of what is present, for a refusal: "A, B", or "none is present".
+template <typename Things> std::string present(const Things& things) {
+  std::string names;
+  for (const auto& thing : things) names += (names.empty() ? "" : ", ") + thing.name;
+  return names.empty() ? "none is present" : names;
+}
+
+} // namespace
+
 LiveSession::LiveSession(const BackendOptions& options)
     : server(options.server), events(QueueLabel::applicationIdentifier + ".cli-events"),
       backend(openBackend(events, options)) {}
@@ -32,9 +43,13 @@ MIDIDevice LiveSession::namedDevice(const std::string& name) const {
   MIDIPlatform& midi = backend->midi();
   const std::vector<MIDIDevice> devices = DeviceScan::scan(midi.sources(), midi.destinations(), std::nullopt).devices;
   if (const auto device = findDevice(devices, name)) return *device;
-  std::string present;
-  for (const MIDIDevice& device : devices) present += (present.empty() ? "" : ", ") + device.name;
-  throw UsageError("no MIDI device matches '" + name + "' (" + (present.empty() ? "none is present" : present) + ")");
+  throw UsageError("no MIDI device matches '" + name + "' (" + present(devices) + ")");
+}
+
+CaptureSource LiveSession::namedCaptureSource(const std::string& name) const {
+  const std::vector<CaptureSource> sources = backend->captureSources();
+  if (const auto source = findCaptureSource(sources, name)) return *source;
+  throw UsageError("no capture source matches '" + name + "' (" + present(sources) + ")");
 }
 
 bool LiveSession::lostTheServer() const { return backend->isSimulated() || !backend->audio().isRunning(); }

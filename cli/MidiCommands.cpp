@@ -1,6 +1,6 @@
-// People commands of the MIDI platform: devices (the MIDI endpoints and the audio route Zemtrio sees) and
-// monitor (every message as it arrives from every source). Both use the JACK server when one is running;
-// without one they say so and list nothing.
+// People commands of the MIDI platform: devices (the MIDI endpoints, the audio route and the capture sources Zemtrio
+// sees) and monitor (every message as it arrives from every source). Both use the audio server that runs (a
+// running jackd, else PipeWire, or the one --server names); without one they say so and list nothing.
 
 #include "Arguments.h"
 #include "CommandLine.h"
@@ -11,6 +11,7 @@
 
 #include "keyboard/DeviceScan.h"
 #include "keyboard/MIDIService.h"
+#include "platform/backend/KeyboardAudio.h"
 #include "platform/midi/MIDIEventListDecoder.h"
 #include "platform/runtime/HostClock.h"
 
@@ -26,6 +27,12 @@ namespace zemtrio {
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
+
+constexpr const char* devicesHelp =
+    "The keyboard's audio is the capture source of the keyboard Zemtrio chooses, of its own device (its USB audio),\n"
+    "as the app's \"Keyboard audio\" setting finds it on Automatic; \"none\" when no source belongs to it. Every\n"
+    "capture source the server lists follows, marked * when it is the keyboard's; record --audio-source takes one\n"
+    "of their names. --json gives the same as one object.";
 
 void printJson(const OrderedJson& value) {
   std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
@@ -50,7 +57,27 @@ struct DevicesView {
   bool audioServer = false;
   // The server as the user knows it ("PipeWire 0.3.65", "JACK"), or why there is none.
   std::string server;
+  std::vector<CaptureSource> captureSources;
+  // The chosen keyboard's own source, as the automatic choice finds it.
+  std::optional<CaptureSource> keyboardAudio;
 };
+
+// The keyboard's audio for the chosen keyboard. The server's card of the keyboard is not known here: the choice goes
+// by the names, as on JACK.
+std::optional<CaptureSource> keyboardAudioOf(const DeviceScanResult& scan, const std::vector<CaptureSource>& sources) {
+  if (!scan.chosen) return std::nullopt;
+  return KeyboardAudio::sourceFor({}, KeyboardIdentity{scan.chosen->name, scan.chosen->ports, std::nullopt}, sources);
+}
+
+bool isKeyboardAudio(const DevicesView& view, const CaptureSource& source) {
+  return view.keyboardAudio && view.keyboardAudio->name == source.name;
+}
+
+std::string join(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
 
 std::string abilities(const MIDIDevice& device) {
   if (device.source && device.destination) return "sends and receives";
@@ -71,6 +98,12 @@ void printDevicesJson(const DevicesView& view) {
                        {"name", device.name},
                        {"source", device.source.has_value()},
                        {"destination", device.destination.has_value()}});
+  OrderedJson sources = OrderedJson::array();
+  for (const CaptureSource& source : view.captureSources)
+    sources.push_back({{"name", source.name},
+                       {"ports", source.ports},
+                       {"card", source.card ? OrderedJson(*source.card) : OrderedJson(nullptr)},
+                       {"keyboardAudio", isKeyboardAudio(view, source)}});
   const AudioRoute& route = view.route;
   printJson({{"audioServer", view.audioServer},
              {"server", view.audioServer ? OrderedJson(view.server) : OrderedJson(nullptr)},
@@ -78,13 +111,24 @@ void printDevicesJson(const DevicesView& view) {
              {"endpoints", endpoints},
              {"devices", devices},
              {"connectedDevice", view.scan.chosen ? OrderedJson(view.scan.chosen->id) : OrderedJson(nullptr)},
-             {"connectionMessage", MIDIService::connectionMessageFor(view.scan.chosen)}});
+             {"connectionMessage", MIDIService::connectionMessageFor(view.scan.chosen)},
+             {"keyboardAudio", view.keyboardAudio ? OrderedJson(view.keyboardAudio->name) : OrderedJson(nullptr)},
+             {"captureSources", sources}});
 }
 
 void printDevices(const DevicesView& view) {
   std::cout << "Audio server: " << view.server << '\n';
   std::cout << "Audio route: " << view.route.description() << '\n';
   std::cout << "Keyboard: " << MIDIService::connectionMessageFor(view.scan.chosen) << '\n';
+  std::cout << "Keyboard audio: " << (view.keyboardAudio ? view.keyboardAudio->name : "none (MIDI only)") << '\n';
+  if (view.captureSources.empty()) {
+    std::cout << "Capture sources: none\n";
+  } else {
+    std::cout << "Capture sources (* the keyboard's audio):\n";
+    for (const CaptureSource& source : view.captureSources)
+      std::cout << (isKeyboardAudio(view, source) ? "* " : "  ") << source.name << "  ("
+                << (source.card ? "card " + std::to_string(*source.card) + ", " : "") << join(source.ports) << ")\n";
+  }
   if (view.endpoints.empty()) {
     std::cout << "MIDI endpoints: none\n";
     return;
@@ -110,6 +154,8 @@ int devices(const std::vector<std::string>& args) {
   view.route = session.backend->audio().route();
   view.audioServer = !session.backend->isSimulated();
   view.server = view.audioServer ? session.backend->serverName() : "none, " + session.noServer();
+  view.captureSources = session.backend->captureSources();
+  view.keyboardAudio = keyboardAudioOf(view.scan, view.captureSources);
   if (line.has("--json"))
     printDevicesJson(view);
   else
@@ -192,10 +238,11 @@ int monitor(const std::vector<std::string>& args) {
 
 void addMidiCommands(CommandTable& commands) {
   commands["devices"] = {"devices [--server S] [--json]",
-                         "The MIDI devices and audio route Zemtrio sees through JACK, and the keyboard it chooses.",
-                         devices};
+                         "The audio server, route and capture sources, the MIDI devices Zemtrio sees, and the keyboard "
+                         "it chooses with its audio.",
+                         devices, std::string(devicesHelp) + "\n\n" + LiveSession::serversHelp};
   commands["monitor"] = {"monitor [--seconds N] [--server S] [--json]", "Prints the MIDI messages that arrive from every source.",
-                         monitor};
+                         monitor, LiveSession::serversHelp};
 }
 
 } // namespace zemtrio

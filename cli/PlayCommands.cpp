@@ -287,8 +287,9 @@ void addPlayCommands(CommandTable& commands) {
   commands["play"] = {"play [--instrument piano|ukulele] [--style S] [--ukulele-style S] [--bpm N] [--bars N] "
                       "[--melody] [--no-accompaniment] [--difficulty D] [--solo-loop L] [--seed N] "
                       "[--key TONIC --mode major|minor] [--midi-out DEVICE] [--no-connect] [--server S] [--json] CHORD...",
-                      "Plays the progression live: through JACK's audio outputs, or on a MIDI device's own sound.",
-                      play};
+                      "Plays the progression live: through the audio server's outputs, or on a MIDI device's own "
+                      "sound.",
+                      play, LiveSession::serversHelp};
 }
 
 } // namespace zemtrio

@@ -7,6 +7,7 @@
 #include "Groups.h"
 #include "InterruptWait.h"
 #include "LiveSession.h"
+#include "RecordJob.h"
 #include "SavedLoopWriter.h"
 #include "UsageError.h"
 
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,82 +46,6 @@ constexpr double serverWatchInterval = 0.1;
 constexpr double firstScanWait = 0.3;
 // How long the panic at the end may take to leave.
 constexpr auto longestDrain = std::chrono::seconds(2);
-constexpr int mostBars = 10'000;
-
-// Grid names and their points per quarter note.
-const std::map<std::string, int> quantizeGrids = {{"1/4", 1}, {"1/8", 2},  {"1/8t", 3},
-                                                  {"1/16", 4}, {"1/16t", 6}, {"1/32", 8}};
-
-struct RecordJob {
-  double bpm = 120;
-  MusicalMeter meter = MusicalMeter::fourFour;
-  bool countIn = true;
-  std::optional<double> length;
-  std::optional<int> quantizeDivision;
-  std::optional<std::string> saveName;
-  std::optional<std::filesystem::path> out;
-  bool json = false;
-  bool connectPorts = true;
-  AudioServer server = AudioServer::automatic;
-  bool audio = false;
-
-  double barSeconds() const { return quarterNotesPerBar(meter) * 60 / bpm; }
-};
-
-std::optional<double> readLength(const CommandLine& line, const RecordJob& job) {
-  const auto bars = line.value("--bars");
-  const auto seconds = line.value("--seconds");
-  if (bars && seconds) throw UsageError("give --bars or --seconds, not both");
-  std::optional<double> length;
-  if (bars) {
-    const int count = parseInt(*bars, "--bars");
-    if (count < 1 || count > mostBars) throw UsageError("--bars must be 1-" + std::to_string(mostBars));
-    length = count * job.barSeconds();
-  }
-  if (seconds) length = readSeconds(*seconds);
-  if (length && *length > LoopLimits::longestLoopSeconds) throw UsageError("a loop lasts at most 24 hours");
-  return length;
-}
-
-RecordJob readJob(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--bpm", "--meter", "--bars", "--seconds", "--quantize", "--save", "--out", "--server"},
-                         {"--no-count-in", "--no-connect", "--json", "--audio"});
-  if (!line.positional().empty()) throw UsageError("record takes no arguments");
-  RecordJob job;
-  if (const auto bpm = line.value("--bpm")) {
-    job.bpm = readTempo(*bpm);
-    if (job.bpm < MIDILooper::slowestTempo || job.bpm > MIDILooper::fastestTempo)
-      throw UsageError("--bpm must be 30-260");
-  }
-  if (const auto meter = line.value("--meter")) {
-    const auto parsed = musicalMeterFromString(*meter);
-    if (!parsed) throw UsageError("--meter must be 3/4, 4/4 or 6/8");
-    job.meter = *parsed;
-  }
-  job.countIn = !line.has("--no-count-in");
-  job.length = readLength(line, job);
-  if (const auto grid = line.value("--quantize")) {
-    const auto found = quantizeGrids.find(*grid);
-    if (found == quantizeGrids.end()) throw UsageError("--quantize must be 1/4, 1/8, 1/8t, 1/16, 1/16t or 1/32");
-    job.quantizeDivision = found->second;
-  }
-  job.saveName = line.value("--save");
-  if (job.saveName && job.saveName->find_first_not_of(" \t") == std::string::npos)
-    throw UsageError("--save needs a name");
-  if (const auto out = line.value("--out")) {
-    job.out = *out;
-    const std::filesystem::path folder = job.out->parent_path();
-    if (!folder.empty() && !std::filesystem::is_directory(folder))
-      throw UsageError("--out: there is no folder " + folder.string());
-  }
-  job.json = line.has("--json");
-  job.connectPorts = !line.has("--no-connect");
-  job.server = readServer(line);
-  job.audio = line.has("--audio");
-  // A stem lives in the store beside its loop: without the loop saved it would be lost.
-  if (job.audio && !job.saveName) throw UsageError("--audio keeps the keyboard's sound with the loop: give --save NAME");
-  return job;
-}
 
 std::string secondsText(double seconds) {
   char text[32];
@@ -208,9 +132,9 @@ private:
 // thread.
 class Recording {
 public:
-  Recording(const RecordJob& job, const InterruptWait& interrupt, MainLoop& main, const LiveSession& session,
-            const Clock& clock)
-      : job_(job), interrupt_(interrupt), main_(main), session_(session),
+  Recording(const RecordJob& job, KeyboardAudioChoice keyboardAudio, const InterruptWait& interrupt, MainLoop& main,
+            const LiveSession& session, const Clock& clock)
+      : job_(job), keyboardAudio_(std::move(keyboardAudio)), interrupt_(interrupt), main_(main), session_(session),
         engine_(NativeAudioEngine::make(*session.backend, EngineSamples::fromFolder(SampleResources::directory()),
                                         {main, progressionQueue_, previewQueue_}, clock)),
         service_(MIDIService::make(session.backend->midi(), main, stateQueue_, clock)),
@@ -223,7 +147,10 @@ public:
     looper_->setCountInEnabled(job_.countIn);
     looper_->setRecordingLength(job_.length);
     const auto showing = looper_->changed().subscribe([this] { looperChanged(); });
-    const auto announcing = service_->changed().subscribe([this] { view_.announce(service_->connectionMessage()); });
+    const auto announcing = service_->changed().subscribe([this] {
+      view_.announce(service_->connectionMessage());
+      if (job_.audio) followTheKeyboard();
+    });
     service_->setOnMessage([this](const MIDIMessage& message) {
       main_.post([looper = std::weak_ptr(looper_), message] {
         if (const auto strong = looper.lock()) strong->receive(message);
@@ -249,11 +176,31 @@ public:
   }
 
 private:
-  static constexpr const char* waitingForAudio =
-      "waiting for the keyboard's sound: connect it to Zemtrio:in_1 and Zemtrio:in_2";
+  // Why recording has not begun, and what the user can do.
+  std::string waitingForAudio() const {
+    if (!job_.connectPorts)
+      return "waiting for the keyboard's sound: join its capture source to Zemtrio:in_1 and Zemtrio:in_2";
+    if (keyboardAudio_.mode == KeyboardAudioChoice::Mode::source)
+      return "waiting for the sound of " + keyboardAudio_.source;
+    return "waiting for the keyboard's sound: no capture source belongs to the keyboard (name one with --audio-source; "
+           "zemtrio-cli devices lists them)";
+  }
+
+  // The backend joins our inputs to the keyboard's own sound (or to the source named) for the keyboard chosen now,
+  // as the app's settings do; without joining, the user's own join of it counts.
+  void followTheKeyboard() {
+    const std::optional<MIDIDevice>& device = service_->connectedDevice();
+    std::optional<KeyboardIdentity> keyboard;
+    if (device) keyboard = KeyboardIdentity{device->name, device->ports, std::nullopt};
+    if (toldTheBackend_ && keyboard == toldKeyboard_) return;
+    toldTheBackend_ = true;
+    toldKeyboard_ = keyboard;
+    session_.backend->setKeyboardAudio(keyboardAudio_, keyboard);
+  }
 
   // The stems go to the store the loop is saved in. Recording starts once the keyboard's sound comes in.
   void prepareAudio() {
+    followTheKeyboard();
     engine_->prepareLoopAudio({std::filesystem::temp_directory_path(), StoreFiles().directory()});
     audioWatch_ = engine_->loopAudio().changed().subscribe([this] {
       const LoopAudioCapture& capture = engine_->loopAudio();
@@ -266,7 +213,7 @@ private:
   void startWhenReady() {
     if (!scanned_ || recordingStarted_) return;
     if (job_.audio && !engine_->hasUSBAudioInput()) {
-      view_.announce(waitingForAudio);
+      view_.announce(waitingForAudio());
       return;
     }
     recordingStarted_ = true;
@@ -363,6 +310,7 @@ private:
   }
 
   const RecordJob& job_;
+  const KeyboardAudioChoice keyboardAudio_;
   const InterruptWait& interrupt_;
   MainLoop& main_;
   const LiveSession& session_;
@@ -375,6 +323,8 @@ private:
   RecordView view_;
   TaskHandle watching_;
   ChangeSignal::Subscription audioWatch_;
+  bool toldTheBackend_ = false;
+  std::optional<KeyboardIdentity> toldKeyboard_;
   bool scanned_ = false;
   bool recordingStarted_ = false;
   bool processing_ = false;
@@ -384,8 +334,14 @@ private:
   int exitCode_ = 0;
 };
 
+// The keyboard's own sound, or the source the user named among those present.
+KeyboardAudioChoice keyboardAudioOf(const RecordJob& job, const LiveSession& session) {
+  if (!job.audioSource) return {};
+  return {KeyboardAudioChoice::Mode::source, session.namedCaptureSource(*job.audioSource).name};
+}
+
 int record(const std::vector<std::string>& args) {
-  const RecordJob job = readJob(args);
+  const RecordJob job = RecordJob::read(args);
   const InterruptWait interrupt;
   // Everything below lives on this thread, the main one; the session's threads post to `main`.
   const HostClock clock;
@@ -395,19 +351,28 @@ int record(const std::vector<std::string>& args) {
     std::cerr << "zemtrio-cli: " << session.noServer() << "; there is nothing to record from\n";
     return 1;
   }
-  return Recording(job, interrupt, main, session, clock).run();
+  return Recording(job, keyboardAudioOf(job, session), interrupt, main, session, clock).run();
 }
 
 } // namespace
 
 void addRecordCommands(CommandTable& commands) {
+  const std::string recordDetails =
+      std::string(
+          "--audio records the keyboard's own sound: the capture source of the keyboard's own device (a digital\n"
+          "piano's USB audio), joined to Zemtrio's inputs, as the app's \"Keyboard audio\" setting does on\n"
+          "Automatic; a microphone or another program is never recorded. --audio-source NAME records the capture\n"
+          "source of that name (a part of it will do) instead; zemtrio-cli devices lists them. Recording starts\n"
+          "once the sound comes in. With --no-connect nothing is joined: join the source to Zemtrio's inputs\n"
+          "yourself (a patchbay, jack_connect or pw-link).\n\n") +
+      LiveSession::serversHelp;
   commands["record"] = {"record [--bpm N] [--meter 3/4|4/4|6/8] [--no-count-in] [--bars N | --seconds N] "
-                        "[--audio] [--quantize 1/4|1/8|1/8t|1/16|1/16t|1/32] [--save NAME] [--out FILE.mid] "
-                        "[--no-connect] [--server S] [--json]",
+                        "[--audio [--audio-source NAME]] [--quantize 1/4|1/8|1/8t|1/16|1/16t|1/32] [--save NAME] "
+                        "[--out FILE.mid] [--no-connect] [--server S] [--json]",
                         "Records a loop from the keyboard: a bar of count-in, then from the first note for N bars "
                         "(or seconds), or until Ctrl-C; prints its chords bar by bar. --audio records the keyboard's "
-                        "sound too (from what is connected to Zemtrio:in_1 and in_2) and saves it with the loop.",
-                        record};
+                        "sound too and saves it with the loop.",
+                        record, recordDetails};
 }
 
 } // namespace zemtrio

@@ -44,6 +44,7 @@ void printUsage(const CommandTable& commands, std::ostream& out) {
 
 void printCommandHelp(const Command& command) {
   std::cout << "usage: zemtrio-cli " << command.usage << "\n\n" << command.summary << '\n';
+  if (!command.details.empty()) std::cout << '\n' << command.details << '\n';
 }
 
 // help, help COMMAND, --help, -h.

@@ -12,8 +12,9 @@
 
 namespace zemtrio {
 
-// The application model on the live platform: JACK while a server runs (otherwise the simulated backend, whose
-// route says so), the recordings, the main executor on Qt's GUI thread and a serial queue for each of the others.
+// The application model on the live platform: the audio server while one runs, chosen as zemtrio-cli chooses it
+// (a running jackd, else PipeWire natively; otherwise the simulated backend, whose route says so), the recordings,
+// the main executor on Qt's GUI thread and a serial queue for each of the others.
 // Made on the GUI thread, before the window; the model is not started.
 class LiveApp {
 public:

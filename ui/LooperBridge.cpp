@@ -170,12 +170,15 @@ QVariantMap LooperBridge::dialogsState() const {
   QStringList strengths;
   for (const double strength : LooperScreen::quantizationStrengths)
     strengths.push_back(QString::number(static_cast<int>(strength * 100)) + "% toward 1/16 grid");
+  const LoopbackWarning loopback = screen_.loopbackWarning();
   return {{"quantization", screen_.showingQuantization},
           {"strengths", strengths},
           {"saveName", screen_.showingSaveName},
           {"loopName", text(screen_.loopName)},
           {"newLoop", screen_.showingNewLoopConfirmation},
-          {"loopback", screen_.showingLoopbackConfirmation}};
+          {"loopback", screen_.showingLoopbackConfirmation},
+          {"loopbackTitle", text(loopback.title)},
+          {"loopbackMessage", text(loopback.message)}};
 }
 
 QVariantMap LooperBridge::dockState() const {

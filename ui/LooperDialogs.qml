@@ -30,7 +30,15 @@ Item {
             y: 16
             width: parent.width - 32
             spacing: 10
-            Text { Layout.alignment: Qt.AlignHCenter; text: dialog.title; color: ZemtrioTheme.ink; font.pixelSize: 17; font.bold: true }
+            Text {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: dialog.title
+                color: ZemtrioTheme.ink
+                font.pixelSize: 17
+                font.bold: true
+            }
             Text {
                 visible: dialog.message !== ""
                 Layout.fillWidth: true
@@ -106,8 +114,8 @@ Item {
     Dialog {
         objectName: "loopbackDialog"
         visible: dialogs.state.loopback
-        title: "Turn off Yamaha Audio Loop Back"
-        message: "On the P-125, hold METRONOME and RHYTHM together, then press G5. This prevents the loop output and metronome from being recorded again or feeding back."
+        title: dialogs.state.loopbackTitle || ""
+        message: dialogs.state.loopbackMessage || ""
         Choice { objectName: "loopbackOff"; text: "Audio Loop Back is off"; selected: true; onClicked: Looper.loopbackIsOff() }
         Choice { objectName: "midiOnly"; text: "Use MIDI only"; onClicked: Looper.useMIDIOnly() }
         Choice { objectName: "loopbackCancel"; text: "Cancel"; onClicked: Looper.cancelLoopback() }

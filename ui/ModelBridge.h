@@ -122,6 +122,7 @@ public:
   Q_INVOKABLE void setPlayStyle(int index);
   Q_INVOKABLE void setCountInEnabled(bool on);
   Q_INVOKABLE void setAutoConnectAudioPorts(bool on);
+  Q_INVOKABLE void selectKeyboardAudio(int index);
   Q_INVOKABLE void setAlignment(double milliseconds);
   Q_INVOKABLE void resetAlignment();
 

@@ -1,6 +1,7 @@
 #include "ui/ModelBridge.h"
 
 #include "keyboard/MIDIService.h"
+#include "model/KeyboardAudioOptions.h"
 #include "playback/NativeAudioEngine.h"
 #include "progression/ProgressionLibrary.h"
 #include "ui/QmlValues.h"
@@ -89,6 +90,10 @@ QVariantMap ModelBridge::settingsState() const {
   const std::optional<MIDIDevice>& connected = midi.connectedDevice();
   const KeyState& key = model_.key();
   const double alignment = settings.audioLatencyFineAdjustmentMilliseconds.value_or(0);
+  const KeyboardAudioOptions keyboardAudio =
+      KeyboardAudioOptions::of(model_.keyboardAudioChoice(), model_.captureSources());
+  QStringList keyboardAudioLabels;
+  for (const std::string& label : keyboardAudio.labels) keyboardAudioLabels.push_back(text(label));
   return {{"listenEnabled", settings.listenEnabled},
           {"devices", devices},
           {"device", device},
@@ -116,6 +121,9 @@ QVariantMap ModelBridge::settingsState() const {
           {"countInEnabled", settings.countInEnabled},
           {"routeDescription", text(model_.audio().routeDescription())},
           {"autoConnectAudioPorts", settings.autoConnectAudioPorts},
+          {"audioServer", text(model_.audioServer())},
+          {"keyboardAudioOptions", keyboardAudioLabels},
+          {"keyboardAudio", static_cast<int>(keyboardAudio.selected)},
           {"recordingInput", text(model_.audio().loopAudio().audioInputDescription())},
           {"alignment", alignment},
           {"alignmentText", QString::number(static_cast<int>(std::trunc(alignment))) + " ms"},
@@ -231,6 +239,13 @@ void ModelBridge::setPlayStyle(int index) {
 void ModelBridge::setCountInEnabled(bool on) { model_.updateSettings([on](AppSettings& s) { s.countInEnabled = on; }); }
 
 void ModelBridge::setAutoConnectAudioPorts(bool on) { model_.setAutoConnectAudioPorts(on); }
+
+// The n-th option of the picker as it is shown: "Automatic", "None", then the sources.
+void ModelBridge::selectKeyboardAudio(int index) {
+  const KeyboardAudioOptions options = KeyboardAudioOptions::of(model_.keyboardAudioChoice(), model_.captureSources());
+  if (index >= 0 && index < static_cast<int>(options.choices.size()))
+    model_.selectKeyboardAudio(options.choices[static_cast<std::size_t>(index)]);
+}
 
 void ModelBridge::setAlignment(double milliseconds) {
   const double limit = AppSettings::latencyFineAdjustmentLimitMilliseconds;

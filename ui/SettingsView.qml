@@ -34,9 +34,11 @@ Flickable {
     component Labelled: RowLayout {
         property string title: ""
         default property alias control: holder.data
+        // What the control may take of the row, the title kept whole.
+        readonly property real roomForControl: Math.max(0, width - label.implicitWidth - spacing - 8)
         Layout.fillWidth: true
         Layout.minimumHeight: 40
-        Text { text: parent.title; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
+        Text { id: label; text: parent.title; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
         Item {
             id: holder
             implicitWidth: childrenRect.width
@@ -44,8 +46,17 @@ Flickable {
         }
     }
     component Value: Labelled {
+        id: valueRow
         property string value: ""
-        Text { text: parent.parent.value; color: ZemtrioTheme.inkSoft; font.pixelSize: 14 }
+        // A long value (a route's port names, why no server runs) wraps beside its title rather than over it.
+        Text {
+            width: Math.min(implicitWidth, valueRow.roomForControl)
+            text: valueRow.value
+            color: ZemtrioTheme.inkSoft
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignRight
+        }
     }
     component Toggle: Labelled {
         id: toggle
@@ -75,6 +86,7 @@ Flickable {
     }
     component Note: Text {
         Layout.fillWidth: true
+        Layout.topMargin: 4
         wrapMode: Text.WordWrap
         color: ZemtrioTheme.inkSoft
         font.pixelSize: 12
@@ -160,7 +172,47 @@ Flickable {
             title: "Looper"
             Toggle { title: "One-bar count-in"; checked: form.settings.countInEnabled || false; onToggled: on => Model.setCountInEnabled(on) }
             Toggle { title: "Connect to system audio"; checked: form.settings.autoConnectAudioPorts || false; onToggled: on => Model.setAutoConnectAudioPorts(on) }
+            Value { objectName: "audioServer"; title: "Audio server"; value: form.settings.audioServer || "" }
             Value { title: "Audio route"; value: form.settings.routeDescription || "" }
+            Labelled {
+                title: "Keyboard audio"
+                ComboBox {
+                    id: keyboardAudioPicker
+                    objectName: "choice_Keyboard audio"
+                    focusPolicy: Qt.NoFocus
+                    implicitWidth: 200
+                    model: form.settings.keyboardAudioOptions || []
+                    currentIndex: form.settings.keyboardAudio || 0
+                    onActivated: index => Model.selectKeyboardAudio(index)
+                    Accessible.name: "Keyboard audio"
+                    // Capture sources go by their server's long names: shown whole in the list, elided in the box.
+                    contentItem: Text {
+                        leftPadding: 10
+                        rightPadding: keyboardAudioPicker.indicator.width + 4
+                        text: keyboardAudioPicker.displayText
+                        color: keyboardAudioPicker.palette.text
+                        font: keyboardAudioPicker.font
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
+                    delegate: ItemDelegate {
+                        required property int index
+                        required property string modelData
+                        objectName: "keyboardAudioOption" + index
+                        width: keyboardAudioPicker.popup.width
+                        highlighted: keyboardAudioPicker.highlightedIndex === index
+                        contentItem: Text {
+                            text: modelData
+                            color: ZemtrioTheme.ink
+                            font.pixelSize: 14
+                            elide: Text.ElideMiddle
+                        }
+                    }
+                    // As wide as the names need, opening leftwards from the box's right edge.
+                    popup.width: Math.min(Math.max(width, 360), form.width - 24)
+                    popup.x: width - popup.width
+                }
+            }
             Value { title: "Recording input"; value: form.settings.recordingInput || "" }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -190,7 +242,8 @@ Flickable {
                     onClicked: Model.resetAlignment()
                 }
             }
-            Note { text: "Connecting joins Zemtrio's outputs to the first system playback ports and its inputs to the first capture ports. Turn it off to route them yourself with a patchbay, jack_connect or pw-link." }
+            Note { text: "Connecting joins Zemtrio's outputs to the default playback device and its inputs to the keyboard audio. Turn it off to route them yourself with a patchbay, jack_connect or pw-link." }
+            Note { text: "Keyboard audio is the sound the looper records with your playing: Automatic takes your keyboard's own USB audio, None records MIDI only." }
             Note { text: "Zemtrio aligns USB audio automatically. Use the adjustment only if recorded attacks consistently sound early or late. Turn Yamaha Audio Loop Back off before recording." }
         }
         Section {

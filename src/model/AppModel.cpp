@@ -42,6 +42,18 @@ void AppModel::subscribeToServices() {
   };
   cancellables_.push_back(listen_->changed().subscribe(forward));
   cancellables_.push_back(audio_->changed().subscribe(forward));
+  cancellables_.push_back(audio_->changed().subscribe([this, weak] {
+    environment_.main.post(weakly(weak, [](AppModel& model) {
+      if (model.presentedSheet_ == PresentedSheet::settings) model.refreshCaptureSources();
+    }));
+  }));
+  cancellables_.push_back(midi_->changed().subscribe([this, weak] {
+    environment_.main.post(weakly(weak, [](AppModel& model) { model.midiServiceChanged(); }));
+  }));
+}
+
+std::string AppModel::audioServer() const {
+  return environment_.backend.isSimulated() ? audio_->routeDescription() : environment_.backend.serverName();
 }
 
 TaskHandle AppModel::after(double seconds, std::function<void(AppModel&)> action) {
@@ -91,7 +103,11 @@ void AppModel::setErrorMessage(std::string message) {
   changed_.emit();
 }
 
-void AppModel::setPresentedSheet(std::optional<PresentedSheet> sheet) { publish(presentedSheet_, sheet); }
+// The settings list the capture sources as they are when they open.
+void AppModel::setPresentedSheet(std::optional<PresentedSheet> sheet) {
+  publish(presentedSheet_, sheet);
+  if (sheet == PresentedSheet::settings) refreshCaptureSources();
+}
 
 void AppModel::dismissError() { publish(errorMessage_, std::optional<std::string>()); }
 

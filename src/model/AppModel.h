@@ -12,6 +12,8 @@
 #include "looper/SavedLoop.h"
 #include "looping/MIDILooper.h"
 #include "midi/MIDIMessage.h"
+#include "platform/backend/CaptureSource.h"
+#include "platform/backend/KeyboardAudio.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/TaskHandle.h"
 #include "platform/runtime/Weakly.h"
@@ -154,6 +156,8 @@ public:
   void selectMIDIDevice(const std::optional<MIDIDevice>& device);
   // Stored, and told to the backend: on joins our audio ports to the system's now.
   void setAutoConnectAudioPorts(bool on);
+  // Which sound the looper records as the keyboard's: stored, and told to the backend, which joins our inputs to it.
+  void selectKeyboardAudio(const KeyboardAudioChoice& choice);
 
   // ----- The screen's own state -----
   void setPresentedSheet(std::optional<PresentedSheet> sheet);
@@ -192,6 +196,9 @@ public:
   const std::optional<std::filesystem::path>& exportURL() const noexcept { return exportURL_; }
   const std::optional<std::string>& errorMessage() const noexcept { return errorMessage_; }
   const std::optional<SavedLoop>& loopAwaitingConfirmation() const noexcept { return loopAwaitingConfirmation_; }
+  // What our inputs can record, as the backend listed it when the settings opened, or when the audio route (what we
+  // play on, or the server) or the MIDI devices changed while they were open.
+  const std::vector<CaptureSource>& captureSources() const noexcept { return captureSources_; }
   ChangeSignal& changed() noexcept { return changed_; }
 
   // Derived, computed on every read.
@@ -202,6 +209,10 @@ public:
 
   // Whether sound goes to a stand-in for the audio server (none runs): the audio route says why.
   bool soundIsSimulated() const { return environment_.backend.isSimulated(); }
+  // The audio server in use as a user knows it ("PipeWire 0.3.65", "JACK"), else why none runs (the route).
+  std::string audioServer() const;
+  // The settings' keyboard-audio choice, as the backend takes it.
+  KeyboardAudioChoice keyboardAudioChoice() const;
 
   // The services, for the interface's own views of them.
   MIDIService& midi() noexcept { return *midi_; }
@@ -244,6 +255,11 @@ private:
   void prepareLoopAudio();
   void saveSettings();
   void applySettingsToServices();
+  // The backend hears the keyboard-audio choice and the keyboard it is for, whenever either changed since it
+  // was told last; from the settings' load on.
+  void tellBackendTheKeyboardAudio();
+  void refreshCaptureSources();
+  void midiServiceChanged();
   void reportLoopFailure(const char* prefix, const PlatformError& error);
 
   // Services and events.
@@ -327,6 +343,7 @@ private:
   std::optional<std::filesystem::path> exportURL_;
   std::optional<std::string> errorMessage_;
   std::optional<SavedLoop> loopAwaitingConfirmation_;
+  std::vector<CaptureSource> captureSources_;
 
   // Services, in the order they are made.
   std::shared_ptr<MIDIService> midi_;
@@ -354,6 +371,15 @@ private:
   Uuid progressionGeneration_ = Uuid::random();
   std::uint64_t melodySeed_ = 1;
   std::mt19937_64 random_;
+
+  // What the backend was told last about the keyboard's audio; none before the settings loaded.
+  struct ToldKeyboardAudio {
+    KeyboardAudioChoice choice;
+    std::optional<KeyboardIdentity> keyboard;
+  };
+  std::optional<ToldKeyboardAudio> toldKeyboardAudio_;
+  // The MIDI devices when the capture sources were last listed.
+  std::vector<MIDIDevice> devicesAtSourceListing_;
 
   std::vector<ChangeSignal::Subscription> cancellables_;
   bool started_ = false;

@@ -17,6 +17,20 @@ bool isBlank(const std::string& text) {
 
 std::unordered_set<Uuid> asSet(const std::vector<Uuid>& ids) { return {ids.begin(), ids.end()}; }
 
+KeyboardAudioSetting settingOf(KeyboardAudioChoice::Mode mode) {
+  switch (mode) {
+  case KeyboardAudioChoice::Mode::none: return KeyboardAudioSetting::none;
+  case KeyboardAudioChoice::Mode::source: return KeyboardAudioSetting::source;
+  case KeyboardAudioChoice::Mode::automatic: break;
+  }
+  return KeyboardAudioSetting::automatic;
+}
+
+bool isKeyboard(const std::optional<KeyboardIdentity>& keyboard, const std::optional<MIDIDevice>& device) {
+  if (!keyboard || !device) return !keyboard && !device;
+  return keyboard->name == device->name && keyboard->ports == device->ports;
+}
+
 } // namespace
 
 MIDILooper& AppModel::looper() {
@@ -201,6 +215,48 @@ void AppModel::applySettingsToServices() {
   looper().setCountInEnabled(settings_.countInEnabled);
   audio_->loopAudio().setLatencyFineAdjustmentMilliseconds(
       settings_.effectiveAudioLatencyFineAdjustmentMilliseconds());
+  tellBackendTheKeyboardAudio();
+}
+
+KeyboardAudioChoice AppModel::keyboardAudioChoice() const {
+  switch (settings_.keyboardAudio) {
+  case KeyboardAudioSetting::none: return {KeyboardAudioChoice::Mode::none, {}};
+  case KeyboardAudioSetting::source: return {KeyboardAudioChoice::Mode::source, settings_.keyboardAudioSource};
+  case KeyboardAudioSetting::automatic: break;
+  }
+  return {};
+}
+
+void AppModel::selectKeyboardAudio(const KeyboardAudioChoice& choice) {
+  updateSettings([&choice](AppSettings& settings) {
+    settings.keyboardAudio = settingOf(choice.mode);
+    settings.keyboardAudioSource = choice.mode == KeyboardAudioChoice::Mode::source ? choice.source : std::string();
+  });
+}
+
+// The keyboard is the MIDI service's connected device, named with its ports; the server finds its card.
+void AppModel::tellBackendTheKeyboardAudio() {
+  const KeyboardAudioChoice choice = keyboardAudioChoice();
+  const std::optional<MIDIDevice>& device = midi_->connectedDevice();
+  if (toldKeyboardAudio_ && toldKeyboardAudio_->choice == choice && isKeyboard(toldKeyboardAudio_->keyboard, device))
+    return;
+  ToldKeyboardAudio told{choice, std::nullopt};
+  if (device) told.keyboard = KeyboardIdentity{device->name, device->ports, std::nullopt};
+  environment_.backend.setKeyboardAudio(told.choice, told.keyboard);
+  toldKeyboardAudio_ = std::move(told);
+}
+
+void AppModel::refreshCaptureSources() {
+  devicesAtSourceListing_ = midi_->devices();
+  publish(captureSources_, environment_.backend.captureSources());
+}
+
+// Every change of the service, a received message's count too: the keyboard is compared, the sources listed again
+// only when the devices changed.
+void AppModel::midiServiceChanged() {
+  if (toldKeyboardAudio_) tellBackendTheKeyboardAudio();
+  if (presentedSheet_ == PresentedSheet::settings && midi_->devices() != devicesAtSourceListing_)
+    refreshCaptureSources();
 }
 
 void AppModel::setAutoConnectAudioPorts(bool on) {

@@ -84,6 +84,7 @@ void AppModel::finishStartWhenLoaded(StoredState& state) {
   if (!settings_.listenEnabled) listen_->resetTransientState();
   listen_->keyTonic = effectiveSpellingKey();
   environment_.backend.setConnectsPorts(settings_.autoConnectAudioPorts);
+  tellBackendTheKeyboardAudio();
   audio_->start();
   audio_->loopAudio().setLatencyFineAdjustmentMilliseconds(
       settings_.effectiveAudioLatencyFineAdjustmentMilliseconds());

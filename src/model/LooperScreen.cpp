@@ -28,6 +28,10 @@ void LooperScreen::discardAndRecord() {
 
 void LooperScreen::keepLoop() { showingNewLoopConfirmation = false; }
 
+LoopbackWarning LooperScreen::loopbackWarning() const {
+  return LoopbackWarning::forKeyboard(model_.midi().connectedDevice());
+}
+
 void LooperScreen::loopbackIsOff() {
   showingLoopbackConfirmation = false;
   model_.audio().loopAudio().confirmLoopback();

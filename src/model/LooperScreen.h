@@ -1,6 +1,7 @@
 #pragma once
 
 #include "looper/SavedLoop.h"
+#include "model/LoopbackWarning.h"
 
 #include <array>
 #include <set>
@@ -31,6 +32,8 @@ public:
   // The new-loop dialog's choices.
   void discardAndRecord();
   void keepLoop();
+  // The loop-back warning's words, for the keyboard connected now.
+  LoopbackWarning loopbackWarning() const;
   // The loop-back warning's choices.
   void loopbackIsOff();
   void useMIDIOnly();

@@ -62,7 +62,8 @@ EngineSamples HeadlessModel::syntheticSamples() {
 }
 
 HeadlessModel::HeadlessModel(Options options)
-    : options_(std::move(options)), backend_(clock_, main_, AudioRoute{{"system:playback_1", "system:playback_2"}, {}}) {
+    : options_(std::move(options)), backend_(clock_, main_, AudioRoute{{"system:playback_1", "system:playback_2"}, {}}),
+      server_(backend_, options_.serverName, options_.captureSources) {
   if (options_.storeFolder) {
     storeFolder_ = *options_.storeFolder;
   } else {
@@ -84,7 +85,7 @@ HeadlessModel::~HeadlessModel() {
 }
 
 void HeadlessModel::makeModel() {
-  model_ = AppModel::make(AppEnvironment{backend_,
+  model_ = AppModel::make(AppEnvironment{server_,
                                          options_.samples ? *options_.samples : syntheticSamples(),
                                          main_,
                                          midiState_,

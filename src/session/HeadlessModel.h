@@ -7,6 +7,7 @@
 #include "platform/sim/PulledBackend.h"
 #include "platform/sim/VirtualMIDIDevice.h"
 #include "playback/EngineSamples.h"
+#include "session/HeadlessServer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +19,8 @@
 namespace zemtrio {
 
 // The whole application model without a window or a sound server: the simulated backend on a virtual clock
-// (time starts at 0) whose audio output is pulled as time advances, a virtual keyboard ("Virtual Keyboard", a
+// (time starts at 0) whose audio output is pulled as time advances, a virtual server's capture sources (none unless
+// given) joined to our inputs as a server's backend joins them, a virtual keyboard ("Virtual Keyboard", a
 // source and a destination) plugged in, and a store folder (given, or a new empty temporary one removed at the
 // end). The model is started and its start-up finished when the constructor returns. Tests tell stories with it;
 // `zemtrio-cli batch`'s model sessions replay steps with it.
@@ -28,6 +30,7 @@ namespace zemtrio {
 class HeadlessModel {
 public:
   static constexpr const char* keyboardName = "Virtual Keyboard";
+  static constexpr const char* virtualServerName = "Virtual audio server";
   // Time advances in steps of this many frames, each pulled from the output as a server would.
   static constexpr std::size_t cycleFrames = 480;
 
@@ -38,6 +41,9 @@ public:
     std::optional<EngineSamples> samples;
     std::uint64_t randomSeed = 1;
     bool plugKeyboard = true;
+    // The server as the settings name it, and the sounds our inputs can record.
+    std::string serverName = virtualServerName;
+    std::vector<CaptureSource> captureSources;
   };
 
   explicit HeadlessModel(Options options);
@@ -49,6 +55,8 @@ public:
   AppModel& model() noexcept { return *model_; }
   VirtualClock& clock() noexcept { return clock_; }
   PulledBackend& backend() noexcept { return backend_; }
+  // The backend the model runs on: the pulled one with the server's capture sources and joins.
+  HeadlessServer& server() noexcept { return server_; }
   const std::filesystem::path& storeFolder() const noexcept { return storeFolder_; }
   const std::filesystem::path& temporaryFolder() const noexcept { return temporaryFolder_; }
   double now() const { return clock_.nowSeconds(); }
@@ -92,6 +100,7 @@ private:
   ManualExecutor ukulelePreview_{clock_};
   ManualExecutor storeQueue_{clock_};
   PulledBackend backend_;
+  HeadlessServer server_;
   VirtualMIDIDevice* keyboard_ = nullptr;
   std::vector<float> heard_;
   std::shared_ptr<AppModel> model_;

@@ -154,6 +154,15 @@ void selectMIDIDevice(AppModel& model, const Arguments& arguments) {
   model.selectMIDIDevice(*found);
 }
 
+// The choice by its stored raw text; a source by its name, which only the source choice takes.
+void selectKeyboardAudio(AppModel& model, const Arguments& arguments) {
+  const KeyboardAudioSetting setting = enumeration(arguments, 0, keyboardAudioSettingTexts);
+  using Mode = KeyboardAudioChoice::Mode;
+  if (setting == KeyboardAudioSetting::source) return model.selectKeyboardAudio({Mode::source, text(arguments, 1)});
+  if (!arguments.at(1).is_null()) throw DecodingError("\"" + arguments.name(1) + "\" goes only with \"source\"");
+  model.selectKeyboardAudio({setting == KeyboardAudioSetting::none ? Mode::none : Mode::automatic, {}});
+}
+
 void previewQuantization(AppModel& model, const Arguments& arguments) {
   const double strength = number(arguments, 0);
   if (arguments.at(1).is_null()) return model.looper().previewQuantization(strength);
@@ -213,6 +222,7 @@ const std::unordered_map<std::string, Operation>& operations() {
       {"createProgressionFromCurrentLoop", {{}, [](AppModel& m, A) { m.createProgressionFromCurrentLoop(); }}},
       {"updateSettings", {{"changes"}, updateSettings}},
       {"selectMIDIDevice", {{"device"}, selectMIDIDevice}},
+      {"selectKeyboardAudio", {{"choice", "source"}, selectKeyboardAudio}},
       {"setPresentedSheet",
        {{"sheet"},
         [](AppModel& m, A a) {

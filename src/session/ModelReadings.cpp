@@ -63,6 +63,12 @@ Json transport(const LooperTransportState& state) {
 
 Json device(const MIDIDevice& value) { return {{"id", value.id}, {"name", value.name}}; }
 
+Json captureSource(const CaptureSource& source) {
+  return {{"name", source.name},
+          {"ports", source.ports},
+          {"card", optionalJson(source.card, [](int card) { return card; })}};
+}
+
 using Reading = Json (*)(HeadlessModel& headless);
 
 const std::unordered_map<std::string, Reading>& readings() {
@@ -128,6 +134,10 @@ const std::unordered_map<std::string, Reading>& readings() {
       {"midiDevices", [](H h) { return listJson(h.model().midi().devices(), device); }},
       {"connectedDevice", [](H h) { return optionalJson(h.model().midi().connectedDevice(), device); }},
       {"connectionMessage", [](H h) { return Json(h.model().midi().connectionMessage()); }},
+      // The audio server and what our inputs can record.
+      {"audioServer", [](H h) { return Json(h.model().audioServer()); }},
+      {"captureSources", [](H h) { return listJson(h.model().captureSources(), captureSource); }},
+      {"audioInputDescription", [](H h) { return Json(h.model().audio().loopAudio().audioInputDescription()); }},
       {"now", [](H h) { return Json(h.now()); }},
   };
   return table;

@@ -45,6 +45,10 @@ nlohmann::json appSettingsToJson(const AppSettings& settings) {
   if (settings.ukuleleStyleSetting)
     result["ukuleleStyleSetting"] = std::string(toString(*settings.ukuleleStyleSetting));
   if (!settings.autoConnectAudioPorts) result["autoConnectAudioPorts"] = false;
+  if (settings.keyboardAudio != KeyboardAudioSetting::automatic)
+    result["keyboardAudio"] = std::string(toString(settings.keyboardAudio));
+  if (settings.keyboardAudio == KeyboardAudioSetting::source)
+    result["keyboardAudioSource"] = settings.keyboardAudioSource;
   return result;
 }
 
@@ -69,6 +73,11 @@ AppSettings appSettingsFromJson(const nlohmann::json& value) {
     settings.ukuleleStyleSetting = readEnum(*style, "ukuleleStyleSetting", ukuleleStyleTexts);
   if (const Json* connect = optionalMember(value, "autoConnectAudioPorts"))
     settings.autoConnectAudioPorts = readBool(*connect, "autoConnectAudioPorts");
+  if (const Json* keyboardAudio = optionalMember(value, "keyboardAudio"))
+    settings.keyboardAudio = readEnum(*keyboardAudio, "keyboardAudio", keyboardAudioSettingTexts);
+  // The source's name belongs to the source choice alone.
+  if (settings.keyboardAudio == KeyboardAudioSetting::source)
+    settings.keyboardAudioSource = readString(require(value, "keyboardAudioSource"), "keyboardAudioSource");
   return settings;
 }
 

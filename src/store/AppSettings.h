@@ -5,11 +5,13 @@
 #include "progression/SoloLoop.h"
 #include "progression/UkuleleStyle.h"
 #include "store/AccidentalPreference.h"
+#include "store/KeyboardAudioSetting.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zemtrio {
 
@@ -31,6 +33,11 @@ struct AppSettings {
   // Our audio ports join the system's speakers and capture ports. Stored only when off, so that files from before
   // it read as on.
   bool autoConnectAudioPorts = true;
+  // Which sound the looper records as the keyboard's. Stored only when not automatic, so that files from before it
+  // read as automatic.
+  KeyboardAudioSetting keyboardAudio = KeyboardAudioSetting::automatic;
+  // With KeyboardAudioSetting::source: the capture source's name, as the server names it; else empty.
+  std::string keyboardAudioSource;
 
   // The limit of the fine adjustment handed to the audio engine, either way.
   static constexpr double latencyFineAdjustmentLimitMilliseconds = 100;

@@ -190,4 +190,23 @@ TEST(ModelSession, AnAnswerBeyondTheLimitIsRefusedWhole) {
   EXPECT_NE(refusal(actions).find("the answer could hold more than 1000000 values"), std::string::npos);
 }
 
+TEST(ModelSession, TheKeyboardAudioChoiceIsMadeByItsRawTextAndASourceByName) {
+  const Json result = entries({perform("selectKeyboardAudio", Json::array({"none"})), read({"settings"}),
+                               perform("selectKeyboardAudio", Json::array({"source", "Scarlett 2i2 USB"})),
+                               read({"settings"}), perform("selectKeyboardAudio", Json::array({"none", "Scarlett"})),
+                               perform("selectKeyboardAudio", Json::array({"source"})),
+                               perform("selectKeyboardAudio", Json::array({"usb"})),
+                               perform("setPresentedSheet", Json::array({"settings"})),
+                               read({"audioServer", "captureSources", "audioInputDescription"})});
+  EXPECT_EQ(result[1]["settings"]["keyboardAudio"], "none");
+  EXPECT_FALSE(result[1]["settings"].contains("keyboardAudioSource"));
+  EXPECT_EQ(result[3]["settings"]["keyboardAudio"], "source");
+  EXPECT_EQ(result[3]["settings"]["keyboardAudioSource"], "Scarlett 2i2 USB");
+  for (const std::size_t refused : {std::size_t{4}, std::size_t{5}, std::size_t{6}})
+    EXPECT_TRUE(result[refused].contains("error")) << result[refused];
+  EXPECT_EQ(result[8]["audioServer"], "Virtual audio server");
+  EXPECT_EQ(result[8]["captureSources"], Json::array()) << "the session's server lists none";
+  EXPECT_EQ(result[8]["audioInputDescription"], "MIDI only");
+}
+
 } // namespace zemtrio

@@ -52,6 +52,16 @@ TEST(Settings, EverySettingTakesEffectAndSurvivesReopening) {
        }},
       {"ukulele style", [](AppSettings& s) { s.ukuleleStyleSetting = UkuleleStyle::fingerpick; },
        [](Story& story) { EXPECT_EQ(story.model().progressionSnapshot().ukuleleStyle, UkuleleStyle::fingerpick); }},
+      {"a keyboard audio source",
+       [](AppSettings& s) {
+         s.keyboardAudio = KeyboardAudioSetting::source;
+         s.keyboardAudioSource = "Scarlett 2i2 USB";
+       },
+       [](Story& story) {
+         EXPECT_EQ(story.session.server().keyboardAudioChoice(),
+                   (KeyboardAudioChoice{KeyboardAudioChoice::Mode::source, "Scarlett 2i2 USB"}))
+             << "the backend follows it";
+       }},
       {"no sound", [](AppSettings& s) { s.soundEnabled = false; },
        [](Story& story) {
          story.session.unplug();

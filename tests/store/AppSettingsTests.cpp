@@ -17,7 +17,7 @@ const std::vector<std::string> requiredKeys = {"showScaleDegrees", "accidental",
                                                "playStyle",        "difficulty",     "soloLoop",
                                                "listenEnabled",    "countInEnabled", "quantizationStrength"};
 const std::vector<std::string> optionalKeys = {"preferredMIDIDeviceID", "audioLatencyFineAdjustmentMilliseconds",
-                                               "ukuleleStyleSetting"};
+                                               "ukuleleStyleSetting", "keyboardAudio", "keyboardAudioSource"};
 
 AppSettings changedSettings() {
   AppSettings settings;
@@ -33,6 +33,8 @@ AppSettings changedSettings() {
   settings.quantizationStrength = 0.75;
   settings.audioLatencyFineAdjustmentMilliseconds = -12.5;
   settings.ukuleleStyleSetting = UkuleleStyle::fingerpick;
+  settings.keyboardAudio = KeyboardAudioSetting::source;
+  settings.keyboardAudioSource = "Scarlett 2i2 USB";
   return settings;
 }
 
@@ -52,6 +54,7 @@ TEST(AppSettings, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(settings.quantizationStrength, 0);
   EXPECT_FALSE(settings.audioLatencyFineAdjustmentMilliseconds);
   EXPECT_FALSE(settings.ukuleleStyleSetting);
+  EXPECT_EQ(settings.keyboardAudio, KeyboardAudioSetting::automatic);
 }
 
 TEST(AppSettings, EffectiveUkuleleStyleIsIslandUnlessSet) {
@@ -109,6 +112,8 @@ TEST(AppSettingsJson, OptionalKeysMayBeMissingOrNull) {
   EXPECT_FALSE(read.preferredMIDIDeviceID);
   EXPECT_FALSE(read.audioLatencyFineAdjustmentMilliseconds);
   EXPECT_FALSE(read.ukuleleStyleSetting);
+  EXPECT_EQ(read.keyboardAudio, KeyboardAudioSetting::automatic);
+  EXPECT_EQ(read.keyboardAudioSource, "");
   EXPECT_EQ(read.playStyle, PianoPlayStyle::blockArpeggioThree);
 }
 
@@ -139,6 +144,10 @@ TEST(AppSettingsJson, WrongTypesAndUnknownRawValuesAreUnreadable) {
       {"preferredMIDIDeviceID", 4294967296LL},
       {"preferredMIDIDeviceID", "7"},
       {"audioLatencyFineAdjustmentMilliseconds", "12"},
+      {"keyboardAudio", "usb"},
+      {"keyboardAudio", "Automatic"},
+      {"keyboardAudio", 1},
+      {"keyboardAudio", "source"},
   };
   for (const auto& [key, value] : cases) {
     Json json = appSettingsToJson(AppSettings{});
@@ -146,6 +155,52 @@ TEST(AppSettingsJson, WrongTypesAndUnknownRawValuesAreUnreadable) {
     EXPECT_THROW(appSettingsFromJson(json), DecodingError) << key << " = " << value.dump();
   }
   EXPECT_THROW(appSettingsFromJson(Json::array()), DecodingError);
+}
+
+TEST(AppSettingsJson, TheKeyboardAudioChoiceIsStoredOnlyWhenNotAutomaticAndItsSourceOnlyWithIt) {
+  struct Case {
+    const char* what;
+    KeyboardAudioSetting choice;
+    std::string source;
+    Json stored;
+  };
+  const std::vector<Case> cases = {
+      {"automatic", KeyboardAudioSetting::automatic, "", Json::object()},
+      {"none", KeyboardAudioSetting::none, "", {{"keyboardAudio", "none"}}},
+      {"a source", KeyboardAudioSetting::source, "P-125 Analog Stereo",
+       {{"keyboardAudio", "source"}, {"keyboardAudioSource", "P-125 Analog Stereo"}}},
+      {"a source named in UTF-8", KeyboardAudioSetting::source, "Clavier numérique · USB",
+       {{"keyboardAudio", "source"}, {"keyboardAudioSource", "Clavier numérique · USB"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppSettings settings;
+    settings.keyboardAudio = c.choice;
+    settings.keyboardAudioSource = c.source;
+    Json json = appSettingsToJson(settings);
+    for (const std::string& key : requiredKeys) json.erase(key);
+    EXPECT_EQ(json, c.stored);
+    EXPECT_EQ(appSettingsFromJson(appSettingsToJson(settings)), settings);
+  }
+}
+
+TEST(AppSettingsJson, AFileFromBeforeTheKeyboardAudioChoiceReadsAsAutomatic) {
+  Json json = appSettingsToJson(AppSettings{});
+  EXPECT_EQ(appSettingsFromJson(json).keyboardAudio, KeyboardAudioSetting::automatic);
+  json["keyboardAudio"] = "automatic";
+  json["keyboardAudioSource"] = 12;
+  const AppSettings read = appSettingsFromJson(json);
+  EXPECT_EQ(read.keyboardAudio, KeyboardAudioSetting::automatic) << "the raw text of automatic reads too";
+  EXPECT_EQ(read.keyboardAudioSource, "") << "a source's name without the source choice is not read";
+}
+
+TEST(AppSettingsJson, ThePickedSourceMustBeNamed) {
+  for (const Json& name : {Json(nullptr), Json(12), Json::array({"P-125"})}) {
+    Json json = appSettingsToJson(AppSettings{});
+    json["keyboardAudio"] = "source";
+    json["keyboardAudioSource"] = name;
+    EXPECT_THROW(appSettingsFromJson(json), DecodingError) << name.dump();
+  }
 }
 
 TEST(AppSettingsJson, WholeNumbersReadAsDoublesAndUnknownKeysAreIgnored) {

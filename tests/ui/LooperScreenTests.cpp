@@ -183,6 +183,43 @@ TEST(LooperScreenTest, TheLooperShortcutsRecordAndTapTheTempo) {
 }
 
 // The keyboard dock marks the notes the loop sounds at the playhead, on unmuted layers only.
+// The keyboard's own USB audio offered: the warning about its loop-back comes before anything is recorded, in the
+// words for that keyboard.
+TEST(LooperScreenTest, TheLoopBackWarningSpeaksOfTheP125OrOfYourKeyboard) {
+  struct Case {
+    const char* keyboard;
+    const char* source;
+    QString title;
+    std::string screenshot;
+  };
+  const std::vector<Case> cases{
+      {"Yamaha P-125", "P-125 Analog Stereo", "Turn off Yamaha Audio Loop Back", "looper-loopback-p125"},
+      {"Roland FP-30X", "FP-30X USB Audio", "Turn off Audio Loop Back on your keyboard", "looper-loopback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyboard);
+    HeadlessModel::Options options;
+    options.plugKeyboard = false;
+    const std::string source = c.source;
+    options.captureSources = {{source, {source + ":capture_FL", source + ":capture_FR"}, std::nullopt}};
+    AppWindow app(AppWindow::laptop, options);
+    app.session().plug(VirtualMIDIDevice::keyboard(c.keyboard));
+    app.click("loopButton");
+    app.wait(0.1);
+    EXPECT_TRUE(shows(app, "USB AUDIO + MIDI"));
+    app.click("loopRecordButton");
+    ASSERT_TRUE(app.isShown("loopbackDialog"));
+    EXPECT_TRUE(shows(app, c.title));
+    EXPECT_EQ(shows(app, "On the P-125, hold METRONOME and RHYTHM together, then press G5. This prevents the loop "
+                         "output and metronome from being recorded again or feeding back."),
+              c.title == "Turn off Yamaha Audio Loop Back");
+    app.screenshots(c.screenshot);
+    app.click("midiOnly");
+    EXPECT_EQ(phase(app), Phase::countingIn) << "recording goes on with MIDI only";
+    EXPECT_TRUE(shows(app, "MIDI ONLY"));
+  }
+}
+
 TEST(LooperScreenSounding, NotesOnAtOrBeforeThePlayheadWithoutTheirOffSound) {
   SavedLoop loop;
   loop.duration = 4;

@@ -17,6 +17,23 @@ namespace {
 // Whether the text is shown anywhere in the window.
 bool shows(AppWindow& app, const QString& text) { return app.shownTexts().contains(text); }
 
+// A desktop on PipeWire whose capture sources are the laptop's microphone and a P-125's USB audio, with a P-125
+// plugged in.
+HeadlessModel::Options desktopWithAP125() {
+  HeadlessModel::Options options;
+  options.plugKeyboard = false;
+  options.serverName = "PipeWire 0.3.65";
+  options.captureSources = {
+      {"Built-in Audio Analog Stereo",
+       {"alsa_input.pci-0000_00_1f.3.analog-stereo:capture_FL", "alsa_input.pci-0000_00_1f.3.analog-stereo:capture_FR"},
+       std::nullopt},
+      {"P-125 Analog Stereo",
+       {"alsa_input.usb-Yamaha_P-125-00.analog-stereo:capture_FL",
+        "alsa_input.usb-Yamaha_P-125-00.analog-stereo:capture_FR"},
+       std::nullopt}};
+  return options;
+}
+
 } // namespace
 
 TEST(SheetsTest, TheLibraryListsMajorThenMinorAndAppliesATemplate) {
@@ -98,7 +115,7 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
     for (const char* text : {"Listen to external keyboard", "MIDI device", "Status", "MIDI output", "Messages received",
                              "Scale-degree labels", "Accidentals", "Tonic", "Mode", "Lock key", "Zemtrio sound",
                              "Playback style", "Solo difficulty", "One-bar count-in", "Connect to system audio", "Audio route",
-                             "Recording input",
+                             "Recording input", "Audio server", "Keyboard audio",
                              "USB audio alignment", "Progressions", "Loops", "Audio-backed",
                              "Virtual Keyboard connected", "Ready", "0 ms"})
       EXPECT_TRUE(shows(app, text)) << text;
@@ -133,6 +150,30 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
   EXPECT_FALSE(again.model().settings().soundEnabled);
   EXPECT_FALSE(again.model().looper().countInEnabled());
   EXPECT_FALSE(again.model().settings().autoConnectAudioPorts);
+}
+
+TEST(SheetsTest, TheKeyboardAudioPickerListsTheSourcesAndTheServerIsNamed) {
+  AppWindow app(AppWindow::laptop, desktopWithAP125());
+  app.session().plug(VirtualMIDIDevice::keyboard("Yamaha P-125"));
+  app.click("settingsButton");
+  EXPECT_EQ(app.item("audioServer")->property("value").toString(), "PipeWire 0.3.65");
+  QQuickItem* picker = app.item("choice_Keyboard audio");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->property("displayText").toString(), "Automatic");
+
+  app.click("choice_Keyboard audio");
+  for (const char* option : {"Automatic", "None", "Built-in Audio Analog Stereo", "P-125 Analog Stereo"})
+    EXPECT_TRUE(shows(app, option)) << option;
+  app.screenshots("sheet-settings-keyboard-audio");
+  app.click("keyboardAudioOption2");
+  EXPECT_EQ(app.model().settings().keyboardAudio, KeyboardAudioSetting::source);
+  EXPECT_EQ(app.model().settings().keyboardAudioSource, "Built-in Audio Analog Stereo");
+  EXPECT_EQ(picker->property("displayText").toString(), "Built-in Audio Analog Stereo");
+
+  app.click("choice_Keyboard audio");
+  app.click("keyboardAudioOption1");
+  EXPECT_EQ(app.model().settings().keyboardAudio, KeyboardAudioSetting::none);
+  EXPECT_EQ(picker->property("displayText").toString(), "None");
 }
 
 } // namespace zemtrio

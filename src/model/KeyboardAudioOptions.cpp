@@ -1,0 +1,28 @@
+#include "model/KeyboardAudioOptions.h"
+
+#include "store/KeyboardAudioSetting.h"
+
+#include <algorithm>
+
+namespace zemtrio {
+
+KeyboardAudioOptions KeyboardAudioOptions::of(const KeyboardAudioChoice& chosen,
+                                              const std::vector<CaptureSource>& sources) {
+  using Mode = KeyboardAudioChoice::Mode;
+  KeyboardAudioOptions options;
+  options.labels = {std::string(label(KeyboardAudioSetting::automatic)),
+                    std::string(label(KeyboardAudioSetting::none))};
+  options.choices = {{Mode::automatic, {}}, {Mode::none, {}}};
+  for (const CaptureSource& source : sources) {
+    options.labels.push_back(source.name);
+    options.choices.push_back({Mode::source, source.name});
+  }
+  if (chosen.mode == Mode::source && std::ranges::find(options.choices, chosen) == options.choices.end()) {
+    options.labels.push_back(chosen.source + absentSuffix);
+    options.choices.push_back(chosen);
+  }
+  options.selected = static_cast<std::size_t>(std::ranges::find(options.choices, chosen) - options.choices.begin());
+  return options;
+}
+
+} // namespace zemtrio
