@@ -25,7 +25,7 @@ template <typename Things> std::string present(const Things& things) {
 
 LiveSession::LiveSession(const BackendOptions& options)
     : server(options.server), events(QueueLabel::applicationIdentifier + ".cli-events"),
-      backend(openBackend(events, options)) {}
+      backend(openBackend(events, options)), firstGraph(&backend->audio()) {}
 
 std::string LiveSession::noServer() const {
   switch (server) {
@@ -52,7 +52,9 @@ CaptureSource LiveSession::namedCaptureSource(const std::string& name) const {
   throw UsageError("no capture source matches '" + name + "' (" + present(sources) + ")");
 }
 
-bool LiveSession::lostTheServer() const { return backend->isSimulated() || !backend->audio().isRunning(); }
+bool LiveSession::lostTheServer() const {
+  return backend->isSimulated() || !backend->audio().isRunning() || &backend->audio() != firstGraph;
+}
 
 LiveSession::~LiveSession() {
   std::promise<void> drained;

@@ -30,12 +30,14 @@ struct LiveSession {
   CaptureSource namedCaptureSource(const std::string& name) const;
   // Why there is nothing to play on, for the server asked for: "no audio server is running (start PipeWire or JACK)".
   std::string noServer() const;
-  // Whether the server went away while the command ran (the backend then stands in with a simulated one).
+  // Whether the server went away while the command ran (the backend then stands in with a simulated one), or came
+  // back under it (restarted, or at another rate): what the command set up was on the graph it left.
   bool lostTheServer() const;
 
   AudioServer server;
   SerialQueue events;
   std::shared_ptr<Backend> backend;
+  const AudioGraph* firstGraph;
 };
 
 } // namespace zemtrio

@@ -62,11 +62,10 @@ struct DevicesView {
   std::optional<CaptureSource> keyboardAudio;
 };
 
-// The keyboard's audio for the chosen keyboard. The server's card of the keyboard is not known here: the choice goes
-// by the names, as on JACK.
-std::optional<CaptureSource> keyboardAudioOf(const DeviceScanResult& scan, const std::vector<CaptureSource>& sources) {
+// The keyboard's audio for the chosen keyboard, as the app would find it for the keyboard chosen, with what the server knows of the keyboard (its card).
+std::optional<CaptureSource> keyboardAudioOf(const DeviceScanResult& scan, Backend& backend) {
   if (!scan.chosen) return std::nullopt;
-  return KeyboardAudio::sourceFor({}, KeyboardIdentity{scan.chosen->name, scan.chosen->ports, std::nullopt}, sources);
+  return backend.keyboardAudioFor({}, KeyboardIdentity{scan.chosen->name, scan.chosen->ports, std::nullopt});
 }
 
 bool isKeyboardAudio(const DevicesView& view, const CaptureSource& source) {
@@ -155,7 +154,7 @@ int devices(const std::vector<std::string>& args) {
   view.audioServer = !session.backend->isSimulated();
   view.server = view.audioServer ? session.backend->serverName() : "none, " + session.noServer();
   view.captureSources = session.backend->captureSources();
-  view.keyboardAudio = keyboardAudioOf(view.scan, view.captureSources);
+  view.keyboardAudio = keyboardAudioOf(view.scan, *session.backend);
   if (line.has("--json"))
     printDevicesJson(view);
   else

@@ -138,7 +138,7 @@ public:
   // Runs until the end; the exit code.
   int run() {
     watching_ = main_.postRepeating({.firstDelay = serverWatchInterval, .interval = serverWatchInterval}, [this] {
-      if (session_.lostTheServer()) end(1, "the JACK server stopped; playback ended");
+      if (session_.lostTheServer()) end(1, "the audio server stopped; playback ended");
     });
     main_.post([this] { begin(); });
     std::thread waiter([this] {

@@ -250,7 +250,7 @@ private:
     if (looper_->transport().phase == Phase::recording)
       looper_->stopPlayback();
     else if (!processing_)
-      end(1, "the JACK server stopped; nothing was recorded");
+      end(1, "the audio server stopped; nothing was recorded");
   }
 
   // The take, as the user asked for it: quantized, printed, written, saved. What is printed first is never lost to a
@@ -284,7 +284,7 @@ private:
       return;
     }
     if (lostServer_)
-      end(1, "the JACK server stopped; the recording ended there");
+      end(1, "the audio server stopped; the recording ended there");
     else
       end(0);
   }

@@ -39,6 +39,12 @@ public:
   // audio whenever its ports reach our inputs, joined by us or by the user. Main thread.
   virtual void setKeyboardAudio(const KeyboardAudioChoice& /*choice*/,
                                 const std::optional<KeyboardIdentity>& /*keyboard*/) {}
+  // The source that would be the keyboard's audio for this choice and keyboard, as setKeyboardAudio finds it (with
+  // what the server knows of the keyboard), without joining anything. Any thread but the audio thread.
+  virtual std::optional<CaptureSource> keyboardAudioFor(const KeyboardAudioChoice& choice,
+                                                        const std::optional<KeyboardIdentity>& keyboard) {
+    return KeyboardAudio::sourceFor(choice, keyboard, captureSources());
+  }
   // Where the audio graph's notifications go. A backend that changes its graph keeps it on the new graph and
   // raises a reset there, so that the engine rebuilds.
   virtual void setAudioNotificationHandler(AudioGraph::NotificationHandler handler) {

@@ -100,6 +100,11 @@ void ReconnectingBackend::setKeyboardAudio(const KeyboardAudioChoice& choice,
   now->setKeyboardAudio(choice, keyboard);
 }
 
+std::optional<CaptureSource> ReconnectingBackend::keyboardAudioFor(const KeyboardAudioChoice& choice,
+                                                                   const std::optional<KeyboardIdentity>& keyboard) {
+  return current()->keyboardAudioFor(choice, keyboard);
+}
+
 std::shared_ptr<Backend> ReconnectingBackend::current() const {
   std::lock_guard lock(mutex_);
   return current_;

@@ -54,6 +54,8 @@ public:
   void setConnectsPorts(bool connects) override;
   std::vector<CaptureSource> captureSources() override;
   void setKeyboardAudio(const KeyboardAudioChoice& choice, const std::optional<KeyboardIdentity>& keyboard) override;
+  std::optional<CaptureSource> keyboardAudioFor(const KeyboardAudioChoice& choice,
+                                                const std::optional<KeyboardIdentity>& keyboard) override;
 
 private:
   void start();

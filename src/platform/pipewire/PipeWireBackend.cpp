@@ -165,7 +165,7 @@ void PipeWireBackend::graphChanged() {
   const std::shared_ptr<const PipeWireGraphSnapshot> graph = registry_->snapshot();
   midi_->graphChanged(graph, nodeID_);
   if (!graph_) return;
-  keyboardSource_ = keyboardSource(*graph);
+  keyboardSource_ = keyboardSource(*graph, keyboardAudio_, keyboard_);
   if (connectsPorts_) {
     joinOutputs(*graph);
     joinInputs(*graph);
@@ -173,10 +173,17 @@ void PipeWireBackend::graphChanged() {
   graph_->updateRoute(PipeWireRouting::route(*graph, nodeID_, keyboardSource_));
 }
 
-std::optional<CaptureSource> PipeWireBackend::keyboardSource(const PipeWireGraphSnapshot& graph) const {
-  std::optional<KeyboardIdentity> keyboard = keyboard_;
+std::optional<CaptureSource> PipeWireBackend::keyboardAudioFor(const KeyboardAudioChoice& choice,
+                                                               const std::optional<KeyboardIdentity>& keyboard) {
+  if (!registry_ || loop_->isLost()) return std::nullopt;
+  return keyboardSource(*registry_->snapshot(), choice, keyboard);
+}
+
+std::optional<CaptureSource> PipeWireBackend::keyboardSource(const PipeWireGraphSnapshot& graph,
+                                                             const KeyboardAudioChoice& choice,
+                                                             std::optional<KeyboardIdentity> keyboard) const {
   if (keyboard && !keyboard->card) keyboard->card = PipeWireRouting::cardOf(graph, *keyboard);
-  return KeyboardAudio::sourceFor(keyboardAudio_, keyboard, PipeWireRouting::captureSources(graph, nodeID_));
+  return KeyboardAudio::sourceFor(choice, keyboard, PipeWireRouting::captureSources(graph, nodeID_));
 }
 
 // Our outputs play on the playback sink; when another becomes the sink, our links to the last one go.

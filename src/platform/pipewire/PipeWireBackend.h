@@ -51,6 +51,9 @@ public:
   void setConnectsPorts(bool connects) override;
   std::vector<CaptureSource> captureSources() override;
   void setKeyboardAudio(const KeyboardAudioChoice& choice, const std::optional<KeyboardIdentity>& keyboard) override;
+  // With the ALSA card the bridge gives the keyboard's MIDI ports.
+  std::optional<CaptureSource> keyboardAudioFor(const KeyboardAudioChoice& choice,
+                                                const std::optional<KeyboardIdentity>& keyboard) override;
 
 private:
   explicit PipeWireBackend(Executor& events, std::unique_ptr<PipeWireLoop> loop);
@@ -64,7 +67,8 @@ private:
   void joinOutputs(const PipeWireGraphSnapshot& graph);
   void joinInputs(const PipeWireGraphSnapshot& graph);
   void serverLost();
-  std::optional<CaptureSource> keyboardSource(const PipeWireGraphSnapshot& graph) const;
+  std::optional<CaptureSource> keyboardSource(const PipeWireGraphSnapshot& graph, const KeyboardAudioChoice& choice,
+                                             std::optional<KeyboardIdentity> keyboard) const;
 
   // PipeWire's threads.
   static void process(void* self, spa_io_position* position) noexcept;
