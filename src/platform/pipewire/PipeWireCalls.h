@@ -31,6 +31,8 @@ inline void addRegistryListener(pw_registry* registry, spa_hook* hook, const pw_
 inline pw_proxy* bind(pw_registry* registry, std::uint32_t id, const char* type, std::uint32_t version) {
   return static_cast<pw_proxy*>(pw_registry_bind(registry, id, type, version, 0));
 }
+// Asks the server to remove an object (a link someone else made).
+inline void destroyGlobal(pw_registry* registry, std::uint32_t id) { pw_registry_destroy(registry, id); }
 inline pw_proxy* createLink(pw_core* core, const spa_dict* props) {
   return static_cast<pw_proxy*>(
       pw_core_create_object(core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, props, 0));

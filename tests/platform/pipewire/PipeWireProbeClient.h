@@ -1,0 +1,169 @@
+#pragma once
+
+#include "PipeWireProbeIdentity.h"
+#include "platform/pipewire/PipeWireLoop.h"
+#include "PipeWireTestGraph.h"
+
+#include <pipewire/filter.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zemtrio {
+
+// A native PipeWire client that tests play into Zemtrio and listen to it with: a pw_filter node whose process
+// callback runs on PipeWire's real-time thread, with the ports audio_in, audio_out and the MIDI ports its
+// identity names. It notes where each thing happened from the graph's own clock (the driver's position and
+// CLOCK_MONOTONIC nanoseconds in spa_io_position), not from the backend's arithmetic. Every action is one-shot:
+// arming it again forgets the last result. A keyboard has no audio ports: its audio actions never finish.
+class PipeWireProbeClient {
+public:
+  // Where something happened: the graph clock's position of the frame, its host time (CLOCK_MONOTONIC ns), its
+  // offset in the cycle, and the host time of the cycle's first frame.
+  struct Mark {
+    std::int64_t frame = 0;
+    std::uint64_t hostTime = 0;
+    std::uint32_t offset = 0;
+    std::uint64_t cycleHostTime = 0;
+  };
+  // A stretch of audio_in: its samples, and where the first of them was.
+  struct Recording {
+    Mark first;
+    std::vector<float> samples;
+  };
+  // The longest stretch record() takes.
+  static constexpr std::size_t maxRecordedFrames = 10 * 48000;
+
+  // Connects and waits until the node has run two cycles and its ports are in the graph; throws
+  // std::runtime_error when that takes more than five seconds.
+  explicit PipeWireProbeClient(PipeWireProbeIdentity identity = PipeWireProbeIdentity::program("probe"));
+  ~PipeWireProbeClient();
+  PipeWireProbeClient(const PipeWireProbeClient&) = delete;
+  PipeWireProbeClient& operator=(const PipeWireProbeClient&) = delete;
+
+  const PipeWireProbeIdentity& identity() const noexcept { return identity_; }
+  const std::string& name() const noexcept { return identity_.nodeName; }
+  // "<node.name>:<port.name>", as pw-link names ports; then the full names of its own.
+  std::string port(const std::string& portName) const { return name() + ":" + portName; }
+  std::string audioInPort() const { return port("audio_in"); }
+  std::string audioOutPort() const { return port("audio_out"); }
+  std::string midiInPort() const { return port(identity_.midiInName); }
+  std::string midiOutPort() const { return port(identity_.midiOutName); }
+  std::uint32_t nodeId() const;
+
+  // The graph as this client reads it; links by full port names.
+  PipeWireTestGraph& graph() { return *graph_; }
+  bool connect(const std::string& output, const std::string& input) { return graph_->connect(output, input); }
+  bool disconnect(const std::string& output, const std::string& input) { return graph_->disconnect(output, input); }
+  // Whether the server went away under the probe.
+  bool isLost() const noexcept { return connection_->isLost(); }
+
+  // The cycles run so far, and the frames and sample rate of the last one.
+  std::uint64_t cycles() const noexcept { return cycles_.load(); }
+  std::uint32_t quantum() const noexcept { return quantum_.load(); }
+  std::uint32_t sampleRate() const noexcept { return sampleRate_.load(); }
+  // Cycles the graph ran without the probe (its driver's position jumped by more than a cycle): pw_filter reports
+  // no xruns of its own.
+  int xruns() const noexcept { return xruns_.load(); }
+
+  // audio_in: the first frame louder than 0.25 from now on.
+  void listen();
+  std::optional<Mark> heard() const { return heard_.result(); }
+  // audio_out: one full-scale sample at the frame of `hostTime` (at once if that has passed). PipeWire gives a port
+  // that is not linked no buffer: until it is, the click waits, and so does a MIDI message.
+  void click(std::uint64_t hostTime);
+  std::optional<Mark> clicked() const { return clicked_.result(); }
+  // The MIDI input: the first message from now on, and its first three bytes (read them once it arrived).
+  void listenMIDI();
+  std::optional<Mark> receivedMIDI() const { return receivedMIDI_.result(); }
+  std::array<std::uint8_t, 3> receivedBytes() const { return receivedBytes_; }
+  // The MIDI output: a three-byte message at the frame of `hostTime` (at once for 0, or if that has passed).
+  void sendMIDI(std::array<std::uint8_t, 3> message, std::uint64_t hostTime);
+  std::optional<Mark> sentMIDI() const { return sentMIDI_.result(); }
+  // audio_in: `frames` frames (at most maxRecordedFrames) from the next cycle on; silence while it is not linked.
+  void record(std::size_t frames);
+  std::optional<Recording> recorded() const;
+
+private:
+  // One action: armed by the test thread, finished by the audio thread.
+  struct Action {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> hostTime{0};
+    Mark mark;
+
+    void arm(std::uint64_t time = 0) noexcept {
+      armed = false;
+      done = false;
+      hostTime = time;
+      armed = true;
+    }
+    void finish(const Mark& where) noexcept {
+      mark = where;
+      armed = false;
+      done = true;
+    }
+    std::optional<Mark> result() const { return done ? std::optional<Mark>(mark) : std::nullopt; }
+  };
+  // The graph's clock in one cycle, as the driver gives it.
+  struct Cycle {
+    std::int64_t firstFrame = 0;
+    std::uint32_t frames = 0;
+    std::uint64_t hostTime = 0;
+    std::uint64_t duration = 0; // nanoseconds to the next cycle
+
+    Mark markAt(std::uint32_t offset) const noexcept;
+    // The offset of the frame of a host time (0 when it has passed); none while it is still ahead.
+    std::optional<std::uint32_t> offsetOf(std::uint64_t time) const noexcept;
+  };
+
+  void start();
+  void stop() noexcept;
+  static void process(void* self, spa_io_position* position) noexcept;
+  static void stateChanged(void* self, pw_filter_state old, pw_filter_state state, const char* error);
+  void* addPort(pw_direction direction, const char* format, const std::string& name, bool device);
+  void follow(const spa_io_clock& clock) noexcept;
+  void hear(const Cycle& cycle) noexcept;
+  void play(const Cycle& cycle) noexcept;
+  void receive(const Cycle& cycle) noexcept;
+  void send(const Cycle& cycle) noexcept;
+
+  PipeWireProbeIdentity identity_;
+  std::unique_ptr<PipeWireLoop> connection_;
+  std::unique_ptr<PipeWireTestGraph> graph_;
+  pw_filter* filter_ = nullptr;
+  spa_hook filterListener_{};
+  std::atomic<pw_filter_state> state_{PW_FILTER_STATE_UNCONNECTED};
+  void* audioIn_ = nullptr;
+  void* audioOut_ = nullptr;
+  void* midiIn_ = nullptr;
+  void* midiOut_ = nullptr;
+
+  Action heard_;
+  Action clicked_;
+  Action receivedMIDI_;
+  Action sentMIDI_;
+  Action recording_;
+  std::array<std::uint8_t, 3> receivedBytes_{};
+  std::array<std::uint8_t, 3> sendBytes_{};
+  std::vector<float> recorded_ = std::vector<float>(maxRecordedFrames); // written by the audio thread
+  std::atomic<std::size_t> recordFrames_{0};
+  std::atomic<std::uint64_t> recordRequest_{0};
+  std::uint64_t recordingRequest_ = 0; // the audio thread's: the request it records, how far, from where
+  std::size_t recordedFrames_ = 0;
+  Mark recordingStart_;
+
+  std::atomic<std::uint64_t> cycles_{0};
+  std::atomic<std::uint32_t> quantum_{0};
+  std::atomic<std::uint32_t> sampleRate_{0};
+  std::atomic<int> xruns_{0};
+  std::uint32_t lastClock_ = SPA_ID_INVALID; // the audio thread's: the driver's clock id and where it was
+  std::uint64_t expectedPosition_ = 0;
+};
+
+} // namespace zemtrio
