@@ -41,7 +41,7 @@ std::optional<std::uint64_t> play(JackProbeClient& keyboard, std::uint8_t status
 
 int run() {
   JackTestServer server(JackTestServer::Mode::asIs);
-  JackProbeClient keyboard(server.name(), "keyboard");
+  JackProbeClient keyboard(server.name(), "Test Keyboard", MIDIPortLook::keyboard);
   CLIProcess listen(server.name(), {"listen", "--json"});
   if (!listen.connectedTo(keyboard.name())) {
     std::fprintf(stderr, "listen did not find the keyboard\n");

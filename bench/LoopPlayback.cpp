@@ -83,7 +83,9 @@ int run(double seconds) {
     std::fprintf(stderr, "loop_playback: could not join %s\n", server.name().c_str());
     return 1;
   }
-  JackRecorder recorder(server.name(), "loop-recorder", seconds + 10);
+  // A keyboard that only receives, as a sound module would: the looper plays to it.
+  JackRecorder recorder(server.name(), "Loop Keyboard", seconds + 10, JackRecorder::Ports::recordOnly,
+                        MIDIPortLook::keyboard);
   StampKeepingMIDIPlatform stamps(events, backend->midi());
   const HostClock clock;
   SerialQueue main{QueueLabel::applicationIdentifier + ".bench-main"};

@@ -52,7 +52,8 @@ struct Bench {
   SerialQueue progression{QueueLabel::progression};
   SerialQueue preview{QueueLabel::ukulelePreview};
   HostClock clock;
-  ReconnectingBackend backend{events, BackendOptions{.serverName = server.name(), .connectPorts = false}};
+  ReconnectingBackend backend{
+      events, BackendOptions{.server = AudioServer::jack, .serverName = server.name(), .connectPorts = false}};
   std::shared_ptr<NativeAudioEngine> engine;
 
   template <typename Action> auto onMain(Action action) {
@@ -124,7 +125,10 @@ std::optional<std::vector<double>> takeErrors(Bench& bench, JackRecorder& keyboa
 }
 
 int alignment(Bench& bench, int takes) {
-  JackRecorder keyboard(bench.server.name(), "stem-keyboard", 5, JackRecorder::Ports::recordPlayAndSound);
+  JackRecorder keyboard(bench.server.name(), "Stem Keyboard", 5, JackRecorder::Ports::recordPlayAndSound,
+                        MIDIPortLook::keyboard);
+  // Its sound, joined to our inputs below, is the keyboard's audio.
+  bench.backend.setKeyboardAudio({}, KeyboardIdentity{keyboard.name(), {}, std::nullopt});
   for (const char* port : {"1", "2"})
     keyboard.connect(keyboard.port(std::string("out_") + port), std::string("Zemtrio:in_") + port);
   if (!waitUntil([&] { return bench.onMain([&] { return bench.engine->hasUSBAudioInput(); }); })) {

@@ -128,7 +128,8 @@ int run(int taps) {
   SerialQueue progression{QueueLabel::progression};
   SerialQueue preview{QueueLabel::ukulelePreview};
   const HostClock clock;
-  ReconnectingBackend backend(events, BackendOptions{.serverName = server.name(), .connectPorts = false});
+  ReconnectingBackend backend(
+      events, BackendOptions{.server = AudioServer::jack, .serverName = server.name(), .connectPorts = false});
   const auto engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
                                               {main, progression, preview}, clock);
   main.post([&] { engine->start(); });

@@ -16,20 +16,28 @@ void addPort(MIDIDevice& device, const MIDIEndpoint& endpoint) {
   if (!endpoint.portName.empty()) device.ports.push_back(endpoint.portName);
 }
 
-MIDIDevice* entry(Table& table, std::int32_t id) {
-  const auto found =
-      std::find_if(table.begin(), table.end(), [id](const MIDIDevice& device) { return device.id == id; });
+// A program that happens to share a device's name stays apart from the device.
+MIDIDevice* entry(Table& table, std::int32_t id, bool isHardware) {
+  const auto found = std::find_if(table.begin(), table.end(), [&](const MIDIDevice& device) {
+    return device.id == id && device.isHardware == isHardware;
+  });
   return found == table.end() ? nullptr : &*found;
+}
+
+MIDIDevice& entryFor(Table& table, std::int32_t key, const Identity& identity, const MIDIEndpoint& endpoint) {
+  if (MIDIDevice* device = entry(table, key, endpoint.isHardware)) return *device;
+  MIDIDevice& added = table.emplace_back(MIDIDevice{identity.id, identity.name, std::nullopt, std::nullopt});
+  added.isHardware = endpoint.isHardware;
+  return added;
 }
 
 void addSources(Table& table, const std::vector<MIDIEndpoint>& sources) {
   for (const MIDIEndpoint& source : sources) {
     if (source.ref == 0) continue;
     const Identity found = identity(source);
-    MIDIDevice* device = entry(table, found.id);
-    if (device == nullptr) device = &table.emplace_back(MIDIDevice{found.id, found.name, std::nullopt, std::nullopt});
-    device->source = source.ref;
-    addPort(*device, source);
+    MIDIDevice& device = entryFor(table, found.id, found, source);
+    device.source = source.ref;
+    addPort(device, source);
   }
 }
 
@@ -40,27 +48,24 @@ void addDestinations(Table& table, const std::vector<MIDIEndpoint>& destinations
     if (destination.ref == 0) continue;
     const Identity found = identity(destination);
     const auto sameName = std::find_if(table.begin(), table.end(), [&](const MIDIDevice& device) {
-      return DeviceName::equalIgnoringCase(device.name, found.name);
+      return device.isHardware == destination.isHardware && DeviceName::equalIgnoringCase(device.name, found.name);
     });
-    const std::int32_t key = sameName != table.end() ? sameName->id : found.id;
-    MIDIDevice* device = entry(table, key);
-    if (device == nullptr) device = &table.emplace_back(MIDIDevice{found.id, found.name, std::nullopt, std::nullopt});
-    device->destination = destination.ref;
-    addPort(*device, destination);
+    MIDIDevice& device = entryFor(table, sameName != table.end() ? sameName->id : found.id, found, destination);
+    device.destination = destination.ref;
+    addPort(device, destination);
   }
 }
 
-// A keyboard that reports its input and output under different owners: the only sender and the only receiver.
+bool sends(const MIDIDevice& device) { return isKeyboard(device) && device.source.has_value(); }
+bool receives(const MIDIDevice& device) { return isKeyboard(device) && device.destination.has_value(); }
+
+// A keyboard that reports its input and output under different owners: the only keyboard that sends and the only
+// one that receives. Programs beside it are not counted, and never become its destination.
 void joinSplitKeyboard(Table& table) {
-  const auto senders =
-      std::count_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.source.has_value(); });
-  const auto receivers =
-      std::count_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.destination.has_value(); });
-  if (senders != 1 || receivers != 1) return;
-  const auto sender =
-      std::find_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.source.has_value(); });
-  const auto receiver =
-      std::find_if(table.begin(), table.end(), [](const MIDIDevice& d) { return d.destination.has_value(); });
+  if (std::count_if(table.begin(), table.end(), sends) != 1 || std::count_if(table.begin(), table.end(), receives) != 1)
+    return;
+  const auto sender = std::find_if(table.begin(), table.end(), sends);
+  const auto receiver = std::find_if(table.begin(), table.end(), receives);
   if (sender == receiver) return;
   sender->destination = receiver->destination;
   sender->ports.insert(sender->ports.end(), receiver->ports.begin(), receiver->ports.end());
@@ -71,16 +76,23 @@ bool isPreferredModel(const MIDIDevice& device) {
   return DeviceName::containsIgnoringCase(device.name, preferredModel);
 }
 
+bool isLoopBack(const MIDIDevice& device) {
+  const std::string name = DeviceName::folded(device.name);
+  const std::string loopBackName = DeviceName::folded(loopBack);
+  return name.starts_with(loopBackName) && (name.size() == loopBackName.size() || name[loopBackName.size()] == ' ');
+}
+
 std::optional<MIDIDevice> choose(const Table& ordered, std::optional<std::int32_t> preferredID) {
-  std::vector<MIDIDevice> candidates;
-  std::copy_if(ordered.begin(), ordered.end(), std::back_inserter(candidates),
-               [](const MIDIDevice& device) { return device.source.has_value(); });
-  if (candidates.empty()) return ordered.empty() ? std::nullopt : std::optional<MIDIDevice>(ordered.front());
-  const auto preferred = std::find_if(candidates.begin(), candidates.end(),
-                                      [&](const MIDIDevice& device) { return device.id == preferredID; });
-  if (preferredID && preferred != candidates.end()) return *preferred;
-  const auto model = std::find_if(candidates.begin(), candidates.end(), isPreferredModel);
-  return model != candidates.end() ? *model : candidates.front();
+  const auto first = [&](auto accepts) {
+    const auto found = std::find_if(ordered.begin(), ordered.end(), accepts);
+    return found == ordered.end() ? std::nullopt : std::optional<MIDIDevice>(*found);
+  };
+  if (preferredID)
+    if (auto preferred = first([&](const MIDIDevice& device) { return device.id == *preferredID; })) return preferred;
+  if (auto model = first([](const MIDIDevice& device) { return sends(device) && isPreferredModel(device); }))
+    return model;
+  if (auto sender = first(sends)) return sender;
+  return first(isKeyboard);
 }
 
 } // namespace
@@ -90,6 +102,8 @@ Identity identity(const MIDIEndpoint& endpoint) {
   if (endpoint.ownerName.empty()) return {endpoint.uniqueID, endpointName};
   return {endpoint.ownerUniqueID, endpoint.ownerName == unnamed ? endpointName : endpoint.ownerName};
 }
+
+bool isKeyboard(const MIDIDevice& device) { return device.isHardware && !isLoopBack(device); }
 
 DeviceScanResult scan(const std::vector<MIDIEndpoint>& sources, const std::vector<MIDIEndpoint>& destinations,
                       std::optional<std::int32_t> preferredID) {
@@ -109,7 +123,7 @@ DeviceScanResult scan(const std::vector<MIDIEndpoint>& sources, const std::vecto
     result.sources = {*result.chosen->source};
   } else {
     for (const MIDIDevice& device : table)
-      if (device.source) result.sources.insert(*device.source);
+      if (sends(device)) result.sources.insert(*device.source);
   }
   return result;
 }

@@ -21,8 +21,9 @@
 namespace zemtrio {
 
 // The one object that talks to the MIDI platform: which devices are present and which is "the" keyboard (the
-// user's pick, else a "P-125", else the first that can send), listening to the right sources, handing every
-// received message on, and sending to the keyboard.
+// user's pick, else a hardware keyboard: a "P-125", else the first that can send; DeviceScan), listening to the
+// right sources, handing every received message on, and sending to the keyboard. Other programs' ports are
+// listed but neither chosen nor sent to unless the user picks one.
 //
 // Threads: scans run on `stateQueue` (the ".midi-state" serial queue), one 0.08 s after every platform
 // notification and one per refreshEndpoints(); received messages are decoded on the platform's receive thread,

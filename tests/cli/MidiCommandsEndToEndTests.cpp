@@ -1,11 +1,13 @@
-// Runs of the built zemtrio-cli's devices and monitor commands against a private JACK server, with a test
-// client as the keyboard, and without any server.
+// Runs of the built zemtrio-cli's devices and monitor commands against a private JACK server (told --server jack),
+// with a test client that looks like a keyboard's bridged ports and another that is a program's, and without any
+// server.
 
 #include "platform/WaitUntil.h"
 #include "platform/runtime/HostClock.h"
 
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
+#include "UniqueClientName.h"
 
 #include <nlohmann/json.hpp>
 
@@ -109,7 +111,7 @@ private:
 };
 
 Json devicesJson(const std::string& server) {
-  CliRun devices(server, {"devices", "--json"});
+  CliRun devices(server, {"devices", "--json", "--server", "jack"});
   const std::optional<std::string> line = devices.line();
   EXPECT_EQ(devices.exitCode(), 0);
   return line ? Json::parse(*line) : Json();
@@ -129,11 +131,11 @@ TEST(MidiCommands, WithoutAServerNothingIsListedAndBothCommandsEndWell) {
   const Json devices = devicesJson(nowhere);
   EXPECT_EQ(devices.at("audioServer"), false);
   EXPECT_TRUE(devices.at("endpoints").empty());
-  EXPECT_EQ(devices.at("route").at("description"), "No JACK server running (sound is discarded)");
+  EXPECT_EQ(devices.at("route").at("description"), "No JACK server is running (sound is discarded)");
 
   // Standard output carries only data: the diagnostic goes to standard error, with or without --json.
   for (const bool json : {true, false}) {
-    std::vector<std::string> arguments = {"monitor", "--seconds", "0.2"};
+    std::vector<std::string> arguments = {"monitor", "--seconds", "0.2", "--server", "jack"};
     if (json) arguments.push_back("--json");
     CliRun monitor(nowhere, arguments);
     EXPECT_FALSE(monitor.line()) << json;
@@ -143,24 +145,48 @@ TEST(MidiCommands, WithoutAServerNothingIsListedAndBothCommandsEndWell) {
 
 TEST(MidiCommands, DevicesListsAKeyboardsPortsWithIdsThatStayTheSame) {
   const JackTestServer server;
-  const JackProbeClient keyboard(server.name(), "Keys");
+  const JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   const Json first = devicesJson(server.name());
   EXPECT_EQ(first.at("audioServer"), true);
   EXPECT_EQ(first.at("route").at("outputs"), Json::array({"system:playback_1", "system:playback_2"}));
-  const std::vector<Json> ports = endpointsOwnedBy(first, "Keys");
+  const std::vector<Json> ports = endpointsOwnedBy(first, keyboard.name());
   ASSERT_EQ(ports.size(), 2U);
   EXPECT_NE(ports[0].at("source"), ports[1].at("source"));
   for (const Json& port : ports) EXPECT_NE(port.at("source"), port.at("destination"));
 
   // A later run (as after a restart of the app) finds the same ids.
-  EXPECT_EQ(endpointsOwnedBy(devicesJson(server.name()), "Keys"), ports);
+  EXPECT_EQ(endpointsOwnedBy(devicesJson(server.name()), keyboard.name()), ports);
+}
+
+// A monitor program's ports are listed as a device, but the keyboard chosen is the hardware one, even when the
+// program's name comes first; with the program alone, none is.
+TEST(MidiCommands, DevicesChoosesTheKeyboardAndNeverAProgram) {
+  const JackTestServer server;
+  const JackProbeClient monitor(server.name(), "A " + uniqueClientName("midi-monitor"));
+  const Json alone = devicesJson(server.name());
+  ASSERT_EQ(alone.at("devices").size(), 1U);
+  EXPECT_EQ(alone.at("devices")[0].at("name"), monitor.name());
+  EXPECT_TRUE(alone.at("connectedDevice").is_null());
+  EXPECT_EQ(alone.at("connectionMessage"), "No MIDI keyboard");
+  EXPECT_TRUE(alone.at("keyboardAudio").is_null());
+  EXPECT_TRUE(alone.at("route").at("inputs").empty()) << "the server's capture ports are no keyboard's";
+
+  const JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
+  const Json both = devicesJson(server.name());
+  ASSERT_EQ(both.at("devices").size(), 2U);
+  EXPECT_EQ(both.at("devices")[0].at("name"), monitor.name());
+  EXPECT_EQ(both.at("devices")[1].at("name"), keyboard.name());
+  EXPECT_EQ(both.at("connectedDevice"), both.at("devices")[1].at("id"));
+  EXPECT_EQ(both.at("connectionMessage"), keyboard.name() + " connected");
+  // Its own sound: the capture source named after it.
+  EXPECT_EQ(both.at("keyboardAudio"), keyboard.name());
 }
 
 TEST(MidiCommands, MonitorPrintsWhatAKeyboardPlaysUntilInterrupted) {
   const JackTestServer server;
-  JackProbeClient keyboard(server.name(), "Keys");
-  CliRun monitor(server.name(), {"monitor", "--json"});
-  jack_port_t* keys = jack_port_by_name(keyboard.client(), keyboard.port("midi_out").c_str());
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
+  CliRun monitor(server.name(), {"monitor", "--json", "--server", "jack"});
+  jack_port_t* keys = jack_port_by_name(keyboard.client(), keyboard.midiOutPort().c_str());
   ASSERT_TRUE(waitUntil([&] { return jack_port_connected(keys) > 0; }, 20));
 
   keyboard.sendMIDI({0x90, 60, 100}, HostClock().nowHostTime());

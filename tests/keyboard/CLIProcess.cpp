@@ -5,16 +5,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 
 namespace zemtrio {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> liveCommands = {"devices", "listen", "monitor", "panic", "play", "record"};
+
+bool isLive(const std::vector<std::string>& arguments) {
+  return !arguments.empty() &&
+         std::find(liveCommands.begin(), liveCommands.end(), arguments.front()) != liveCommands.end();
+}
+
+} // namespace
 
 CLIProcess::CLIProcess(const std::string& serverName, const std::vector<std::string>& arguments) {
   int ends[2];
   if (pipe(ends) != 0) return;
   std::vector<std::string> words{ZEMTRIO_CLI_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
+  if (isLive(arguments)) words.insert(words.end(), {"--server", "jack"});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -12,7 +12,8 @@ namespace zemtrio {
 
 // The built zemtrio-cli running a live command on a test server (the environment names it: JACK_DEFAULT_SERVER
 // for jackd; PipeWire's folder is inherited), its output and errors read line by line as they come. Interrupted
-// (as by Ctrl-C) when it goes.
+// (as by Ctrl-C) when it goes. Live commands are told `--server jack`: through pw-jack the automatic choice would
+// talk to PipeWire natively, and these runs test JACK.
 class CLIProcess {
 public:
   CLIProcess(const std::string& serverName, const std::vector<std::string>& arguments);

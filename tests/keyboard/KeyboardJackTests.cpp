@@ -1,5 +1,6 @@
-// The keyboard service on a real server (jackd's dummy driver, or a private headless PipeWire): keyboards that
-// come and go, a server that stops and comes back, and `zemtrio-cli listen` naming what a test keyboard plays.
+// The keyboard service on a real server (jackd's dummy driver, or a private headless PipeWire, through JACK):
+// keyboards that come and go, other programs' ports that are never the keyboard, a server that stops and comes
+// back, and `zemtrio-cli listen` naming what a test keyboard plays. Test keyboards look like hardware.
 
 #include "keyboard/MIDIService.h"
 #include "platform/host/ReconnectingBackend.h"
@@ -17,7 +18,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -57,8 +60,8 @@ struct KeyboardJackTest : testing::Test {
   SerialQueue main{"app.zemtrio.test-main"};
   SerialQueue stateQueue{"app.zemtrio.midi-state"};
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
-  std::shared_ptr<ReconnectingBackend> backend =
-      std::make_shared<ReconnectingBackend>(events, BackendOptions{.serverName = server.name()});
+  std::shared_ptr<ReconnectingBackend> backend = std::make_shared<ReconnectingBackend>(
+      events, BackendOptions{.server = AudioServer::jack, .serverName = server.name()});
   std::shared_ptr<MIDIService> service = MIDIService::make(backend->midi(), main, stateQueue, clock);
 
   void SetUp() override {
@@ -117,7 +120,7 @@ struct KeyboardJackTest : testing::Test {
 
 TEST_F(KeyboardJackTest, AKeyboardPluggedInIsListenedToAndOneUnpluggedIsTold) {
   EXPECT_TRUE(waitUntil([&] { return onMain([&] { return service->connectionMessage(); }) == "No MIDI keyboard"; }));
-  auto keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueClientName("keyboard"));
+  auto keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   const std::string name = keyboard->name();
   ASSERT_TRUE(connectsTo(name));
   EXPECT_EQ(onMain([&] { return service->connectionMessage(); }), name + " connected");
@@ -138,9 +141,38 @@ TEST_F(KeyboardJackTest, AKeyboardPluggedInIsListenedToAndOneUnpluggedIsTold) {
   EXPECT_EQ(seen->connections, (std::vector<std::optional<std::string>>{name, std::nullopt}));
 }
 
+// Another program's MIDI ports (a monitor) are never the keyboard: alone it is not chosen and nothing is sent to it;
+// beside it, the keyboard is chosen, whatever their names' order.
+TEST_F(KeyboardJackTest, AMonitorProgramIsNeverTheKeyboard) {
+  JackProbeClient monitor(server.name(), "A " + uniqueClientName("midi-monitor"));
+  ASSERT_TRUE(waitUntil([&] { return onMain([&] { return service->devices().size(); }) == 1; }));
+  EXPECT_EQ(connected(), std::nullopt);
+  monitor.listenMIDI();
+  onMain([&] {
+    service->send({{0, 0x90, 60, 100}}, 0);
+    service->panic();
+    return 0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(monitor.receivedMIDI().has_value());
+
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
+  ASSERT_TRUE(connectsTo(keyboard.name()));
+  EXPECT_EQ(onMain([&] { return service->devices().size(); }), 2U);
+  EXPECT_TRUE(heard(keyboard, 60));
+  keyboard.listenMIDI();
+  onMain([&] {
+    service->send({{0, 0x90, 62, 100}}, 0);
+    return 0;
+  });
+  ASSERT_TRUE(waitUntil([&] { return keyboard.receivedMIDI().has_value(); }));
+  EXPECT_EQ(keyboard.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 62, 100}));
+  EXPECT_FALSE(monitor.receivedMIDI().has_value());
+}
+
 // The program keeps running through a server restart and finds the keyboard again by itself.
 TEST_F(KeyboardJackTest, AServerThatStopsAndComesBackIsFoundAgain) {
-  auto keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueClientName("keyboard"));
+  auto keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   ASSERT_TRUE(connectsTo(keyboard->name()));
 
   keyboard.reset();
@@ -155,13 +187,14 @@ TEST_F(KeyboardJackTest, AServerThatStopsAndComesBackIsFoundAgain) {
 
   server.restart();
   ASSERT_TRUE(waitUntil([&] { return !backend->isSimulated(); }));
-  keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueClientName("keyboard"));
+  keyboard = std::make_unique<JackProbeClient>(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   ASSERT_TRUE(connectsTo(keyboard->name()));
   EXPECT_TRUE(heard(*keyboard, 64));
 }
 
 TEST_F(KeyboardJackTest, ListenNamesTheChordPlayedAndClearsItThreeSecondsAfterTheRelease) {
-  JackProbeClient keyboard(server.name(), uniqueClientName("keyboard"));
+  JackProbeClient monitor(server.name(), uniqueClientName("midi-monitor"));
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   CLIProcess listen(server.name(), {"listen", "--json"});
   ASSERT_TRUE(listen.connectedTo(keyboard.name()));
 

@@ -190,6 +190,32 @@ TEST_F(MIDIServiceTest, SwitchingToAnotherKeyboardSilencesTheOneLeft) {
   EXPECT_TRUE(pad.received().empty());
 }
 
+// Another program's MIDI ports (a monitor, a soft synth) are listed but are not the keyboard: nothing is sent to
+// them and what they send is not heard, until the user picks one.
+TEST_F(MIDIServiceTest, AProgramIsNeitherTheKeyboardNorSentToUnlessPicked) {
+  VirtualMIDIDevice& synth = platform->plug(VirtualMIDIDevice::program("FLUID Synth"));
+  scan();
+  EXPECT_EQ(service->devices().size(), 1u);
+  EXPECT_EQ(connected(), std::nullopt);
+  EXPECT_EQ(service->connectionMessage(), "No MIDI keyboard");
+  service->send({{0, 0x90, 60, 100}}, 0);
+  service->panic();
+  synth.play({0x90, 61, 100});
+  clock.advance(1);
+  EXPECT_TRUE(synth.received().empty());
+  EXPECT_TRUE(messages.empty());
+
+  platform->plug(VirtualMIDIDevice::keyboard("Roland A-49"));
+  scan();
+  EXPECT_EQ(connected(), "Roland A-49");
+  service->setPreferredUniqueID(synth.destination()->ownerUniqueID);
+  scan();
+  EXPECT_EQ(connected(), "FLUID Synth");
+  service->send({{0, 0x90, 62, 100}}, 0);
+  clock.advance(1);
+  EXPECT_EQ(bytesOf(synth.received()), (std::vector<std::uint8_t>{0x90, 62, 100}));
+}
+
 TEST_F(MIDIServiceTest, ScansAfterTheServiceIsGoneDoNothing) {
   platform->plug(VirtualMIDIDevice::keyboard("Yamaha P-125"));
   service->refreshEndpoints();

@@ -1,4 +1,5 @@
-// The looper on a real server (jackd's dummy driver, or a private headless PipeWire), played by a test keyboard:
+// The looper on a real server (jackd's dummy driver, or a private headless PipeWire, through JACK), played by a test
+// keyboard that looks like hardware:
 // `zemtrio-cli record` gives the chords, the MIDI file and the saved loop of a four-bar part; an overdub played on
 // the keyboard comes back with the base when the loop plays; with `--audio` the keyboard's sound is saved as a stem in
 // which every note's attack lands on its frame.
@@ -118,7 +119,8 @@ struct LooperJackTest : testing::Test {
 
 TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed) {
   setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-  JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 30, JackRecorder::Ports::recordAndPlay);
+  JackRecorder keyboard(server.name(), uniqueKeyboardName(), 30, JackRecorder::Ports::recordAndPlay,
+                        MIDIPortLook::keyboard);
   const std::filesystem::path file = folder.path() / "take.mid";
   CLIProcess record(server.name(), {"record", "--bpm", "120", "--bars", "4", "--save", "Four bars", "--out",
                                     file.string(), "--no-connect", "--json"});
@@ -172,7 +174,10 @@ TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed
 
 TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {
   setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-  JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 30, JackRecorder::Ports::recordPlayAndSound);
+  // Its own sound is the capture source named after it, which the command's backend takes for the keyboard's audio
+  // once the test joins it (the command joins nothing itself).
+  JackRecorder keyboard(server.name(), uniqueKeyboardName(), 30, JackRecorder::Ports::recordPlayAndSound,
+                        MIDIPortLook::keyboard);
   CLIProcess record(server.name(), {"record", "--bpm", "120", "--bars", "2", "--no-count-in", "--audio", "--save",
                                     "With sound", "--no-connect", "--json"});
   ASSERT_TRUE(record.connectedTo(keyboard.name()));
@@ -229,9 +234,10 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   SerialQueue progressionQueue{QueueLabel::progression};
   SerialQueue previewQueue{QueueLabel::ukulelePreview};
   const auto backend = std::make_shared<ReconnectingBackend>(
-      events, BackendOptions{.serverName = server.name(), .connectPorts = false});
+      events, BackendOptions{.server = AudioServer::jack, .serverName = server.name(), .connectPorts = false});
   StampKeepingMIDIPlatform stamps(events, backend->midi());
-  JackRecorder keyboard(server.name(), uniqueClientName("keyboard"), 60, JackRecorder::Ports::recordAndPlay);
+  JackRecorder keyboard(server.name(), uniqueKeyboardName(), 60, JackRecorder::Ports::recordAndPlay,
+                        MIDIPortLook::keyboard);
   std::shared_ptr<NativeAudioEngine> engine;
   std::unique_ptr<BoundaryWatchingAudio> audio;
   std::shared_ptr<MIDIService> service;

@@ -15,7 +15,8 @@ constexpr std::size_t longestPart = 4096;
 
 } // namespace
 
-JackRecorder::JackRecorder(const std::string& serverName, const std::string& name, double seconds, Ports ports) {
+JackRecorder::JackRecorder(const std::string& serverName, const std::string& name, double seconds, Ports ports,
+                           MIDIPortLook look) {
   jack_status_t status{};
   // An empty server name is the default server (PipeWire's).
   const auto options =
@@ -30,9 +31,12 @@ JackRecorder::JackRecorder(const std::string& serverName, const std::string& nam
   periodFrames_ = jack_get_buffer_size(client_);
   audioIn_[0] = jack_port_register(client_, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   audioIn_[1] = jack_port_register(client_, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-  midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (ports != Ports::recordOnly)
-    midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  const auto registerMIDI = [&](unsigned long direction) {
+    return jack_port_register(client_, TestMIDIPorts::shortName(look, name, direction).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                              TestMIDIPorts::flags(look, direction), 0);
+  };
+  midiIn_ = registerMIDI(JackPortIsInput);
+  if (ports != Ports::recordOnly) midiOut_ = registerMIDI(JackPortIsOutput);
   if (ports == Ports::recordPlayAndSound) {
     audioOut_[0] = jack_port_register(client_, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     audioOut_[1] = jack_port_register(client_, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);

@@ -2,6 +2,8 @@
 
 #include "platform/jack/JackClock.h"
 
+#include "MIDIPortLook.h"
+
 #include <jack/jack.h>
 
 #include <array>
@@ -12,14 +14,14 @@
 
 namespace zemtrio {
 
-// A JACK client that records everything reaching its ports "in_1", "in_2" (audio) and "midi_in", frame by frame,
-// into memory set aside at the start (up to `seconds` of audio and 65 536 MIDI messages): what Zemtrio played, as
-// another program hears it. Everything is placed on JACK's frame clock, counted from the recorder's first cycle,
+// A JACK client that records everything reaching its ports "in_1", "in_2" (audio) and its MIDI input (a program's
+// "midi_in", or a keyboard's: MIDIPortLook), frame by frame, into memory set aside at the start (up to `seconds` of
+// audio and 65 536 MIDI messages): what Zemtrio played, as another program hears it. Everything is placed on JACK's frame clock, counted from the recorder's first cycle,
 // so that a cycle the server did not run for the recorder leaves a gap rather than moving what follows. Measurements
 // also read when a frame sounded on the host clock, through JACK's own frame-to-time conversion. It can also play a
-// part through "midi_out", each message at the frame of its host time: a keyboard played by a test. Only a recorder
-// made to play has that port: one that Zemtrio both hears and plays to makes a cycle in JACK's graph, which JACK
-// runs by taking one of the two connections a period late. A recorder made to sound as well has the audio outputs
+// part through its MIDI output, each message at the frame of its host time: a keyboard played by a test. Only a
+// recorder made to play has that port: one that Zemtrio both hears and plays to makes a cycle in JACK's graph, which
+// JACK runs by taking one of the two connections a period late. A recorder made to sound as well has the audio outputs
 // "out_1" and "out_2" of a keyboard's own sound: a click at the frame of every note-on it plays (a full-scale sample
 // and 95 at 0.3, an attack that is found to the frame).
 class JackRecorder {
@@ -34,8 +36,8 @@ public:
   enum class Ports { recordOnly, recordAndPlay, recordPlayAndSound };
   static constexpr std::size_t clickFrames = 96;
 
-  JackRecorder(const std::string& serverName, const std::string& name, double seconds,
-               Ports ports = Ports::recordOnly);
+  JackRecorder(const std::string& serverName, const std::string& name, double seconds, Ports ports = Ports::recordOnly,
+               MIDIPortLook look = MIDIPortLook::program);
   ~JackRecorder();
   JackRecorder(const JackRecorder&) = delete;
   JackRecorder& operator=(const JackRecorder&) = delete;

@@ -121,7 +121,7 @@ struct EngineOnServer {
   std::shared_ptr<NativeAudioEngine> engine;
 
   explicit EngineOnServer(const std::string& serverName)
-      : backend(events, BackendOptions{.serverName = serverName, .connectPorts = false}) {
+      : backend(events, BackendOptions{.server = AudioServer::jack, .serverName = serverName, .connectPorts = false}) {
     ask([&] {
       engine = NativeAudioEngine::make(backend, EngineSamples::fromFolder(SampleResources::directory()),
                                        {main, progression, preview}, clock);
@@ -299,8 +299,8 @@ TEST_F(PlaybackJackTest, PlayEndsWithAMessageWhenTheServerStops) {
   const Finished finished = finish(playing, 15);
   EXPECT_EQ(finished.exitCode, 1);
   EXPECT_TRUE(std::ranges::any_of(finished.lines, [](const std::string& line) {
-    return line.find("the JACK server stopped") != std::string::npos;
-  }));
+    return line.find("the audio server stopped; playback ended") != std::string::npos;
+  })) << (finished.lines.empty() ? "" : finished.lines.back());
 }
 
 TEST_F(PlaybackJackTest, WithoutAServerPlaySaysSoAndFails) {

@@ -1,5 +1,6 @@
-// The app on a real server (jackd's dummy driver, or a private headless PipeWire): a keyboard client plays into the
-// window's model as a USB keyboard would.
+// The app on a real server (jackd's dummy driver, or a private headless PipeWire, through JACK): a keyboard client
+// whose ports look like a bridged device's plays into the window's model as a USB keyboard would; a take goes on
+// while other programs join our ports, and the server's own capture ports are never taken for the keyboard's sound.
 
 #include "ui/LiveApp.h"
 #include "ui/LooperBridge.h"
@@ -8,10 +9,12 @@
 #include "platform/sim/SimulatedBackend.h"
 #include "store/StoreFiles.h"
 
+#include "JackRecorder.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/jack/JackProbeClient.h"
 #include "platform/jack/JackTestServer.h"
 #include "platform/jack/UniqueClientName.h"
+#include "platform/runtime/HostClock.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -44,6 +47,7 @@ QQuickItem* findShown(QQuickItem* item, const QString& name) {
 
 LiveApp::Options optionsFor(const std::string& serverName, const TemporaryDirectory& store) {
   LiveApp::Options options;
+  options.backend.server = AudioServer::jack;
   options.backend.serverName = serverName;
   options.backend.connectPorts = false;
   options.storeFolder = store.path();
@@ -88,7 +92,7 @@ std::vector<std::string> physicalPlaybackPorts(jack_client_t* client) {
 TEST(AppOnJackTest, PlayingCEAndGOnAKeyboardShowsC) {
   constexpr std::array<std::uint8_t, 3> notes = {60, 64, 67};
   JackTestServer server;
-  JackProbeClient keyboard(server.name(), uniqueClientName("keyboard"));
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   TemporaryDirectory store;
   LiveApp app(optionsFor(server.name(), store));
   LiveWindow live(app.model());
@@ -124,7 +128,7 @@ TEST(AppOnJackTest, PlayingCEAndGOnAKeyboardShowsC) {
 // the server does.
 TEST(AppOnJackTest, TheConnectSettingJoinsTheSpeakersAndThePickerShowsTheKeyboardsPorts) {
   JackTestServer server;
-  JackProbeClient keyboard(server.name(), uniqueClientName("keyboard"));
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   const std::vector<std::string> speakers = physicalPlaybackPorts(keyboard.client());
   ASSERT_GE(speakers.size(), 2U);
   TemporaryDirectory store;
@@ -142,9 +146,9 @@ TEST(AppOnJackTest, TheConnectSettingJoinsTheSpeakersAndThePickerShowsTheKeyboar
   const auto keyboardEntry = [&] { return sheet().value("devices").toStringList().indexOf(keyboard.name().c_str()); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardEntry() > 0; }, patience));
   EXPECT_EQ(sheet().value("devicePorts").toStringList().value(keyboardEntry()),
-            QString::fromStdString(keyboard.port("midi_out") + " · " + keyboard.port("midi_in")));
+            QString::fromStdString(keyboard.midiOutPort() + " · " + keyboard.midiInPort()));
   EXPECT_EQ(sheet().value("connectedPorts").toString(),
-            QString::fromStdString(keyboard.port("midi_out") + " · " + keyboard.port("midi_in")));
+            QString::fromStdString(keyboard.midiOutPort() + " · " + keyboard.midiInPort()));
   EXPECT_FALSE(sheet().value("autoConnectAudioPorts").toBool());
 
   live.bridge.setAutoConnectAudioPorts(true);
@@ -156,6 +160,77 @@ TEST(AppOnJackTest, TheConnectSettingJoinsTheSpeakersAndThePickerShowsTheKeyboar
   EXPECT_TRUE(live.window->grabWindow().save(folder.filePath("jack-settings-connect-and-ports.png")));
 }
 
+// With only the server's own capture ports (a laptop's microphone) and a keyboard without USB audio, the looper
+// records MIDI only and never asks about the keyboard's loop-back; a recorder another program joins to our output
+// while the take runs leaves it running to its end.
+TEST(AppOnJackTest, ATakeGoesOnWhileARecorderJoinsOurOutputAndTheMicrophoneIsNeverRecorded) {
+  JackTestServer server;
+  JackRecorder keyboard(server.name(), uniqueKeyboardName(), 30, JackRecorder::Ports::recordAndPlay,
+                        MIDIPortLook::keyboard);
+  JackProbeClient recorder(server.name(), uniqueClientName("recorder"));
+  TemporaryDirectory store;
+  LiveApp app(optionsFor(server.name(), store));
+  LiveWindow live(app.model());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live.shown("loopButton") != nullptr; }, patience));
+  const auto phase = [&] { return app.model().looper().transport().phase; };
+  const auto panel = [&] { return live.looper.panel(); };
+  const auto play = [&](std::uint8_t status, std::uint8_t note) {
+    const std::size_t before = keyboard.playedCount();
+    keyboard.play(
+        {{0, {status, note, status == 0x90 ? std::uint8_t{90} : std::uint8_t{0}}, HostClock().nowHostTime()}});
+    return QTest::qWaitFor([&] { return keyboard.playedCount() > before; }, patience);
+  };
+
+  live.looper.setCountIn(false);
+  // Our outputs reach the speakers, and the keyboard is known (what its audio would be was looked for then).
+  const std::vector<std::string> speakers = physicalPlaybackPorts(recorder.client());
+  ASSERT_FALSE(speakers.empty());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return app.model().audio().routeDescription().find(speakers[0]) != std::string::npos &&
+               app.model().midi().connectedDevice() && app.model().midi().connectedDevice()->name == keyboard.name();
+      },
+      patience))
+      << app.model().audio().routeDescription();
+  QTest::qWait(500);
+  EXPECT_EQ(panel().value("routeCaption").toString(), "MIDI ONLY");
+  EXPECT_FALSE(panel().value("usbAudio").toBool());
+  live.looper.recordTapped();
+  EXPECT_FALSE(live.looper.dialogs().value("loopback").toBool());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == LooperTransportState::Phase::armed; }, patience));
+  // The first note again until it arrives: a server may run a new connection only from a later cycle.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return play(0x90, 60) &&
+               QTest::qWaitFor([&] { return phase() == LooperTransportState::Phase::recording; }, 500);
+      },
+      patience));
+
+  ASSERT_TRUE(recorder.connect("Zemtrio:out_1", recorder.port("audio_in")));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return app.model().audio().routeDescription().find(recorder.port("audio_in")) != std::string::npos; },
+      patience))
+      << app.model().audio().routeDescription();
+  QTest::qWait(500);
+  EXPECT_EQ(phase(), LooperTransportState::Phase::recording);
+  ASSERT_TRUE(play(0x80, 60));
+  ASSERT_TRUE(play(0x90, 67));
+  ASSERT_TRUE(play(0x80, 67));
+  QTest::qWait(300);
+  live.looper.recordTapped();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == LooperTransportState::Phase::playing; }, patience));
+  ASSERT_TRUE(app.model().looper().currentLoop());
+  const SavedLoop& loop = *app.model().looper().currentLoop();
+  ASSERT_EQ(loop.layers.size(), 1U);
+  EXPECT_GE(loop.layers[0].events.size(), 4U) << "the notes played after the recorder joined are in the take";
+  EXPECT_EQ(loop.layers[0].events.back().data1, 67);
+  EXPECT_FALSE(loop.audioStems && !loop.audioStems->empty());
+  const QDir folder(QString::fromUtf8(ZEMTRIO_SCREENSHOT_DIR));
+  folder.mkpath(".");
+  live.looper.playPauseTapped();
+  EXPECT_TRUE(live.window->grabWindow().save(folder.filePath("jack-take-with-a-recorder-midi-only.png")));
+}
+
 TEST(AppOnJackTest, WithoutAServerTheWindowSaysWhereItsSoundGoes) {
   TemporaryDirectory store;
   LiveApp app(optionsFor(uniqueClientName("no-server"), store));
@@ -163,7 +238,7 @@ TEST(AppOnJackTest, WithoutAServerTheWindowSaysWhereItsSoundGoes) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         QQuickItem* warning = live.shown("routeWarning");
-        return warning != nullptr && warning->property("text").toString() == SimulatedBackend::routeName;
+        return warning != nullptr && warning->property("text").toString() == SimulatedBackend::noJackServerRouteName;
       },
       patience));
 }

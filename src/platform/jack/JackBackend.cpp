@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace zemtrio {
@@ -21,6 +22,15 @@ constexpr double idleMIDIPollInterval = 0.01;
 constexpr double clockMeasurementInterval = 0.1;
 
 bool isMIDI(const jack_port_t* port) { return std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0; }
+
+// PipeWire's JACK names a sink's monitor ports "monitor_FL", "monitor_FR": what is played into the sink.
+constexpr std::string_view monitorPrefix = "monitor_";
+
+// A device's playback port (a sound card's output): what our outputs play on, as opposed to a program's input.
+bool isPhysicalPlayback(const jack_port_t* port) {
+  constexpr int flags = JackPortIsPhysical | JackPortIsInput;
+  return port != nullptr && (jack_port_flags(port) & flags) == flags;
+}
 
 // Takes over a list of port names that JACK allocated.
 std::vector<std::string> names(const char** list) {
@@ -103,7 +113,8 @@ void JackBackend::start(bool connectPorts) {
   if (jack_activate(client_.get()) != 0) throw std::runtime_error("could not activate the JACK client");
   active_ = true;
   graph_->setRunning(true);
-  if (connectPorts) connectPhysicalPorts();
+  connectsPorts_ = connectPorts;
+  if (connectPorts) connectPlaybackPorts();
   readRoute();
   readLatency();
   // The backend outlives the timers: its destructor ends the thread they run on.
@@ -116,7 +127,37 @@ void JackBackend::start(bool connectPorts) {
 }
 
 void JackBackend::setConnectsPorts(bool connects) {
-  if (connects && active_ && !serverGone_) connectPhysicalPorts();
+  connectsPorts_ = connects;
+  if (!connects || !active_ || serverGone_) return;
+  connectPlaybackPorts();
+  keyboardAudioStale_ = true;
+}
+
+std::vector<CaptureSource> JackBackend::captureSources() {
+  std::vector<CaptureSource> sources;
+  if (serverGone_) return sources;
+  const std::string ownPrefix = jackClientName() + ":";
+  for (const std::string& port :
+       names(jack_get_ports(client_.get(), nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput))) {
+    const std::size_t colon = port.find(':');
+    if (colon == std::string::npos || port.starts_with(ownPrefix)) continue;
+    const bool monitor = std::string_view(port).substr(colon + 1).starts_with(monitorPrefix);
+    const std::string name = (monitor ? "Monitor of " : "") + port.substr(0, colon);
+    auto source =
+        std::find_if(sources.begin(), sources.end(), [&](const CaptureSource& known) { return known.name == name; });
+    if (source == sources.end()) source = sources.insert(sources.end(), CaptureSource{name, {}, std::nullopt, monitor});
+    source->ports.push_back(port);
+  }
+  return sources;
+}
+
+void JackBackend::setKeyboardAudio(const KeyboardAudioChoice& choice, const std::optional<KeyboardIdentity>& keyboard) {
+  {
+    std::lock_guard lock(keyboardAudioMutex_);
+    keyboardAudioChoice_ = choice;
+    keyboard_ = keyboard;
+  }
+  keyboardAudioStale_ = true;
 }
 
 void JackBackend::registerAudioPorts() {
@@ -141,50 +182,100 @@ void JackBackend::installCallbacks() {
   jack_set_port_rename_callback(client, portRenamed, this);
 }
 
-// Like a sound card's default device: our outputs play on the first physical outputs, our inputs record the
-// first physical inputs.
-void JackBackend::connectPhysicalPorts() {
+// Like a sound card's default device: our outputs play on the first physical outputs. Our inputs record only the
+// keyboard's own audio (joinKeyboardAudio), never the first capture ports: those are a laptop's microphone as often.
+void JackBackend::connectPlaybackPorts() {
   jack_client_t* client = client_.get();
   const auto playback =
       names(jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput));
   for (std::size_t i = 0; i < std::min(playback.size(), outputs_.size()); ++i)
     jack_connect(client, jack_port_name(outputs_[i]), playback[i].c_str());
-  const auto capture =
-      names(jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput));
-  for (std::size_t i = 0; i < std::min(capture.size(), inputs_.size()); ++i)
-    jack_connect(client, capture[i].c_str(), jack_port_name(inputs_[i]));
 }
 
 // start(): the connections so far; the callbacks bring the rest.
 void JackBackend::readRoute() {
   std::lock_guard lock(routeMutex_);
   for (std::size_t i = 0; i < outputs_.size(); ++i)
-    for (const std::string& name : names(jack_port_get_connections(outputs_[i]))) addOnce(name, outputConnections_[i]);
+    for (const std::string& name : names(jack_port_get_connections(outputs_[i]))) {
+      addOnce(name, outputConnections_[i]);
+      if (isPhysicalPlayback(jack_port_by_name(client_.get(), name.c_str()))) playbackPorts_.insert(name);
+    }
   for (std::size_t i = 0; i < inputs_.size(); ++i)
     for (const std::string& name : names(jack_port_get_connections(inputs_[i]))) addOnce(name, inputConnections_[i]);
   publishRoute();
 }
 
 // The events executor.
-void JackBackend::applyConnection(const jack_port_t* ours, const std::string& other, bool connected) {
+void JackBackend::applyConnection(const jack_port_t* ours, const std::string& other, bool connected,
+                                  bool playsOnDevice) {
   std::lock_guard lock(routeMutex_);
   std::vector<std::string>* connections = connectionsOf(ours);
   if (serverGone_ || connections == nullptr) return;
-  if (connected)
+  if (connected) {
     addOnce(other, *connections);
-  else
+    if (playsOnDevice) playbackPorts_.insert(other);
+  } else {
     std::erase(*connections, other);
+  }
   publishRoute();
 }
 
-// Holds routeMutex_. The route names each port once, in the order of our ports and their connections.
+// Holds routeMutex_. The route names each port once, in the order of our ports and their connections; the
+// keyboard's audio while any port of its source reaches our inputs, whoever joined it.
 void JackBackend::publishRoute() {
   AudioRoute route;
   for (const auto& connections : outputConnections_)
-    for (const std::string& name : connections) addOnce(name, route.outputs);
+    for (const std::string& name : connections) {
+      addOnce(name, route.outputs);
+      if (playbackPorts_.contains(name)) addOnce(name, route.playbackDevices);
+    }
   for (const auto& connections : inputConnections_)
     for (const std::string& name : connections) addOnce(name, route.inputs);
+  const auto reachesUs = [&](const std::string& port) {
+    return std::find(route.inputs.begin(), route.inputs.end(), port) != route.inputs.end();
+  };
+  if (keyboardSource_ && std::any_of(keyboardSource_->ports.begin(), keyboardSource_->ports.end(), reachesUs))
+    route.keyboardAudio = keyboardSource_->name;
   graph_->updateRoute(route);
+}
+
+// The MIDI thread: the source the policy gives for the keyboard now, named in the route, and joined while we join
+// ports.
+void JackBackend::followKeyboardAudio() {
+  if (serverGone_) return;
+  KeyboardAudioChoice choice;
+  std::optional<KeyboardIdentity> keyboard;
+  {
+    std::lock_guard lock(keyboardAudioMutex_);
+    choice = keyboardAudioChoice_;
+    keyboard = keyboard_;
+  }
+  const std::optional<CaptureSource> source = KeyboardAudio::sourceFor(choice, keyboard, captureSources());
+  {
+    std::lock_guard lock(routeMutex_);
+    keyboardSource_ = source;
+    publishRoute();
+  }
+  if (connectsPorts_) joinKeyboardAudio(source);
+}
+
+// The MIDI thread: in_1 and in_2 get the source's first two ports (its one port both, for a mono source); joins we
+// made before to anything else are undone. A join the user made already is theirs, and stays when the source goes.
+void JackBackend::joinKeyboardAudio(const std::optional<CaptureSource>& source) {
+  std::vector<std::pair<std::string, std::string>> wanted;
+  if (source && !source->ports.empty())
+    for (std::size_t i = 0; i < inputs_.size(); ++i)
+      wanted.emplace_back(source->ports[std::min(i, source->ports.size() - 1)], jack_port_name(inputs_[i]));
+  jack_client_t* client = client_.get();
+  std::erase_if(keyboardAudioJoins_, [&](const auto& join) {
+    if (std::find(wanted.begin(), wanted.end(), join) != wanted.end()) return false;
+    jack_disconnect(client, join.first.c_str(), join.second.c_str());
+    return true;
+  });
+  for (const auto& join : wanted)
+    if (std::find(keyboardAudioJoins_.begin(), keyboardAudioJoins_.end(), join) == keyboardAudioJoins_.end() &&
+        jack_connect(client, join.first.c_str(), join.second.c_str()) == 0)
+      keyboardAudioJoins_.push_back(join);
 }
 
 std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
@@ -200,6 +291,7 @@ std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
 void JackBackend::pollMIDI(SerialQueue& thread) {
   midi_->deliverReceived();
   midi_->connectOutputs();
+  if (keyboardAudioStale_.exchange(false)) followKeyboardAudio();
   watchServer();
   thread.postAfter(midi_->isListening() ? midiPollInterval : idleMIDIPollInterval,
                    [this, &thread] { pollMIDI(thread); });
@@ -266,21 +358,23 @@ void JackBackend::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect
   }
   for (const auto& ends : {std::pair{first, second}, std::pair{second, first}})
     if (jack_port_is_mine(backend.client_.get(), ends.first) != 0)
-      backend.events_.post(
-          weakly(backend.weak_from_this(),
-                 [ours = ends.first, name = std::string(jack_port_name(ends.second)),
-                  on = connected != 0](JackBackend& alive) { alive.applyConnection(ours, name, on); }));
+      backend.events_.post(weakly(backend.weak_from_this(),
+                                  [ours = ends.first, name = std::string(jack_port_name(ends.second)),
+                                   on = connected != 0, device = isPhysicalPlayback(ends.second)](JackBackend& alive) {
+                                    alive.applyConnection(ours, name, on, device);
+                                  }));
 }
 
 void JackBackend::portRenamed(jack_port_id_t port, const char* oldName, const char* /*newName*/, void* self) noexcept {
   static_cast<JackBackend*>(self)->portChanged(port, oldName);
 }
 
-// JACK's notification thread. A MIDI port changes the endpoints (audio ports change the route through their
-// connections).
+// JACK's notification thread. A MIDI port changes the endpoints; an audio port may be the keyboard's audio, or
+// stop being it (audio ports change the route through their connections).
 void JackBackend::portChanged(jack_port_id_t id, const char* goneName) noexcept {
   const jack_port_t* port = jack_port_by_id(client_.get(), id);
   if (port == nullptr || isMIDI(port)) midi_->portsChanged(goneName);
+  if (port == nullptr || !isMIDI(port)) keyboardAudioStale_ = true;
 }
 
 // Audio thread. The period's frames run from the frame time at its start; their host times follow JACK's

@@ -15,15 +15,19 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zemtrio {
 
 // Our JACK client "Zemtrio": stereo audio out (connected to the first physical playback ports unless told not
-// to), stereo audio in (from the first physical capture ports), one MIDI in and one MIDI out. Its process callback renders the
-// audio graph and moves MIDI; port and connection changes raise notifications on the events executor, a
-// server shutdown raises an interruption.
+// to), stereo audio in (joined to the keyboard's own audio alone, never to any capture port), one MIDI in and one
+// MIDI out. Its process callback renders the audio graph and moves MIDI; port and connection changes raise
+// notifications on the events executor (only losing the physical ports we play on, or the keyboard's audio, is a
+// route change), a server shutdown raises an interruption.
 class JackBackend final : public Backend, public std::enable_shared_from_this<JackBackend> {
 public:
   static constexpr const char* clientName = "Zemtrio";
@@ -41,6 +45,12 @@ public:
   std::string serverName() const override;
   bool lostItsServer() const noexcept override { return serverGone_; }
   void setConnectsPorts(bool connects) override;
+  // Other clients' audio outputs, one source per client (the part of the port's name before ':'), in port order:
+  // "system" (jackd's capture ports), through PipeWire its device nodes and programs, and a sink's monitor ports
+  // apart, as "Monitor of" the sink. No card.
+  std::vector<CaptureSource> captureSources() override;
+  // Followed on the MIDI thread, now and whenever ports come and go.
+  void setKeyboardAudio(const KeyboardAudioChoice& choice, const std::optional<KeyboardIdentity>& keyboard) override;
   // The name the server gave us ("Zemtrio", or with a suffix when that was taken).
   std::string jackClientName() const;
 
@@ -53,10 +63,12 @@ private:
   void start(bool connectPorts);
   void registerAudioPorts();
   void installCallbacks();
-  void connectPhysicalPorts();
+  void connectPlaybackPorts();
   void readRoute();
-  void applyConnection(const jack_port_t* ours, const std::string& other, bool connected);
+  void applyConnection(const jack_port_t* ours, const std::string& other, bool connected, bool playsOnDevice);
   void publishRoute();
+  void followKeyboardAudio();
+  void joinKeyboardAudio(const std::optional<CaptureSource>& source);
   std::vector<std::string>* connectionsOf(const jack_port_t* ours);
   void pollMIDI(SerialQueue& thread);
   void watchServer();
@@ -84,9 +96,24 @@ private:
   std::mutex routeMutex_;
   std::array<std::vector<std::string>, 2> outputConnections_;
   std::array<std::vector<std::string>, 2> inputConnections_;
+  // The physical playback ports our outputs were joined to (a device we play on).
+  std::set<std::string> playbackPorts_;
+  // The keyboard's audio source as last found, which the route names while one of its ports reaches our inputs.
+  std::optional<CaptureSource> keyboardSource_;
   std::atomic<bool> serverGone_{false}; // set by the shutdown callback
+  std::atomic<bool> connectsPorts_{false};
   bool active_ = false;
   bool interruptionRaised_ = false; // the MIDI thread's
+
+  // The keyboard's audio as asked (main thread), found again on the MIDI thread whenever it is stale: asked anew,
+  // or a port came or went (JACK's notification thread only sets the flag).
+  std::mutex keyboardAudioMutex_;
+  KeyboardAudioChoice keyboardAudioChoice_;
+  std::optional<KeyboardIdentity> keyboard_;
+  std::atomic<bool> keyboardAudioStale_{true};
+  // The MIDI thread's: the joins we made to our inputs, capture port and our port, which we undo when the source
+  // changes (the user's own joins are left alone).
+  std::vector<std::pair<std::string, std::string>> keyboardAudioJoins_;
 
   // Audio thread only: JACK's 32-bit frame counter, widened.
   bool counting_ = false;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace zemtrio {
 
@@ -103,19 +105,27 @@ std::vector<MIDIEndpoint> JackMIDIPlatform::endpoints(unsigned long direction) {
   if (!alive_) return found;
   const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, direction);
   if (names == nullptr) return found;
-  {
-    std::lock_guard lock(refsMutex_);
-    for (const char** portName = names; *portName != nullptr; ++portName) {
-      const std::string full = *portName;
-      if (full.starts_with(ownPrefix_)) continue;
-      const auto [entry, added] = refs_.try_emplace(full, nextRef_);
-      if (added) ++nextRef_;
-      const ServerPortName split = ServerPortName::of(full);
-      found.push_back(MIDIEndpoint::make(entry->second, split.owner, split.endpoint, full));
-    }
-  }
+  // The flags are read before the lock: the notification thread may hold the library's own lock while it takes
+  // refsMutex_.
+  std::vector<std::pair<std::string, bool>> ports;
+  for (const char** portName = names; *portName != nullptr; ++portName)
+    if (!std::string_view(*portName).starts_with(ownPrefix_)) ports.emplace_back(*portName, isPhysical(*portName));
   jack_free(static_cast<void*>(names));
+  std::lock_guard lock(refsMutex_);
+  for (const auto& [full, physical] : ports) {
+    const auto [entry, added] = refs_.try_emplace(full, nextRef_);
+    if (added) ++nextRef_;
+    const ServerPortName split = ServerPortName::of(full);
+    found.push_back(MIDIEndpoint::make(entry->second, split.owner, split.endpoint, full, physical));
+  }
   return found;
+}
+
+// A device's port as the server marks it: a2jmidid's, jackd's ALSA MIDI and PipeWire's bridge ports are physical,
+// a program's are not. A port gone since it was listed is no device's.
+bool JackMIDIPlatform::isPhysical(const std::string& fullName) const {
+  const jack_port_t* port = jack_port_by_name(client_, fullName.c_str());
+  return port != nullptr && (jack_port_flags(port) & JackPortIsPhysical) != 0;
 }
 
 // The outputs are made with the platform and never replaced. Without a server nothing will be written.

@@ -21,7 +21,8 @@
 namespace zemtrio {
 
 // The MIDI platform on a JACK client: other clients' MIDI output ports are our sources, their MIDI input ports
-// our destinations; the owner of an endpoint is the program or bridged device that owns it (ServerPortName).
+// our destinations; the owner of an endpoint is the program or bridged device that owns it (ServerPortName), and
+// an endpoint is hardware when its port is physical.
 // Sources connect to our one MIDI input port. Each destination sent to gets one of our MIDI output ports,
 // connected to it alone, which it keeps while anything sent to it is left to write: switching between
 // destinations loses nothing. Sending never waits for the server; the MIDI thread makes the connections.
@@ -55,6 +56,7 @@ public:
 
 private:
   std::vector<MIDIEndpoint> endpoints(unsigned long direction);
+  bool isPhysical(const std::string& fullName) const;
   std::optional<std::string> portName(MIDIEndpointRef ref) const;
   JackMIDIOutput* outputFor(MIDIEndpointRef destination, const std::string& name);
 

@@ -6,6 +6,7 @@
 
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
+#include "UniqueClientName.h"
 #include "platform/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,41 @@ std::optional<MIDIEndpoint> endpointOf(const std::vector<MIDIEndpoint>& endpoint
   return std::nullopt;
 }
 
+// Takes over a list of port names that JACK allocated.
+std::vector<std::string> names(const char** list) {
+  std::vector<std::string> result;
+  if (list == nullptr) return result;
+  for (const char** name = list; *name != nullptr; ++name) result.emplace_back(*name);
+  jack_free(static_cast<void*>(list));
+  return result;
+}
+
+// The server's physical playback ports (named after the device on PipeWire, "system:" on jackd).
+std::vector<std::string> physicalPlaybackPorts(jack_client_t* client) {
+  return names(jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput));
+}
+
+std::optional<CaptureSource> sourceNamed(const std::vector<CaptureSource>& sources, const std::string& name) {
+  for (const CaptureSource& source : sources)
+    if (source.name == name) return source;
+  return std::nullopt;
+}
+
+// The route notifications the graph raised, counted on the events executor.
+struct Notifications {
+  std::atomic<int> routeChanges{0};
+  std::atomic<int> connectionsChanged{0};
+};
+
+std::shared_ptr<Notifications> countNotifications(AudioGraph& graph) {
+  auto counted = std::make_shared<Notifications>();
+  graph.setNotificationHandler([counted](AudioNotification notification) {
+    if (notification == AudioNotification::routeChange) ++counted->routeChanges;
+    if (notification == AudioNotification::connectionsChanged) ++counted->connectionsChanged;
+  });
+  return counted;
+}
+
 // On a busy machine a young server now and then answers a client too late; the backend is given a few tries.
 std::shared_ptr<JackBackend> openWithRetries(Executor& events, const std::string& serverName) {
   std::shared_ptr<JackBackend> backend;
@@ -110,14 +146,18 @@ TEST_F(JackBackendTest, JacksClockIsMovedOntoTheHostClock) {
   EXPECT_NEAR(static_cast<double>(clock.microseconds(clock.hostTime(jack))), static_cast<double>(jack), 1);
 }
 
+// The outputs play on the first physical playback ports, which the route names as the devices we play on; the
+// inputs are joined to no capture port by themselves (the server's own are a microphone as often as not).
 TEST_F(JackBackendTest, OpensAsZemtrioPlayingOnThePhysicalPorts) {
   EXPECT_EQ(backend->jackClientName(), JackBackend::clientName);
   EXPECT_FALSE(backend->isSimulated());
   EXPECT_TRUE(graph().isRunning());
   EXPECT_EQ(graph().outputFormat(), (AudioFormat{48000, 2}));
-  const AudioRoute physical{{"system:playback_1", "system:playback_2"}, {"system:capture_1", "system:capture_2"}};
+  const std::vector<std::string> speakers{"system:playback_1", "system:playback_2"};
+  const AudioRoute physical{speakers, {}, speakers};
   EXPECT_TRUE(waitUntil([&] { return graph().route() == physical; })) << graph().route().description();
-  EXPECT_TRUE(waitUntil([&] { return !openBackend(events, {.serverName = server.name()})->isSimulated(); }));
+  EXPECT_TRUE(waitUntil(
+      [&] { return !openBackend(events, {.server = AudioServer::jack, .serverName = server.name()})->isSimulated(); }));
 }
 
 // For users who route the ports themselves: nothing is joined, and what they join is the route. The fixture's
@@ -133,6 +173,17 @@ TEST_F(JackBackendTest, WithoutConnectingPortsTheRouteIsWhatTheUserJoins) {
   EXPECT_TRUE(waitUntil([&] {
     return unconnected->audio().route().outputs == std::vector<std::string>{listener.port("audio_in")};
   })) << unconnected->audio().route().description();
+  EXPECT_TRUE(unconnected->audio().route().playbackDevices.empty());
+
+  // The keyboard's audio is not joined, but the user's join of it is the keyboard's audio all the same.
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
+  unconnected->setKeyboardAudio({}, KeyboardIdentity{keyboard.name(), {}, std::nullopt});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(unconnected->audio().route().inputs.empty());
+  ASSERT_TRUE(keyboard.connect(keyboard.port("audio_out"), unconnected->jackClientName() + ":in_2"));
+  EXPECT_TRUE(waitUntil([&] { return unconnected->audio().route().keyboardAudio == keyboard.name(); }))
+      << unconnected->audio().route().keyboardAudio;
+  EXPECT_EQ(unconnected->audio().route().inputs, std::vector<std::string>{keyboard.port("audio_out")});
 }
 
 TEST_F(JackBackendTest, ABufferScheduledAtAHostTimeStartsAtItsFrame) {
@@ -189,17 +240,16 @@ TEST_F(JackBackendTest, TheInputTapReceivesWhatAClientPlaysWithItsHostTime) {
 }
 
 TEST_F(JackBackendTest, AKeyboardsNoteOnArrivesWithTheHostTimeOfItsFrame) {
-  JackProbeClient keyboard(server.name(), "Keyboard");
-  const std::optional<MIDIEndpoint> source = endpointOf(midi().sources(), "Keyboard");
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
+  const std::optional<MIDIEndpoint> source = endpointOf(midi().sources(), keyboard.name());
   ASSERT_TRUE(source);
-  EXPECT_EQ(source->name, "midi_out");
+  EXPECT_EQ(source->name, keyboard.name() + " MIDI 1");
   auto received = std::make_shared<Recorded<std::vector<MIDIEventList>>>();
   midi().setReceiveHandler(
       [received](const MIDIEventList& list) { received->change([&](auto& lists) { lists.push_back(list); }); });
   midi().connectSource(source->ref);
-  ASSERT_TRUE(waitUntil([&] {
-    return jack_port_connected(jack_port_by_name(keyboard.client(), keyboard.port("midi_out").c_str())) > 0;
-  }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return jack_port_connected(jack_port_by_name(keyboard.client(), keyboard.midiOutPort().c_str())) > 0; }));
   keyboard.sendMIDI({0x90, 60, 100}, now() + lead);
   ASSERT_TRUE(waitUntil([&] { return !received->get().empty(); }));
   const MIDIEventList first = received->get()[0];
@@ -314,18 +364,97 @@ TEST_F(JackBackendTest, AMIDIPortComingAndGoingNotifiesAndChangesTheEndpoints) {
   EXPECT_EQ(back->uniqueID, source->uniqueID);
 }
 
-TEST_F(JackBackendTest, ConnectingOurOutputElsewhereChangesTheRoute) {
-  auto routeChanges = std::make_shared<std::atomic<int>>(0);
-  graph().setNotificationHandler([routeChanges](AudioNotification notification) {
-    if (notification == AudioNotification::routeChange) ++*routeChanges;
-  });
-  JackProbeClient recorder(server.name(), "recorder");
+// A device's MIDI ports (physical, as a bridge's are) are hardware, another program's are not.
+TEST_F(JackBackendTest, AKeyboardsEndpointsAreHardwareAndAProgramsAreNot) {
+  JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
+  JackProbeClient monitor(server.name(), uniqueClientName("midi-monitor"));
+  ASSERT_TRUE(waitUntil([&] {
+    return endpointOf(midi().sources(), keyboard.name()) && endpointOf(midi().destinations(), keyboard.name()) &&
+           endpointOf(midi().destinations(), monitor.name());
+  }));
+  for (const auto& endpoints : {midi().sources(), midi().destinations()}) {
+    const std::optional<MIDIEndpoint> device = endpointOf(endpoints, keyboard.name());
+    EXPECT_TRUE(device->isHardware);
+    EXPECT_EQ(device->name, keyboard.name() + " MIDI 1");
+    EXPECT_FALSE(endpointOf(endpoints, monitor.name())->isHardware);
+  }
+  EXPECT_EQ(endpointOf(midi().sources(), keyboard.name())->portName, keyboard.midiOutPort());
+}
+
+// A recorder another program joins to our output is no route change (a take goes on); our outputs losing the
+// physical playback ports they play on is one.
+TEST_F(JackBackendTest, ARecorderJoiningOurOutputIsNoRouteChangeButLosingTheSpeakersIs) {
+  JackProbeClient recorder(server.name(), uniqueClientName("recorder"));
+  const std::vector<std::string> speakers = physicalPlaybackPorts(recorder.client());
+  ASSERT_GE(speakers.size(), 2U);
+  ASSERT_TRUE(waitUntil([&] { return graph().route().playbackDevices.size() == 2; })) << graph().route().description();
+  EXPECT_EQ(graph().route().playbackDevices, (std::vector<std::string>{speakers[0], speakers[1]}));
+  const std::shared_ptr<Notifications> notified = countNotifications(graph());
+
   ASSERT_TRUE(recorder.connect(ours("out_1"), recorder.port("audio_in")));
-  const std::string expected = "system:playback_1, recorder:audio_in, system:playback_2";
-  EXPECT_TRUE(waitUntil([&] { return *routeChanges > 0 && graph().route().description() == expected; }))
+  const std::string joined = speakers[0] + ", " + recorder.port("audio_in") + ", " + speakers[1];
+  EXPECT_TRUE(waitUntil([&] { return notified->connectionsChanged > 0 && graph().route().description() == joined; }))
       << graph().route().description();
   recorder.disconnect(ours("out_1"), recorder.port("audio_in"));
-  EXPECT_TRUE(waitUntil([&] { return graph().route().description() == "system:playback_1, system:playback_2"; }));
+  EXPECT_TRUE(waitUntil([&] { return graph().route().description() == speakers[0] + ", " + speakers[1]; }));
+  EXPECT_TRUE(waitUntil([&] { return notified->connectionsChanged >= 2; }));
+  EXPECT_EQ(notified->routeChanges, 0);
+
+  ASSERT_TRUE(recorder.disconnect(ours("out_1"), speakers[0]));
+  EXPECT_TRUE(waitUntil([&] { return notified->routeChanges == 1; })) << graph().route().description();
+  EXPECT_EQ(graph().route().playbackDevices, std::vector<std::string>{speakers[1]});
+}
+
+// What our inputs can record: every other client's audio outputs, grouped by client; on jackd the server's own
+// capture ports ("system") first, through PipeWire a sink's monitor as "Monitor of" the sink.
+TEST_F(JackBackendTest, CaptureSourcesAreOtherClientsOutputsByClient) {
+  JackProbeClient player(server.name(), uniqueClientName("player"));
+  std::optional<CaptureSource> found;
+  ASSERT_TRUE(waitUntil([&] { return (found = sourceNamed(backend->captureSources(), player.name())).has_value(); }));
+  EXPECT_EQ(*found, (CaptureSource{player.name(), {player.port("audio_out")}, std::nullopt}));
+  const std::vector<CaptureSource> sources = backend->captureSources();
+  EXPECT_FALSE(sourceNamed(sources, backend->jackClientName()));
+  if (!JackTestServer::isPipeWire()) {
+    ASSERT_FALSE(sources.empty());
+    EXPECT_EQ(sources.front(), (CaptureSource{"system", {"system:capture_1", "system:capture_2"}, std::nullopt}));
+    return;
+  }
+  // A sink's monitor (the loop-back sink of the test server) is what is played into it, offered apart.
+  const std::string sink = "USB Keyboard Audio";
+  EXPECT_EQ(sourceNamed(sources, "Monitor of " + sink),
+            (CaptureSource{"Monitor of " + sink, {sink + ":monitor_FL", sink + ":monitor_FR"}, std::nullopt, true}));
+  EXPECT_FALSE(sourceNamed(sources, sink));
+}
+
+// Our inputs are joined to the keyboard's own audio alone, and only once it is there; with only the server's
+// capture ports and other programs, to nothing. Losing the keyboard's audio is a route change.
+TEST_F(JackBackendTest, TheKeyboardsAudioAloneIsJoinedToOurInputs) {
+  const std::string name = uniqueKeyboardName();
+  JackProbeClient program(server.name(), uniqueClientName("player"));
+  backend->setKeyboardAudio({}, KeyboardIdentity{name, {}, std::nullopt});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(graph().route().inputs.empty()) << graph().route().inputs.front();
+  EXPECT_EQ(graph().route().keyboardAudio, "");
+
+  JackProbeClient keyboard(server.name(), name, MIDIPortLook::keyboard);
+  const std::vector<std::string> sound{keyboard.port("audio_out")};
+  EXPECT_TRUE(waitUntil([&] { return graph().route().keyboardAudio == name; })) << graph().route().keyboardAudio;
+  EXPECT_EQ(graph().route().inputs, sound);
+  for (const char* input : {"in_1", "in_2"}) {
+    jack_port_t* port = jack_port_by_name(keyboard.client(), ours(input).c_str());
+    EXPECT_EQ(names(jack_port_get_all_connections(keyboard.client(), port)), sound) << input;
+  }
+
+  const std::shared_ptr<Notifications> notified = countNotifications(graph());
+  backend->setKeyboardAudio({KeyboardAudioChoice::Mode::source, program.name()}, std::nullopt);
+  EXPECT_TRUE(waitUntil([&] { return graph().route().inputs == std::vector<std::string>{program.port("audio_out")}; }))
+      << graph().route().description();
+  EXPECT_EQ(graph().route().keyboardAudio, program.name());
+  EXPECT_TRUE(waitUntil([&] { return notified->routeChanges >= 1; })) << "the keyboard's audio was lost";
+
+  backend->setKeyboardAudio({KeyboardAudioChoice::Mode::none, {}}, std::nullopt);
+  EXPECT_TRUE(waitUntil([&] { return graph().route().inputs.empty(); })) << graph().route().inputs.front();
+  EXPECT_EQ(graph().route().keyboardAudio, "");
 }
 
 TEST_F(JackBackendTest, AServerShutdownIsAnInterruption) {

@@ -8,7 +8,7 @@
 
 namespace zemtrio {
 
-JackProbeClient::JackProbeClient(const std::string& serverName, const std::string& name) {
+JackProbeClient::JackProbeClient(const std::string& serverName, const std::string& name, MIDIPortLook look) {
   jack_status_t status{};
   // An empty server name is the default server (PipeWire's).
   const auto options =
@@ -17,8 +17,16 @@ JackProbeClient::JackProbeClient(const std::string& serverName, const std::strin
   if (client_ == nullptr) throw std::runtime_error("the probe client could not open");
   audioIn_ = jack_port_register(client_, "audio_in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   audioOut_ = jack_port_register(client_, "audio_out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-  midiIn_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  midiOut_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  const auto registerMIDI = [&](unsigned long direction) {
+    return jack_port_register(client_, TestMIDIPorts::shortName(look, name, direction).c_str(), JACK_DEFAULT_MIDI_TYPE,
+                              TestMIDIPorts::flags(look, direction), 0);
+  };
+  midiIn_ = registerMIDI(JackPortIsInput);
+  midiOut_ = registerMIDI(JackPortIsOutput);
+  if (audioIn_ == nullptr || audioOut_ == nullptr || midiIn_ == nullptr || midiOut_ == nullptr) {
+    jack_client_close(client_);
+    throw std::runtime_error("the probe client could not register its ports");
+  }
   jack_set_process_callback(client_, process, this);
   jack_set_xrun_callback(client_, xrun, this);
   clock_.measure();

@@ -2,6 +2,8 @@
 
 #include "platform/jack/JackClock.h"
 
+#include "MIDIPortLook.h"
+
 #include <jack/jack.h>
 
 #include <array>
@@ -12,11 +14,11 @@
 
 namespace zemtrio {
 
-// A JACK client that tests and measurements play into Zemtrio and listen to it with, through its ports
-// audio_in, audio_out, midi_in and midi_out. Its process callback notes where each thing happened: JACK's
-// frame time and the host time of that frame, from JACK's own frame and time conversions (not the backend's
-// cycle arithmetic), moved onto the host clock. Every action is one-shot: arming it again forgets the last
-// result.
+// A JACK client that tests and measurements play into Zemtrio and listen to it with, through its ports audio_in,
+// audio_out and its MIDI ports (a program's "midi_in" and "midi_out", or a keyboard's: MIDIPortLook). Its process
+// callback notes where each thing happened: JACK's frame time and the host time of that frame, from JACK's own frame
+// and time conversions (not the backend's cycle arithmetic), moved onto the host clock. Every action is one-shot:
+// arming it again forgets the last result.
 class JackProbeClient {
 public:
   // Where something happened: JACK's frame time, its host time, and the host time of the first frame of its
@@ -28,7 +30,7 @@ public:
     std::uint64_t cycleHostTime = 0;
   };
 
-  JackProbeClient(const std::string& serverName, const std::string& name);
+  JackProbeClient(const std::string& serverName, const std::string& name, MIDIPortLook look = MIDIPortLook::program);
   ~JackProbeClient();
   JackProbeClient(const JackProbeClient&) = delete;
   JackProbeClient& operator=(const JackProbeClient&) = delete;
@@ -36,6 +38,9 @@ public:
   std::string name() const { return jack_get_client_name(client_); }
   // "<client>:<port>".
   std::string port(const std::string& shortName) const { return name() + ":" + shortName; }
+  // The full names of its MIDI ports: the one that sends (to Zemtrio's midi_in) and the one that receives.
+  std::string midiOutPort() const { return jack_port_name(midiOut_); }
+  std::string midiInPort() const { return jack_port_name(midiIn_); }
   // Connects and disconnects two ports by their full names; false if JACK refuses.
   bool connect(const std::string& source, const std::string& destination);
   bool disconnect(const std::string& source, const std::string& destination);

@@ -14,4 +14,10 @@ inline std::string uniqueClientName(const std::string& prefix) {
   return prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+// A test keyboard's name, which its client and its device both take: "Test Keyboard <pid>-<n>".
+inline std::string uniqueKeyboardName() {
+  static std::atomic<int> counter{0};
+  return "Test Keyboard " + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
 } // namespace zemtrio
