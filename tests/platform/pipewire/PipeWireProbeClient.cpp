@@ -129,6 +129,17 @@ void PipeWireProbeClient::record(std::size_t frames) {
   recording_.arm(++recordRequest_);
 }
 
+void PipeWireProbeClient::logMIDI() {
+  logging_ = false;
+  loggedCount_ = 0;
+  logging_ = true;
+}
+
+std::vector<PipeWireProbeClient::Received> PipeWireProbeClient::loggedMIDI() const {
+  const std::size_t count = loggedCount_.load(std::memory_order_acquire);
+  return {logged_.begin(), logged_.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
 std::optional<PipeWireProbeClient::Recording> PipeWireProbeClient::recorded() const {
   const std::optional<Mark> first = recording_.result();
   if (!first) return std::nullopt;
@@ -219,13 +230,19 @@ void PipeWireProbeClient::receive(const Cycle& cycle) noexcept {
                         ? static_cast<const spa_pod*>(
                               spa_pod_from_data(data.data, data.maxsize, data.chunk->offset, data.chunk->size))
                         : nullptr;
-  if (receivedMIDI_.armed)
-    PipeWireCalls::forEachMIDI(pod, [&](std::uint32_t offset, std::span<const std::uint8_t> bytes) {
-      if (!receivedMIDI_.armed) return;
-      receivedBytes_ = {};
-      std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 3), receivedBytes_.begin());
-      receivedMIDI_.finish(cycle.markAt(std::min(offset, cycle.frames - 1)));
-    });
+  PipeWireCalls::forEachMIDI(pod, [&](std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    std::array<std::uint8_t, 3> first{};
+    std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 3), first.begin());
+    const Mark mark = cycle.markAt(std::min(offset, cycle.frames - 1));
+    const std::size_t count = loggedCount_.load(std::memory_order_relaxed);
+    if (logging_ && count < maxLoggedMessages) {
+      logged_[count] = {mark, first};
+      loggedCount_.store(count + 1, std::memory_order_release);
+    }
+    if (!receivedMIDI_.armed) return;
+    receivedBytes_ = first;
+    receivedMIDI_.finish(mark);
+  });
   pw_filter_queue_buffer(midiIn_, buffer);
 }
 

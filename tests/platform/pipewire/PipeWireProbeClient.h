@@ -31,6 +31,13 @@ public:
     std::uint32_t offset = 0;
     std::uint64_t cycleHostTime = 0;
   };
+  // A MIDI message that reached the MIDI input, and where.
+  struct Received {
+    Mark mark;
+    std::array<std::uint8_t, 3> bytes{};
+  };
+  // The most messages logMIDI() keeps.
+  static constexpr std::size_t maxLoggedMessages = 8192;
   // A stretch of audio_in: its samples, and where the first of them was.
   struct Recording {
     Mark first;
@@ -82,6 +89,9 @@ public:
   void listenMIDI();
   std::optional<Mark> receivedMIDI() const { return receivedMIDI_.result(); }
   std::array<std::uint8_t, 3> receivedBytes() const { return receivedBytes_; }
+  // The MIDI input: every message from now on (the first maxLoggedMessages), in the order they came.
+  void logMIDI();
+  std::vector<Received> loggedMIDI() const;
   // The MIDI output: a three-byte message at the frame of `hostTime` (at once for 0, or if that has passed).
   void sendMIDI(std::array<std::uint8_t, 3> message, std::uint64_t hostTime);
   std::optional<Mark> sentMIDI() const { return sentMIDI_.result(); }
@@ -150,6 +160,9 @@ private:
   Action sentMIDI_;
   Action recording_;
   std::array<std::uint8_t, 3> receivedBytes_{};
+  std::atomic<bool> logging_{false};
+  std::array<Received, maxLoggedMessages> logged_{}; // written by the audio thread up to loggedCount_
+  std::atomic<std::size_t> loggedCount_{0};
   std::array<std::uint8_t, 3> sendBytes_{};
   std::vector<float> recorded_ = std::vector<float>(maxRecordedFrames); // written by the audio thread
   std::atomic<std::size_t> recordFrames_{0};

@@ -52,6 +52,7 @@ TEST_F(PipeWireProbeTest, AMIDIMessageArrivesAtTheFrameOfItsHostTime) {
   PipeWireProbeClient receiver(PipeWireProbeIdentity::program("receiver"));
   ASSERT_TRUE(sender.connect(sender.midiOutPort(), receiver.midiInPort()));
   receiver.listenMIDI();
+  receiver.logMIDI();
   const std::uint64_t at = now() + lead;
   sender.sendMIDI({0x90, 60, 100}, at);
   ASSERT_TRUE(waitUntil([&] { return receiver.receivedMIDI().has_value(); }));
@@ -62,6 +63,10 @@ TEST_F(PipeWireProbeTest, AMIDIMessageArrivesAtTheFrameOfItsHostTime) {
   EXPECT_EQ(received.frame, sent.frame);
   EXPECT_EQ(received.hostTime, sent.hostTime);
   EXPECT_EQ(receiver.receivedBytes(), (std::array<std::uint8_t, 3>{0x90, 60, 100}));
+  const std::vector<PipeWireProbeClient::Received> logged = receiver.loggedMIDI();
+  ASSERT_EQ(logged.size(), 1U);
+  EXPECT_EQ(logged[0].mark.frame, sent.frame);
+  EXPECT_EQ(logged[0].bytes, (std::array<std::uint8_t, 3>{0x90, 60, 100}));
 }
 
 TEST_F(PipeWireProbeTest, AKeyboardIsNamedAsPipeWiresMIDIBridgeNamesIt) {
