@@ -232,7 +232,7 @@ void PipeWireBackend::serverLost() {
 // The loop thread. A node that fails is as good as a server gone.
 void PipeWireBackend::stateChanged(void* self, pw_filter_state /*old*/, pw_filter_state state, const char* /*error*/) {
   auto& backend = *static_cast<PipeWireBackend*>(self);
-  if (state == PW_FILTER_STATE_ERROR) backend.rateChanged_ = true;
+  if (state == PW_FILTER_STATE_ERROR) backend.givesWay_ = true;
   backend.loop_->signal();
 }
 
@@ -271,8 +271,8 @@ void PipeWireBackend::process(void* self, spa_io_position* position) noexcept {
   const AudioCycle cycle = backend.cycle(clock);
   AudioGraph* graph = backend.rendering_.load(std::memory_order_acquire);
   if (graph != nullptr && clock.rate.denom != backend.cycleRate_.load(std::memory_order_relaxed))
-    backend.rateChanged_.store(true);
-  if (graph != nullptr && !backend.rateChanged_.load(std::memory_order_relaxed)) {
+    backend.givesWay_.store(true);
+  if (graph != nullptr && !backend.givesWay_.load(std::memory_order_relaxed)) {
     graph->render(cycle, outputs, inputs);
   } else {
     for (float* output : outputs) std::fill_n(output, frames, 0.0F);

@@ -45,7 +45,7 @@ public:
   AudioGraph& audio() noexcept override { return *graph_; }
   MIDIPlatform& midi() noexcept override { return *midi_; }
   bool isSimulated() const noexcept override { return false; }
-  bool lostItsServer() const noexcept override { return loop_->isLost() || rateChanged_.load(); }
+  bool lostItsServer() const noexcept override { return loop_->isLost() || givesWay_.load(); }
   // "PipeWire 0.3.65".
   std::string serverName() const override;
   void setConnectsPorts(bool connects) override;
@@ -106,7 +106,8 @@ private:
   std::atomic<AudioGraph*> rendering_{nullptr};
   std::atomic<std::uint32_t> cycleRate_{0}; // the graph's rate, as the first cycle found it
   std::atomic<std::uint32_t> quantum_{0};
-  std::atomic<bool> rateChanged_{false};
+  // The graph runs at another rate than ours, or our node failed: a new backend is to take over.
+  std::atomic<bool> givesWay_{false};
   std::array<float, largestCycle> silence_{};
   std::array<std::array<float, largestCycle>, 2> discarded_{};
 };
