@@ -23,37 +23,12 @@ JackMIDIOutput::JackMIDIOutput(jack_client_t* client, const std::string& portNam
   if (port_ == nullptr) throw std::runtime_error("could not register the JACK MIDI port " + portName);
 }
 
-MIDIEndpointRef JackMIDIOutput::destination() const {
-  std::lock_guard lock(mutex_);
-  return destination_;
-}
-
-bool JackMIDIOutput::isDrained() const {
-  std::lock_guard lock(mutex_);
-  return waiting_.empty() && scheduler_.isDrained();
-}
-
 void JackMIDIOutput::assign(MIDIEndpointRef destination, const std::string& name) {
   std::lock_guard lock(mutex_);
-  liveDestination_ = 0;
+  redirect(destination);
   state_ = State::toConnect;
-  destination_ = destination;
   name_ = name;
   ++assignment_;
-}
-
-bool JackMIDIOutput::schedule(std::uint64_t hostTime, const MIDIShortMessage& message) {
-  std::lock_guard lock(mutex_);
-  if (state_ == State::live) return scheduler_.schedule(destination_, hostTime, message);
-  if (waiting_.size() == MIDIOutputScheduler::capacity) return false;
-  waiting_.push_back({hostTime, message});
-  return true;
-}
-
-void JackMIDIOutput::flush() {
-  std::lock_guard lock(mutex_);
-  waiting_.clear();
-  if (destination_ != 0) scheduler_.flush(destination_);
 }
 
 // The MIDI thread. A connection is asked for, then checked on each call until the server runs it: the server
@@ -80,16 +55,17 @@ void JackMIDIOutput::connect() {
   lock.lock();
   if (assignment != assignment_) return;
   if (state == State::toConnect) {
-    if (!done) return giveUp();
+    if (!done) return stop();
     state_ = State::connecting;
     deadline_ = now + HostClock::durationTicks(connectionTimeout);
   } else if (done && state == State::connecting) {
     state_ = State::settling;
     settlingFrom_ = frame;
   } else if (done) {
+    state_ = State::live;
     goLive();
   } else if (now > deadline_) {
-    giveUp();
+    stop();
   }
 }
 
@@ -97,26 +73,16 @@ void JackMIDIOutput::connect() {
 void JackMIDIOutput::process(const AudioCycle& cycle) noexcept {
   void* buffer = jack_port_get_buffer(port_, static_cast<jack_nframes_t>(cycle.frames));
   jack_midi_clear_buffer(buffer);
-  scheduler_.writeDue(
-      cycle, liveDestination_.load(), [buffer](std::size_t offset, const MIDIShortMessage& message) noexcept {
-        jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), message.bytes.data(), message.length);
-      });
+  writeDue(cycle, [buffer](std::size_t offset, const MIDIShortMessage& message) noexcept {
+    jack_midi_event_write(buffer, static_cast<jack_nframes_t>(offset), message.bytes.data(), message.length);
+  });
 }
 
-// Holds mutex_. The audio thread learns the destination before its first message, which it would drop otherwise.
-void JackMIDIOutput::goLive() {
-  liveDestination_ = destination_;
-  state_ = State::live;
-  for (const Waiting& message : waiting_) scheduler_.schedule(destination_, message.hostTime, message.message);
-  waiting_.clear();
-}
-
-// Holds mutex_. What waited is lost; the next send to the destination tries again.
-void JackMIDIOutput::giveUp() {
+// Holds mutex_.
+void JackMIDIOutput::stop() {
   state_ = State::unused;
-  destination_ = 0;
   name_.clear();
-  waiting_.clear();
+  giveUp();
 }
 
 } // namespace zemtrio

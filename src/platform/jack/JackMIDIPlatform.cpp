@@ -141,18 +141,11 @@ std::optional<std::string> JackMIDIPlatform::portName(MIDIEndpointRef ref) const
   return std::nullopt;
 }
 
-// Holds sendMutex_. The output that serves the destination already, else one that serves none, else one that
-// has nothing left to write for the destination it served; none when all are busy.
+// Holds sendMutex_.
 JackMIDIOutput* JackMIDIPlatform::outputFor(MIDIEndpointRef destination, const std::string& name) {
-  for (const auto& output : outputs_)
-    if (output->destination() == destination) return output.get();
-  auto free = std::find_if(outputs_.begin(), outputs_.end(),
-                           [](const auto& output) { return output->destination() == 0 && output->isDrained(); });
-  if (free == outputs_.end())
-    free = std::find_if(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->isDrained(); });
-  if (free == outputs_.end()) return nullptr;
-  (*free)->assign(destination, name);
-  return free->get();
+  JackMIDIOutput* output = portFor(outputs_, destination);
+  if (output != nullptr && output->destination() != destination) output->assign(destination, name);
+  return output;
 }
 
 } // namespace zemtrio

@@ -16,57 +16,30 @@ constexpr std::uint64_t settlingCycles = 2;
 
 } // namespace
 
-MIDIEndpointRef PipeWireMIDIOutput::destination() const {
-  std::lock_guard lock(mutex_);
-  return destination_;
-}
-
-bool PipeWireMIDIOutput::isDrained() const {
-  std::lock_guard lock(mutex_);
-  return waiting_.empty() && scheduler_.isDrained();
-}
-
 void PipeWireMIDIOutput::assign(MIDIEndpointRef destination, std::uint32_t destinationPort) {
   std::lock_guard lock(mutex_);
-  liveDestination_ = 0;
+  redirect(destination);
   state_ = State::toLink;
-  destination_ = destination;
   destinationPort_ = destinationPort;
-  ++assignment_;
-}
-
-bool PipeWireMIDIOutput::schedule(std::uint64_t hostTime, const MIDIShortMessage& message) {
-  std::lock_guard lock(mutex_);
-  if (state_ == State::live) return scheduler_.schedule(destination_, hostTime, message);
-  if (waiting_.size() == MIDIOutputScheduler::capacity) return false;
-  waiting_.push_back({hostTime, message});
-  return true;
-}
-
-void PipeWireMIDIOutput::flush() {
-  std::lock_guard lock(mutex_);
-  waiting_.clear();
-  if (destination_ != 0) scheduler_.flush(destination_);
 }
 
 // The loop thread. A link made for an earlier destination goes first; the new one is asked for, then watched
 // until the server says it is active, then given two cycles.
 bool PipeWireMIDIOutput::step(pw_core* core, std::uint32_t ownPort, std::uint64_t cycles, std::uint64_t nowHostTime) {
   std::lock_guard lock(mutex_);
-  if (assignment_ != linkedAssignment_ && link_ && link_->inputPort() != destinationPort_) link_.reset();
   switch (state_) {
   case State::unused:
   case State::live:
     return false;
   case State::toLink:
-    linkedAssignment_ = assignment_;
-    if (!link_ || link_->failed()) link_ = std::make_unique<PipeWireLink>(core, ownPort, destinationPort_);
+    if (link_ && (link_->failed() || link_->inputPort() != destinationPort_)) link_.reset();
+    if (!link_) link_ = std::make_unique<PipeWireLink>(core, ownPort, destinationPort_);
     state_ = State::linking;
     deadline_ = nowHostTime + HostClock::durationTicks(linkTimeout);
     return true;
   case State::linking:
     if (link_->failed() || nowHostTime > deadline_) {
-      giveUp();
+      stop();
       return false;
     }
     if (link_->isActive()) {
@@ -76,6 +49,7 @@ bool PipeWireMIDIOutput::step(pw_core* core, std::uint32_t ownPort, std::uint64_
     return true;
   case State::settling:
     if (cycles < settlingFrom_ + settlingCycles) return true;
+    state_ = State::live;
     goLive();
     return false;
   }
@@ -86,7 +60,7 @@ void PipeWireMIDIOutput::follow(const PipeWireGraphSnapshot& graph) {
   std::lock_guard lock(mutex_);
   if (state_ == State::unused || graph.port(destinationPort_) != nullptr) return;
   link_.reset();
-  giveUp();
+  stop();
 }
 
 // Audio thread. Every cycle gives the port a sequence, empty or not, so that nothing stale is read downstream.
@@ -94,7 +68,7 @@ void PipeWireMIDIOutput::process(const AudioCycle& cycle) noexcept {
   pw_buffer* buffer = pw_filter_dequeue_buffer(port_);
   spa_data* data = buffer != nullptr ? &buffer->buffer->datas[0] : nullptr;
   if (data == nullptr || data->data == nullptr) {
-    scheduler_.writeDue(cycle, liveDestination_.load(), [](std::size_t, const MIDIShortMessage&) noexcept {});
+    writeDue(cycle, [](std::size_t, const MIDIShortMessage&) noexcept {});
     if (buffer != nullptr) pw_filter_queue_buffer(port_, buffer);
     return;
   }
@@ -102,11 +76,10 @@ void PipeWireMIDIOutput::process(const AudioCycle& cycle) noexcept {
   spa_pod_builder_init(&builder, data->data, data->maxsize);
   spa_pod_frame frame{};
   spa_pod_builder_push_sequence(&builder, &frame, 0);
-  scheduler_.writeDue(cycle, liveDestination_.load(),
-                      [&builder](std::size_t offset, const MIDIShortMessage& message) noexcept {
-                        spa_pod_builder_control(&builder, static_cast<std::uint32_t>(offset), SPA_CONTROL_Midi);
-                        spa_pod_builder_bytes(&builder, message.bytes.data(), message.length);
-                      });
+  writeDue(cycle, [&builder](std::size_t offset, const MIDIShortMessage& message) noexcept {
+    spa_pod_builder_control(&builder, static_cast<std::uint32_t>(offset), SPA_CONTROL_Midi);
+    spa_pod_builder_bytes(&builder, message.bytes.data(), message.length);
+  });
   spa_pod_builder_pop(&builder, &frame);
   data->chunk->offset = 0;
   data->chunk->size = builder.state.offset;
@@ -115,21 +88,11 @@ void PipeWireMIDIOutput::process(const AudioCycle& cycle) noexcept {
   pw_filter_queue_buffer(port_, buffer);
 }
 
-// Holds mutex_. The audio thread learns the destination before its first message, which it would drop otherwise.
-void PipeWireMIDIOutput::goLive() {
-  liveDestination_ = destination_;
-  state_ = State::live;
-  for (const Waiting& message : waiting_) scheduler_.schedule(destination_, message.hostTime, message.message);
-  waiting_.clear();
-}
-
-// Holds mutex_. What waited is lost; the next send to the destination tries again.
-void PipeWireMIDIOutput::giveUp() {
-  liveDestination_ = 0;
+// Holds mutex_.
+void PipeWireMIDIOutput::stop() {
   state_ = State::unused;
-  destination_ = 0;
   destinationPort_ = 0;
-  waiting_.clear();
+  giveUp();
 }
 
 } // namespace zemtrio

@@ -110,18 +110,11 @@ bool PipeWireMIDIPlatform::isDrained() const {
          std::all_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->isDrained(); });
 }
 
-// Holds sendMutex_. The output that serves the destination already, else one that serves none, else one that has
-// nothing left to write for the destination it served; none when all are busy.
+// Holds sendMutex_.
 PipeWireMIDIOutput* PipeWireMIDIPlatform::outputFor(MIDIEndpointRef destination, std::uint32_t port) {
-  for (const auto& output : outputs_)
-    if (output->destination() == destination) return output.get();
-  auto free = std::find_if(outputs_.begin(), outputs_.end(),
-                           [](const auto& output) { return output->destination() == 0 && output->isDrained(); });
-  if (free == outputs_.end())
-    free = std::find_if(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->isDrained(); });
-  if (free == outputs_.end()) return nullptr;
-  (*free)->assign(destination, port);
-  return free->get();
+  PipeWireMIDIOutput* output = portFor(outputs_, destination);
+  if (output != nullptr && output->destination() != destination) output->assign(destination, port);
+  return output;
 }
 
 // The loop thread.
