@@ -130,8 +130,7 @@ int run(double seconds) {
   waitUntil([&] { return backend->midi().isDrained(); });
   recorder.stop();
 
-  std::vector<JackRecorder::MIDIEvent> arrived = recorder.midi();
-  std::erase_if(arrived, [](const JackRecorder::MIDIEvent& message) { return !isNote(message.bytes[0]); });
+  const std::vector<StampedNote> arrived = recorder.notes();
   std::vector<StampedNote> sent = stampedNotes(stamps.sent());
   // Notes sent for after the stop never sound (the stop's panic drops them).
   sent.resize(std::min(sent.size(), arrived.size()));
@@ -148,7 +147,8 @@ int run(double seconds) {
   const std::vector<double> later(errors->begin() + static_cast<std::ptrdiff_t>(atStart), errors->end());
   char what[96];
   std::snprintf(what, sizeof what, "a 4-layer loop of 16 s, %.0f s; those after the start", seconds);
-  reportStampErrors(later, sent.size() - atStart, arrived.size() - atStart, what, recorder.xruns());
+  reportStampErrors(later, sent.size() - atStart, arrived.size() - atStart,
+                    "jackd --no-realtime -d dummy -r 48000 -p 256", what, recorder.xruns());
   const auto share = [&](const std::string& name) { return 100 * cpu[name] / seconds; };
   std::printf("%-32s %.2f %% of one core\n", "CPU of the looper (main thread)", share("bench-main"));
   std::printf("%-32s %.2f %% of one core\n", "CPU of JACK's MIDI thread", share("jack-midi"));

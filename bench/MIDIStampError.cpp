@@ -97,15 +97,15 @@ int run(int bars) {
   recorder.stop();
   transport->stop().wait();
 
-  std::vector<JackRecorder::MIDIEvent> arrived = recorder.midi();
-  std::erase_if(arrived, [](const JackRecorder::MIDIEvent& event) { return !isNote(event.bytes[0]); });
+  const std::vector<StampedNote> arrived = recorder.notes();
   const std::vector<StampedNote> sent = stampedNotes(stamps.sent());
   const std::optional<std::vector<double>> errors = errorsInFrames(arrived, sent);
   if (!errors || errors->empty()) {
     std::fprintf(stderr, "midi_stamp_error: %s\n", errors ? "no note arrived" : "the notes arrived out of order");
     return 1;
   }
-  reportStampErrors(*errors, sent.size(), arrived.size(), std::to_string(bars) + " bars at 120 bpm", watcher.xruns());
+  reportStampErrors(*errors, sent.size(), arrived.size(), "jackd --no-realtime -d dummy -r 48000 -p 256",
+                    std::to_string(bars) + " bars at 120 bpm", watcher.xruns());
   return 0;
 }
 

@@ -92,6 +92,13 @@ std::vector<JackRecorder::MIDIEvent> JackRecorder::midi() const {
   return {midi_.begin(), midi_.begin() + static_cast<std::ptrdiff_t>(midiCount_.load())};
 }
 
+std::vector<StampedNote> JackRecorder::notes() const {
+  std::vector<StampedNote> found;
+  for (const MIDIEvent& event : midi())
+    if (isNote(event.bytes[0])) found.push_back({event.hostTime, event.bytes});
+  return found;
+}
+
 // The recorder's audio thread: places the cycle at its frame on JACK's clock.
 int JackRecorder::process(jack_nframes_t frames, void* self) noexcept {
   auto& recorder = *static_cast<JackRecorder*>(self);

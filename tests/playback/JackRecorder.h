@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StampedNote.h"
 #include "platform/jack/JackClock.h"
 
 #include "MIDIPortLook.h"
@@ -71,6 +72,8 @@ public:
   // after stop() the MIDI messages with their frames.
   const std::array<std::vector<float>, 2>& audio() const { return audio_; }
   std::vector<MIDIEvent> midi() const;
+  // Of those, the note messages, each with the host time of its frame.
+  std::vector<StampedNote> notes() const;
   // Cycles the server reported as late (xruns) since the recorder joined it.
   int xruns() const { return xruns_.load(); }
   // Cycles the recording could not keep (it was full).
