@@ -5,11 +5,14 @@
 // goal < 2 % of one core. Underruns meanwhile: the transport's "could not keep up" stop, and the xruns the server
 // reports to a client of ours. The threads' own shares follow (threads that ended meanwhile are missing there).
 // `--load N` busy threads load the machine meanwhile. Nothing is asserted.
-// Run: ZEMTRIO_PREFIX=build/x build/x/bench/play_load [--seconds N (30)] [--load N (0)]
+// --server=pipewire runs it on a private headless PipeWire (quantum 256 at 48 kHz) through the native backend.
+// Run: ZEMTRIO_PREFIX=build/x build/x/bench/play_load [--seconds N (30)] [--load N (0)] [--server=pipewire]
 
 #include "CLIProcess.h"
 #include "JackProbeClient.h"
 #include "JackTestServer.h"
+#include "PipeWireProbeClient.h"
+#include "PipeWireTestServer.h"
 #include "platform/runtime/HostClock.h"
 #include "progression/ProgressionSequence.h"
 
@@ -38,6 +41,7 @@ constexpr double bpm = 120;
 struct Options {
   double seconds = 30;
   int load = 0;
+  bool pipeWire = false;
 };
 
 Options readOptions(const std::vector<std::string>& args) {
@@ -46,6 +50,7 @@ Options readOptions(const std::vector<std::string>& args) {
     if (args[i] == "--seconds") options.seconds = std::atof(args[i + 1].c_str());
     if (args[i] == "--load") options.load = std::atoi(args[i + 1].c_str());
   }
+  options.pipeWire = std::find(args.begin(), args.end(), "--server=pipewire") != args.end();
   return options;
 }
 
@@ -80,7 +85,7 @@ struct Reading {
   int xruns = 0;
 };
 
-std::optional<Reading> read(pid_t pid, const JackProbeClient& watcher) {
+template <typename Watcher> std::optional<Reading> read(pid_t pid, const Watcher& watcher) {
   const std::filesystem::path folder = "/proc/" + std::to_string(pid);
   const std::optional<CPUTime> process = readStat(folder / "stat");
   if (!process) return std::nullopt;
@@ -121,10 +126,13 @@ struct PlayRun {
   int exitCode = -1;
 };
 
-PlayRun play(const JackTestServer& server, const JackProbeClient& watcher, int bars) {
-  CLIProcess process(server.name(), {"play", "--json", "--style", "blockArpeggio", "--melody", "--bpm",
-                                     std::to_string(static_cast<int>(bpm)), "--seed", "7", "--bars",
-                                     std::to_string(bars), "C", "Am", "F", "G"});
+template <typename Watcher>
+PlayRun play(CLIProcess::Server server, const std::string& jackServer, const Watcher& watcher, int bars) {
+  CLIProcess process(server,
+                     {"play", "--json", "--style", "blockArpeggio", "--melody", "--bpm",
+                      std::to_string(static_cast<int>(bpm)), "--seed", "7", "--bars", std::to_string(bars), "C", "Am",
+                      "F", "G"},
+                     jackServer);
   PlayRun played;
   while (const auto line = process.line(60)) {
     if (!line->starts_with('{')) {
@@ -148,19 +156,20 @@ void report(const PlayRun& played, const Reading& first, const Reading& last, in
               100 * (last.process - first.process) / seconds, last.process - first.process);
   reportThreads(first, last);
   std::printf("%-34s %s\n", "\"Playback could not keep up\"", couldNotKeepUp ? "yes" : "no");
-  std::printf("%-34s %d\n", "JACK xruns meanwhile", last.xruns - first.xruns);
-  std::printf("%-34s %d\n", "JACK xruns in the whole run", xruns);
+  std::printf("%-34s %d\n", "xruns meanwhile", last.xruns - first.xruns);
+  std::printf("%-34s %d\n", "xruns in the whole run", xruns);
   std::printf("%-34s %d\n", "play's exit code", played.exitCode);
 }
 
-int run(const Options& options) {
-  JackTestServer server(JackTestServer::Mode::asIs);
-  JackProbeClient watcher(server.name(), "xrun-watcher");
+// One run on a server of its own; `server` names it in the report.
+template <typename Watcher>
+int measure(const Options& options, CLIProcess::Server server, const std::string& jackServer, const Watcher& watcher,
+            const std::string& serverLine) {
   const int bars = std::max(1, static_cast<int>(std::lround(options.seconds / ProgressionSequence::barDuration(bpm))));
   const std::vector<std::jthread> load = busyThreads(options.load);
-  const PlayRun played = play(server, watcher, bars);
-  std::printf("jackd --no-realtime -d dummy -r %d -p %d; nproc %u; %d busy thread(s)\n", JackTestServer::sampleRate,
-              JackTestServer::periodFrames, std::thread::hardware_concurrency(), options.load);
+  const PlayRun played = play(server, jackServer, watcher, bars);
+  std::printf("%s; nproc %u; %d busy thread(s)\n", serverLine.c_str(), std::thread::hardware_concurrency(),
+              options.load);
   std::printf("%-34s %d bars of C Am F G at %.0f bpm (%.0f s), piano blockArpeggio with the melody\n", "played", bars,
               bpm, bars * ProgressionSequence::barDuration(bpm));
   if (!played.first || !played.last) {
@@ -170,6 +179,18 @@ int run(const Options& options) {
   }
   report(played, *played.first, *played.last, watcher.xruns());
   return 0;
+}
+
+int run(const Options& options) {
+  if (options.pipeWire) {
+    const PipeWireTestServer server;
+    const PipeWireProbeClient watcher(PipeWireProbeIdentity::program("xrun-watcher"));
+    return measure(options, CLIProcess::Server::pipewire, {}, watcher, "headless PipeWire, quantum 256 at 48000 Hz");
+  }
+  const JackTestServer server(JackTestServer::Mode::asIs);
+  const JackProbeClient watcher(server.name(), "xrun-watcher");
+  return measure(options, CLIProcess::Server::jack, server.name(), watcher,
+                 "jackd --no-realtime -d dummy -r 48000 -p 256");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // with a test client that looks like a keyboard's bridged ports and another that is a program's, and without any
 // server.
 
+#include "DevicesJson.h"
 #include "platform/WaitUntil.h"
 #include "platform/runtime/HostClock.h"
 
@@ -117,13 +118,6 @@ Json devicesJson(const std::string& server) {
   return line ? Json::parse(*line) : Json();
 }
 
-std::vector<Json> endpointsOwnedBy(const Json& devices, const std::string& owner) {
-  std::vector<Json> owned;
-  for (const Json& endpoint : devices.at("endpoints"))
-    if (endpoint.at("owner") == owner) owned.push_back(endpoint);
-  return owned;
-}
-
 } // namespace
 
 TEST(MidiCommands, WithoutAServerNothingIsListedAndBothCommandsEndWell) {
@@ -149,13 +143,13 @@ TEST(MidiCommands, DevicesListsAKeyboardsPortsWithIdsThatStayTheSame) {
   const Json first = devicesJson(server.name());
   EXPECT_EQ(first.at("audioServer"), true);
   EXPECT_EQ(first.at("route").at("outputs"), Json::array({"system:playback_1", "system:playback_2"}));
-  const std::vector<Json> ports = endpointsOwnedBy(first, keyboard.name());
+  const std::vector<Json> ports = DevicesJson::endpointsOwnedBy(first, keyboard.name());
   ASSERT_EQ(ports.size(), 2U);
   EXPECT_NE(ports[0].at("source"), ports[1].at("source"));
   for (const Json& port : ports) EXPECT_NE(port.at("source"), port.at("destination"));
 
   // A later run (as after a restart of the app) finds the same ids.
-  EXPECT_EQ(endpointsOwnedBy(devicesJson(server.name()), keyboard.name()), ports);
+  EXPECT_EQ(DevicesJson::endpointsOwnedBy(devicesJson(server.name()), keyboard.name()), ports);
 }
 
 // A monitor program's ports are listed as a device, but the keyboard chosen is the hardware one, even when the

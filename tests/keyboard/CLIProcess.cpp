@@ -24,12 +24,13 @@ bool isLive(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-CLIProcess::CLIProcess(const std::string& serverName, const std::vector<std::string>& arguments) {
+CLIProcess::CLIProcess(Server server, const std::vector<std::string>& arguments, const std::string& jackServer) {
   int ends[2];
   if (pipe(ends) != 0) return;
   std::vector<std::string> words{ZEMTRIO_CLI_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  if (isLive(arguments)) words.insert(words.end(), {"--server", "jack"});
+  if (isLive(arguments) && server != Server::automatic)
+    words.insert(words.end(), {"--server", server == Server::jack ? "jack" : "pipewire"});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -38,7 +39,7 @@ CLIProcess::CLIProcess(const std::string& serverName, const std::vector<std::str
     dup2(ends[1], STDOUT_FILENO);
     dup2(ends[1], STDERR_FILENO);
     close(ends[0]);
-    if (!serverName.empty()) setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+    if (!jackServer.empty()) setenv("JACK_DEFAULT_SERVER", jackServer.c_str(), 1);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -68,6 +69,14 @@ int CLIProcess::wait() {
   return status;
 }
 
+CLIProcess::Finished CLIProcess::finish(double seconds) {
+  Finished finished;
+  while (const auto next = line(seconds)) finished.lines.push_back(*next);
+  const int status = wait();
+  finished.exitCode = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return finished;
+}
+
 std::optional<std::string> CLIProcess::line(double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (buffer_.find('\n') == std::string::npos) {
@@ -83,6 +92,13 @@ std::optional<std::string> CLIProcess::line(double seconds) {
   const std::size_t end = buffer_.find('\n');
   std::string next = buffer_.substr(0, end);
   buffer_.erase(0, end + 1);
+  return next;
+}
+
+std::optional<std::string> CLIProcess::lineWith(const std::string& text, double seconds) {
+  std::optional<std::string> next;
+  while ((next = line(seconds)) && next->find(text) == std::string::npos) {
+  }
   return next;
 }
 

@@ -8,13 +8,13 @@
 #include "platform/runtime/SerialQueue.h"
 
 #include "CLIProcess.h"
+#include "ListenExpectations.h"
 #include "platform/WaitUntil.h"
 #include "platform/jack/JackProbeClient.h"
 #include "platform/jack/JackTestServer.h"
 #include "platform/jack/UniqueClientName.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -32,8 +32,6 @@
 namespace zemtrio {
 
 namespace {
-
-using Json = nlohmann::json;
 
 // Plays one message on the keyboard at once and waits until the server took it.
 void play(JackProbeClient& keyboard, std::uint8_t status, int note, std::uint8_t velocity) {
@@ -197,34 +195,10 @@ TEST_F(KeyboardJackTest, ListenNamesTheChordPlayedAndClearsItThreeSecondsAfterTh
   JackProbeClient keyboard(server.name(), uniqueKeyboardName(), MIDIPortLook::keyboard);
   CLIProcess listen(server.name(), {"listen", "--json"});
   ASSERT_TRUE(listen.connectedTo(keyboard.name()));
-
-  // The first note again until it arrives: a server may run a new connection only from a later cycle.
-  const auto heard = [&](int note) {
-    play(keyboard, 0x90, note, 100);
-    return listen.until([&](const Json& line) { return line["held"] == Json({note}); }, 0.5).has_value();
-  };
-  ASSERT_TRUE(waitUntil([&] { return heard(60); }));
-  for (int note : {64, 67}) play(keyboard, 0x90, note, 100);
-  const auto chord = listen.until([](const Json& line) { return line["held"] == Json({60, 64, 67}); });
-  ASSERT_TRUE(chord);
-  ASSERT_FALSE((*chord)["candidate"].is_null());
-  EXPECT_EQ((*chord)["candidate"]["name"], "C");
-  EXPECT_EQ((*chord)["candidateMIDIs"], Json({60, 64, 67}));
-
-  for (int note : {60, 64, 67}) play(keyboard, 0x80, note, 0);
-  ASSERT_TRUE(keyboard.sentMIDI());
-  const double lastRelease = HostClock::seconds(keyboard.sentMIDI()->hostTime);
-  const auto released = listen.until([](const Json& line) { return line["held"].empty(); });
-  ASSERT_TRUE(released);
-  EXPECT_EQ((*released)["candidate"]["name"], "C");
-  const auto cleared = listen.until([](const Json& line) { return line["candidate"].is_null(); });
-  ASSERT_TRUE(cleared);
-  EXPECT_EQ((*cleared)["candidateMIDIs"], Json::array());
-  // Three seconds from the last release's time stamp, never sooner; a loaded machine may show it a little later.
-  const double lingered = (*cleared)["time"].get<double>() - lastRelease;
-  EXPECT_GE(lingered, 3.0);
-  EXPECT_LT(lingered, 3.5);
-  EXPECT_EQ(listen.interrupt(), 0);
+  ListenExpectations::namesCAndClearsItThreeSecondsAfterTheRelease(listen, [&](std::uint8_t status, int note) {
+    play(keyboard, status, note, status == 0x90 ? std::uint8_t{100} : std::uint8_t{0});
+    return keyboard.sentMIDI() ? keyboard.sentMIDI()->hostTime : 0;
+  });
 }
 
 } // namespace zemtrio

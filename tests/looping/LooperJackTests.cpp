@@ -7,10 +7,11 @@
 #include "looping/MIDILooper.h"
 
 #include "JackRecorder.h"
+#include "PartMessage.h"
 #include "StampedNote.h"
+#include "StemExpectations.h"
 #include "keyboard/CLIProcess.h"
 #include "looper/MIDIFileReader.h"
-#include "platform/audiofile/AudioFileReader.h"
 #include "playback/NativeAudioEngine.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/WaitUntil.h"
@@ -47,12 +48,6 @@ namespace zemtrio {
 namespace {
 
 using Json = nlohmann::json;
-
-// Messages of a part: seconds from its start and three bytes.
-struct PartMessage {
-  double time = 0;
-  std::array<std::uint8_t, 3> bytes{};
-};
 
 // C, Am, F, G7: a block chord on each bar of 2 s (4/4 at 120), released just before the next.
 std::vector<PartMessage> fourBars() {
@@ -126,10 +121,7 @@ TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed
                                     file.string(), "--no-connect", "--json"});
   ASSERT_TRUE(record.connectedTo(keyboard.name()));
   // The count-in's accented downbeat arms the recording: four clicks and the fifth on the keyboard's channel 16.
-  std::optional<std::string> armed;
-  while ((armed = record.line(10)) && armed->find("armed") == std::string::npos) {
-  }
-  ASSERT_TRUE(armed);
+  ASSERT_TRUE(record.lineWith("armed"));
   const std::vector<PartMessage> part = fourBars();
   playPart(keyboard, part, HostClock().nowSeconds() + 0.3);
 
@@ -173,7 +165,7 @@ TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed
 }
 
 TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {
-  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  StemExpectations::keepTakesIn(folder.path());
   // Its own sound is the capture source named after it, which the command's backend takes for the keyboard's audio
   // once the test joins it (the command joins nothing itself).
   JackRecorder keyboard(server.name(), uniqueKeyboardName(), 30, JackRecorder::Ports::recordPlayAndSound,
@@ -185,42 +177,20 @@ TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {
     ASSERT_TRUE(waitUntil([&] {
       return keyboard.connect(keyboard.port(std::string("out_") + port), std::string("Zemtrio:in_") + port);
     }));
-  std::optional<std::string> armed;
-  while ((armed = record.line(10)) && armed->find("armed") == std::string::npos) {
-  }
-  ASSERT_TRUE(armed);
-  const std::vector<double> onsets{0, 0.5, 1.25, 2.0, 3.1};
-  std::vector<PartMessage> part;
-  for (const double onset : onsets) {
-    part.push_back({onset, {0x90, 60, 100}});
-    part.push_back({onset + 0.1, {0x80, 60, 0}});
-  }
+  ASSERT_TRUE(record.lineWith("armed"));
+  const std::vector<PartMessage> part = StemExpectations::shortNotes({0, 0.5, 1.25, 2.0, 3.1});
   playPart(keyboard, part, HostClock().nowSeconds() + 0.3);
 
   const auto loop = record.until([](const Json& line) { return line.contains("layers"); }, 20);
   ASSERT_TRUE(loop);
   EXPECT_EQ(record.wait(), 0);
-  ASSERT_TRUE(loop->contains("audioStems")) << loop->dump();
-  ASSERT_EQ((*loop)["audioStems"].size(), 1U);
-  EXPECT_EQ((*loop)["playbackSource"], "audio");
-  const Json& stem = (*loop)["audioStems"][0];
-  const double rate = keyboard.sampleRate();
-  EXPECT_EQ(stem["frameCount"], static_cast<std::int64_t>(4 * rate));
-  const PCMBuffer sound =
-      AudioFileReader(folder.path() / "Zemtrio" / stem["relativeFilename"].get<std::string>()).readAll();
-  ASSERT_EQ(sound.frameLength(), static_cast<std::size_t>(4 * rate));
-  // The first attack is loop time zero (and is faded in from what rang past the end); each other lands on its frame,
-  // counted from the first where the keyboard placed them.
-  const std::span<const float> left = sound.channel(0);
   const std::vector<std::int64_t> played = keyboard.playedFrames();
   ASSERT_EQ(played.size(), part.size());
-  for (std::size_t k = 1; k < onsets.size(); ++k) {
-    const auto expected = static_cast<std::ptrdiff_t>(played[2 * k] - played[0]);
-    const auto from = left.begin() + expected - 300;
-    const auto loudest = std::max_element(from, from + 600, [](float a, float b) { return std::fabs(a) < std::fabs(b); });
-    EXPECT_NEAR(static_cast<double>(loudest - left.begin()), static_cast<double>(expected), 1)
-        << onsets[k] << " s; " << keyboard.xruns() << " xruns, period " << keyboard.periodFrames() << ", offset " << stem["alignmentOffset"];
-  }
+  std::vector<std::int64_t> noteOns;
+  for (std::size_t k = 0; k < played.size(); k += 2) noteOns.push_back(played[k]);
+  StemExpectations::expectEveryAttackOnItsFrame(
+      *loop, folder.path() / "Zemtrio", keyboard.sampleRate(), 4, noteOns,
+      std::to_string(keyboard.xruns()) + " xruns, period " + std::to_string(keyboard.periodFrames()));
 }
 
 TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <stdexcept>
 
@@ -23,6 +24,21 @@ std::unique_ptr<PipeWireLoop> connected() {
   return connection;
 }
 
+// The test thread: writes past the size the audio thread reads up to (as far as there is room), then publishes.
+template <typename Value, std::size_t capacity>
+void append(std::array<Value, capacity>& to, std::atomic<std::size_t>& size, const std::vector<Value>& values) {
+  const std::size_t from = size.load(std::memory_order_relaxed);
+  const std::size_t count = std::min(values.size(), capacity - from);
+  std::copy_n(values.begin(), count, to.begin() + static_cast<std::ptrdiff_t>(from));
+  size.store(from + count, std::memory_order_release);
+}
+
+// The test thread: what the audio thread wrote, up to the count it published.
+template <typename Value, std::size_t capacity>
+std::vector<Value> published(const std::array<Value, capacity>& from, const std::atomic<std::size_t>& count) {
+  return {from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count.load(std::memory_order_acquire))};
+}
+
 } // namespace
 
 PipeWireProbeClient::PipeWireProbeClient(PipeWireProbeIdentity identity)
@@ -35,7 +51,7 @@ PipeWireProbeClient::PipeWireProbeClient(PipeWireProbeIdentity identity)
     throw;
   }
   const std::vector<std::string> own = graph_->portsOf(name());
-  if (std::find(own.begin(), own.end(), midiOutPort()) == own.end()) {
+  if (std::find(own.begin(), own.end(), identity_.midi ? midiOutPort() : audioOutPort()) == own.end()) {
     stop();
     throw std::runtime_error("the ports of the probe " + name() + " are not in the graph");
   }
@@ -66,16 +82,21 @@ void PipeWireProbeClient::start() {
   } else {
     pw_properties_set(props, PW_KEY_MEDIA_CLASS, identity_.mediaClass.c_str());
     pw_properties_set(props, PW_KEY_DEVICE_API, "alsa");
+    // A sound card's node carries its card itself; the MIDI bridge, one node for every card, on its ports.
+    if (identity_.card && !identity_.physical) pw_properties_setf(props, "api.alsa.card", "%d", *identity_.card);
   }
   filter_ = pw_filter_new(connection_->core(), identity_.nodeName.c_str(), props);
   if (filter_ == nullptr) throw std::runtime_error("could not make the probe's filter");
   pw_filter_add_listener(filter_, &filterListener_, &events, this);
   if (identity_.audio) {
     audioIn_ = addPort(PW_DIRECTION_INPUT, audioFormat, "audio_in", false);
+    if (identity_.secondInput) secondAudioIn_ = addPort(PW_DIRECTION_INPUT, audioFormat, "audio_in_2", false);
     audioOut_ = addPort(PW_DIRECTION_OUTPUT, audioFormat, "audio_out", false);
   }
-  midiIn_ = addPort(PW_DIRECTION_INPUT, midiFormat, identity_.midiInName, identity_.physical);
-  midiOut_ = addPort(PW_DIRECTION_OUTPUT, midiFormat, identity_.midiOutName, identity_.physical);
+  if (identity_.midi) {
+    midiIn_ = addPort(PW_DIRECTION_INPUT, midiFormat, identity_.midiInName, identity_.physical);
+    midiOut_ = addPort(PW_DIRECTION_OUTPUT, midiFormat, identity_.midiOutName, identity_.physical);
+  }
   const bool running =
       pw_filter_connect(filter_, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0) == 0 &&
       connection_->waitFor([this] { return state_ == PW_FILTER_STATE_STREAMING && cycles_ >= 2; }, startSeconds);
@@ -129,6 +150,22 @@ void PipeWireProbeClient::record(std::size_t frames) {
   recording_.arm(++recordRequest_);
 }
 
+void PipeWireProbeClient::endRecording() { recordEnd_ = recordRequest_.load(); }
+
+void PipeWireProbeClient::playPart(const std::vector<Timed>& messages) { append(part_, partSize_, messages); }
+
+std::vector<PipeWireProbeClient::Mark> PipeWireProbeClient::partPlayed() const {
+  return published(partMarks_, partPlayed_);
+}
+
+void PipeWireProbeClient::soundAttacks(const std::vector<std::uint64_t>& hostTimes) {
+  append(attacks_, attackCount_, hostTimes);
+}
+
+std::vector<PipeWireProbeClient::Mark> PipeWireProbeClient::attacksSounded() const {
+  return published(attackMarks_, attacksSounded_);
+}
+
 void PipeWireProbeClient::logMIDI() {
   logging_ = false;
   loggedCount_ = 0;
@@ -136,15 +173,15 @@ void PipeWireProbeClient::logMIDI() {
 }
 
 std::vector<PipeWireProbeClient::Received> PipeWireProbeClient::loggedMIDI() const {
-  const std::size_t count = loggedCount_.load(std::memory_order_acquire);
-  return {logged_.begin(), logged_.begin() + static_cast<std::ptrdiff_t>(count)};
+  return published(logged_, loggedCount_);
 }
 
 std::optional<PipeWireProbeClient::Recording> PipeWireProbeClient::recorded() const {
   const std::optional<Mark> first = recording_.result();
   if (!first) return std::nullopt;
-  const auto end = recorded_.begin() + static_cast<std::ptrdiff_t>(recordFrames_.load());
-  return Recording{*first, std::vector<float>(recorded_.begin(), end)};
+  const auto length = static_cast<std::ptrdiff_t>(recordedLength_.load());
+  const auto second = recordedSecond_.begin() + (recordedSecond_.empty() ? 0 : length);
+  return Recording{*first, {recorded_.begin(), recorded_.begin() + length}, {recordedSecond_.begin(), second}};
 }
 
 // The loop thread.
@@ -175,7 +212,11 @@ void PipeWireProbeClient::process(void* self, spa_io_position* position) noexcep
 
 // A cycle follows the last of the same clock where that one ended; anything else is a cycle missed.
 void PipeWireProbeClient::follow(const spa_io_clock& clock) noexcept {
-  if (clock.id == lastClock_ && clock.position != expectedPosition_ + clock.duration) ++xruns_;
+  const bool sameClock = clock.id == lastClock_;
+  if (sameClock && clock.position != expectedPosition_ + clock.duration) ++xruns_;
+  missedFrames_ = sameClock && clock.position > expectedPosition_ + clock.duration
+                      ? clock.position - (expectedPosition_ + clock.duration)
+                      : 0;
   lastClock_ = clock.id;
   expectedPosition_ = clock.position;
   quantum_ = static_cast<std::uint32_t>(clock.duration);
@@ -185,7 +226,12 @@ void PipeWireProbeClient::follow(const spa_io_clock& clock) noexcept {
 
 void PipeWireProbeClient::hear(const Cycle& cycle) noexcept {
   if (audioIn_ == nullptr) return;
+  // Both inputs are taken every cycle: a port whose buffers wait unread gets none once the graph gives it new ones
+  // (at a quantum change).
   const auto* in = static_cast<const float*>(pw_filter_get_dsp_buffer(audioIn_, cycle.frames));
+  const auto* second =
+      secondAudioIn_ != nullptr ? static_cast<const float*>(pw_filter_get_dsp_buffer(secondAudioIn_, cycle.frames))
+                                : nullptr;
   if (heard_.armed && in != nullptr)
     for (std::uint32_t i = 0; i < cycle.frames; ++i)
       if (std::fabs(in[i]) > 0.25F) {
@@ -193,21 +239,39 @@ void PipeWireProbeClient::hear(const Cycle& cycle) noexcept {
         break;
       }
   if (!recording_.armed) return;
-  if (recording_.hostTime != recordingRequest_) {
+  keep(cycle, in, second);
+}
+
+// The frames the graph ran without the probe are kept as silence, then this cycle's.
+void PipeWireProbeClient::keep(const Cycle& cycle, const float* in, const float* second) noexcept {
+  const bool starting = recording_.hostTime != recordingRequest_;
+  if (starting) {
     recordingRequest_ = recording_.hostTime;
     recordedFrames_ = 0;
     recordingStart_ = cycle.markAt(0);
   }
+  const bool ending = recordEnd_ == recordingRequest_;
   const std::size_t wanted = recordFrames_;
-  const std::size_t count =
-      wanted > recordedFrames_ ? std::min<std::size_t>(cycle.frames, wanted - recordedFrames_) : 0;
-  float* to = recorded_.data() + recordedFrames_;
-  if (in != nullptr)
-    std::copy_n(in, count, to);
-  else
-    std::fill_n(to, count, 0.0F);
-  recordedFrames_ += count;
-  if (recordedFrames_ >= wanted) recording_.finish(recordingStart_);
+  // `frames` frames of each channel (silence where there is no input), as far as the recording goes.
+  const auto write = [&](std::size_t frames, const float* left, const float* right) {
+    const std::size_t count = std::min(frames, wanted - std::min(wanted, recordedFrames_));
+    const auto place = [&](std::vector<float>& to, const float* from) {
+      if (to.empty()) return;
+      const auto at = to.begin() + static_cast<std::ptrdiff_t>(recordedFrames_);
+      if (from != nullptr)
+        std::copy_n(from, count, at);
+      else
+        std::fill_n(at, count, 0.0F);
+    };
+    place(recorded_, left);
+    place(recordedSecond_, right);
+    recordedFrames_ += count;
+  };
+  if (!starting) write(missedFrames_, nullptr, nullptr);
+  write(cycle.frames, in, second);
+  if (recordedFrames_ < wanted && !ending) return;
+  recordedLength_ = recordedFrames_;
+  recording_.finish(recordingStart_);
 }
 
 void PipeWireProbeClient::play(const Cycle& cycle) noexcept {
@@ -215,6 +279,7 @@ void PipeWireProbeClient::play(const Cycle& cycle) noexcept {
   auto* out = static_cast<float*>(pw_filter_get_dsp_buffer(audioOut_, cycle.frames));
   if (out == nullptr) return;
   std::fill_n(out, cycle.frames, 0.0F);
+  soundAttacksDue(cycle, out);
   if (clicked_.armed)
     if (const auto offset = cycle.offsetOf(clicked_.hostTime)) {
       out[*offset] = 1;
@@ -222,7 +287,23 @@ void PipeWireProbeClient::play(const Cycle& cycle) noexcept {
     }
 }
 
+void PipeWireProbeClient::soundAttacksDue(const Cycle& cycle, float* out) noexcept {
+  const std::size_t count = attackCount_.load(std::memory_order_acquire);
+  std::size_t next = attacksSounded_.load(std::memory_order_relaxed);
+  for (std::uint32_t i = 0; i < cycle.frames; ++i) {
+    while (next < count) {
+      const std::optional<std::uint32_t> offset = cycle.offsetOf(attacks_[next]);
+      if (!offset || *offset > i) break;
+      attackMarks_[next++] = cycle.markAt(i);
+      attackPosition_ = 0;
+    }
+    if (attackPosition_ < attackFrames) out[i] = attackPosition_++ == 0 ? 1.0F : 0.3F;
+  }
+  attacksSounded_.store(next, std::memory_order_release);
+}
+
 void PipeWireProbeClient::receive(const Cycle& cycle) noexcept {
+  if (midiIn_ == nullptr) return;
   pw_buffer* buffer = pw_filter_dequeue_buffer(midiIn_);
   if (buffer == nullptr) return;
   const spa_data& data = buffer->buffer->datas[0];
@@ -246,8 +327,10 @@ void PipeWireProbeClient::receive(const Cycle& cycle) noexcept {
   pw_filter_queue_buffer(midiIn_, buffer);
 }
 
-// Every cycle writes a sequence, empty but for a message that falls due in it.
+// Every cycle writes a sequence, empty but for the messages that fall due in it: the one of sendMIDI() and the
+// part's, in the order of their frames.
 void PipeWireProbeClient::send(const Cycle& cycle) noexcept {
+  if (midiOut_ == nullptr) return;
   pw_buffer* buffer = pw_filter_dequeue_buffer(midiOut_);
   if (buffer == nullptr) return;
   spa_data& data = buffer->buffer->datas[0];
@@ -259,12 +342,28 @@ void PipeWireProbeClient::send(const Cycle& cycle) noexcept {
   spa_pod_builder_init(&builder, data.data, data.maxsize);
   spa_pod_frame frame{};
   spa_pod_builder_push_sequence(&builder, &frame, 0);
-  if (sentMIDI_.armed)
-    if (const auto offset = cycle.offsetOf(sentMIDI_.hostTime)) {
-      spa_pod_builder_control(&builder, *offset, SPA_CONTROL_Midi);
-      spa_pod_builder_bytes(&builder, sendBytes_.data(), static_cast<std::uint32_t>(sendBytes_.size()));
-      sentMIDI_.finish(cycle.markAt(*offset));
+  const auto write = [&](std::uint32_t offset, const std::array<std::uint8_t, 3>& bytes) {
+    spa_pod_builder_control(&builder, offset, SPA_CONTROL_Midi);
+    spa_pod_builder_bytes(&builder, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return cycle.markAt(offset);
+  };
+  constexpr std::uint32_t notDue = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t single = sentMIDI_.armed ? cycle.offsetOf(sentMIDI_.hostTime).value_or(notDue) : notDue;
+  const std::size_t size = partSize_.load(std::memory_order_acquire);
+  std::size_t next = partPlayed_.load(std::memory_order_relaxed);
+  for (std::uint32_t last = 0;;) {
+    const std::uint32_t due = next < size ? cycle.offsetOf(part_[next].hostTime).value_or(notDue) : notDue;
+    if (single == notDue && due == notDue) break;
+    last = std::max(std::min(single, due), last);
+    if (single <= due) {
+      sentMIDI_.finish(write(last, sendBytes_));
+      single = notDue;
+    } else {
+      partMarks_[next] = write(last, part_[next].bytes);
+      ++next;
     }
+  }
+  partPlayed_.store(next, std::memory_order_release);
   spa_pod_builder_pop(&builder, &frame);
   data.chunk->offset = 0;
   data.chunk->size = builder.state.offset;

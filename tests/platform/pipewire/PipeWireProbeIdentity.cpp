@@ -29,4 +29,13 @@ PipeWireProbeIdentity PipeWireProbeIdentity::program(const std::string& name) {
   return identity;
 }
 
+PipeWireProbeIdentity PipeWireProbeIdentity::captureSource(const std::string& description, std::optional<int> card) {
+  PipeWireProbeIdentity identity = program("alsa_input");
+  identity.description = description;
+  identity.mediaClass = "Audio/Source";
+  identity.midi = false;
+  identity.card = card;
+  return identity;
+}
+
 } // namespace zemtrio

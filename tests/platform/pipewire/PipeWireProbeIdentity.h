@@ -13,12 +13,15 @@ struct PipeWireProbeIdentity {
   std::string description; // node.description
   std::string mediaClass;  // media.class; none when empty
   bool audio = true;       // whether it has the ports audio_in and audio_out
+  bool secondInput = false; // whether it also has audio_in_2, recorded beside audio_in (a stereo recorder)
+  bool midi = true;        // whether it has the MIDI ports below
   std::string midiInName;  // port.name of the MIDI input
   std::string midiOutName; // port.name of the MIDI output
-  // A keyboard's: its device name, the ports' alias, port.physical and port.terminal, api.alsa.card.
+  // A keyboard's: its device name, the ports' alias, port.physical and port.terminal.
   std::string device;
   std::string alias;
   bool physical = false;
+  // api.alsa.card: on a keyboard's ports, or on the node of another with a media class (a sound card's source).
   std::optional<int> card;
 
   // A keyboard as PipeWire's ALSA MIDI bridge shows it: a "Midi/Bridge" node named "Midi-Bridge" with only MIDI
@@ -28,6 +31,9 @@ struct PipeWireProbeIdentity {
   // A program (a monitor, a synth): a node named `name` made unique, with audio_in, audio_out, midi_in and
   // midi_out, none of them physical.
   static PipeWireProbeIdentity program(const std::string& name);
+  // A sound card's capture source: an "Audio/Source" node described as `description`, with audio ports only
+  // (audio_out is what it captures), of that ALSA card.
+  static PipeWireProbeIdentity captureSource(const std::string& description, std::optional<int> card = std::nullopt);
 };
 
 } // namespace zemtrio

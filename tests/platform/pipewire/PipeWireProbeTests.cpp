@@ -69,6 +69,81 @@ TEST_F(PipeWireProbeTest, AMIDIMessageArrivesAtTheFrameOfItsHostTime) {
   EXPECT_EQ(logged[0].bytes, (std::array<std::uint8_t, 3>{0x90, 60, 100}));
 }
 
+// A keyboard and its own sound: the part's messages leave at the frames of their host times, in order (two at one
+// time both), and each attack sounds at the frame of its note; a recording ended early holds what it took. At 21 ms
+// cycles: at 5 ms a loaded machine without real-time scheduling lets a client be late, and PipeWire then plays what
+// it wrote a cycle later than its clock said.
+TEST_F(PipeWireProbeTest, APartAndItsAttacksKeepTheFramesOfTheirHostTimes) {
+  server.forceQuantum(1024);
+  PipeWireProbeClient keyboard(PipeWireProbeIdentity::keyboard("Keys"));
+  PipeWireProbeClient sound(PipeWireProbeIdentity::captureSource("Keys Audio"));
+  PipeWireProbeClient synth(PipeWireProbeIdentity::program("synth"));
+  ASSERT_TRUE(synth.connect(keyboard.midiOutPort(), synth.midiInPort()));
+  ASSERT_TRUE(synth.connect(sound.audioOutPort(), synth.audioInPort()));
+  EXPECT_EQ(synth.graph().portsOf(sound.name()), (std::vector<std::string>{sound.audioInPort(), sound.audioOutPort()}))
+      << "a capture source has no MIDI ports";
+  synth.logMIDI();
+  synth.record(PipeWireProbeClient::maxRecordedFrames);
+  const std::uint64_t at = now() + lead;
+  const std::vector<PipeWireProbeClient::Timed> part = {
+      {at, {0x90, 60, 100}}, {at, {0x90, 64, 100}}, {at + 50'000'000, {0x80, 60, 0}}, {at + 120'000'000, {0x90, 67, 90}}};
+  keyboard.playPart({part.begin(), part.begin() + 2});
+  keyboard.playPart({part.begin() + 2, part.end()});
+  sound.soundAttacks({at, at + 120'000'000});
+  ASSERT_TRUE(waitUntil([&] { return synth.loggedMIDI().size() == part.size() && sound.attacksSounded().size() == 2; }));
+  const std::uint64_t cycles = synth.cycles();
+  ASSERT_TRUE(waitUntil([&] { return synth.cycles() > cycles + 2; }));
+  synth.endRecording();
+  ASSERT_TRUE(waitUntil([&] { return synth.recorded().has_value(); }));
+
+  const std::vector<PipeWireProbeClient::Mark> played = keyboard.partPlayed();
+  const std::vector<PipeWireProbeClient::Received> logged = synth.loggedMIDI();
+  ASSERT_EQ(played.size(), part.size());
+  for (std::size_t k = 0; k < part.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(static_cast<double>(played[k].hostTime), static_cast<double>(part[k].hostTime),
+                nanosecondsPerFrame(PipeWireTestServer::sampleRate) / 2);
+    EXPECT_EQ(logged[k].mark.frame, played[k].frame);
+    EXPECT_EQ(logged[k].bytes, part[k].bytes);
+  }
+  const PipeWireProbeClient::Recording recording = *synth.recorded();
+  EXPECT_LT(recording.samples.size(), PipeWireProbeClient::maxRecordedFrames);
+  const std::vector<PipeWireProbeClient::Mark> attacks = sound.attacksSounded();
+  for (const std::size_t note : {std::size_t{0}, std::size_t{3}}) {
+    const PipeWireProbeClient::Mark& attack = attacks[note == 0 ? 0 : 1];
+    EXPECT_EQ(attack.frame, played[note].frame);
+    const auto first = static_cast<std::size_t>(attack.frame - recording.first.frame);
+    ASSERT_LT(first + PipeWireProbeClient::attackFrames, recording.samples.size());
+    EXPECT_EQ(recording.samples[first - 1], 0.0F);
+    EXPECT_EQ(recording.samples[first], 1.0F);
+    EXPECT_EQ(recording.samples[first + PipeWireProbeClient::attackFrames - 1], 0.3F);
+    EXPECT_EQ(recording.samples[first + PipeWireProbeClient::attackFrames], 0.0F);
+  }
+}
+
+// A recorder of two inputs hears both in step, also once the graph has given its ports new buffers (a quantum
+// change). Where a sound lands is AClickLandsAtTheFrameOfItsHostTime's.
+TEST_F(PipeWireProbeTest, AStereoRecorderHearsBothInputsAtEveryQuantum) {
+  PipeWireProbeClient player(PipeWireProbeIdentity::program("player"));
+  PipeWireProbeIdentity stereo = PipeWireProbeIdentity::program("recorder");
+  stereo.secondInput = true;
+  PipeWireProbeClient recorder(stereo);
+  ASSERT_TRUE(player.connect(player.audioOutPort(), recorder.audioInPort()));
+  ASSERT_TRUE(player.connect(player.audioOutPort(), recorder.secondAudioInPort()));
+  for (const std::uint32_t quantum : {256U, 512U}) {
+    SCOPED_TRACE(quantum);
+    server.forceQuantum(static_cast<int>(quantum));
+    ASSERT_TRUE(waitUntil([&] { return recorder.quantum() == quantum; }));
+    recorder.record(PipeWireTestServer::sampleRate);
+    const std::uint64_t at = now() + lead;
+    player.soundAttacks({at, at + 100'000'000, at + 200'000'000});
+    ASSERT_TRUE(waitUntil([&] { return recorder.recorded().has_value(); }));
+    const PipeWireProbeClient::Recording recording = *recorder.recorded();
+    EXPECT_EQ(*std::max_element(recording.samples.begin(), recording.samples.end()), 1.0F) << "the attacks";
+    EXPECT_EQ(recording.second, recording.samples);
+  }
+}
+
 TEST_F(PipeWireProbeTest, AKeyboardIsNamedAsPipeWiresMIDIBridgeNamesIt) {
   const PipeWireProbeClient keyboard(PipeWireProbeIdentity::keyboard("Digital Piano", 2));
   PipeWireProbeClient synth(PipeWireProbeIdentity::program("synth"));
