@@ -47,23 +47,26 @@ TEST(KeyboardAudio, TheChoicePicksTheSourceByNameByTheKeyboardOrNone) {
   const KeyboardIdentity keyboard{"USB Keyboard", {}, std::nullopt};
   const KeyboardIdentity another{"Arturia KeyStep", {}, std::nullopt};
   using Mode = KeyboardAudioChoice::Mode;
+  // The choice as a mode and a name: GCC 12 at -O3 takes a braced KeyboardAudioChoice in a table for uninitialized.
   struct Case {
     const char* what;
-    KeyboardAudioChoice choice;
+    Mode mode;
+    const char* picked;
     std::optional<KeyboardIdentity> keyboard;
     std::optional<std::string> source;
   };
   const std::vector<Case> cases{
-      {"automatic: the keyboard's own", {}, keyboard, "USB Keyboard Audio"},
-      {"automatic: a keyboard without audio records none", {}, another, std::nullopt},
-      {"automatic without a keyboard", {}, std::nullopt, std::nullopt},
-      {"none, even with the keyboard's own", {Mode::none, {}}, keyboard, std::nullopt},
-      {"picked by name, whatever the keyboard", {Mode::source, "system"}, another, "system"},
-      {"picked without a keyboard", {Mode::source, "system"}, std::nullopt, "system"},
-      {"picked and gone", {Mode::source, "Scarlett 2i2"}, keyboard, std::nullopt},
+      {"automatic: the keyboard's own", Mode::automatic, "", keyboard, "USB Keyboard Audio"},
+      {"automatic: a keyboard without audio records none", Mode::automatic, "", another, std::nullopt},
+      {"automatic without a keyboard", Mode::automatic, "", std::nullopt, std::nullopt},
+      {"none, even with the keyboard's own", Mode::none, "", keyboard, std::nullopt},
+      {"picked by name, whatever the keyboard", Mode::source, "system", another, "system"},
+      {"picked without a keyboard", Mode::source, "system", std::nullopt, "system"},
+      {"picked and gone", Mode::source, "Scarlett 2i2", keyboard, std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::optional<CaptureSource> found = KeyboardAudio::sourceFor(c.choice, c.keyboard, sources);
+    const KeyboardAudioChoice choice{c.mode, c.picked};
+    const std::optional<CaptureSource> found = KeyboardAudio::sourceFor(choice, c.keyboard, sources);
     EXPECT_EQ(found ? std::optional(found->name) : std::nullopt, c.source) << c.what;
   }
 }
