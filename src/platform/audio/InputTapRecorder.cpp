@@ -6,7 +6,7 @@
 namespace zemtrio {
 
 InputTapRecorder::InputTapRecorder(const AudioFormat& format, std::size_t bufferFrames)
-    : bufferFrames_(std::max<std::size_t>(bufferFrames, 1)) {
+    : bufferFrames_(std::max<std::size_t>(bufferFrames, 1)), largestGap_(static_cast<std::size_t>(format.sampleRate)) {
   const auto perSecond = static_cast<std::size_t>(std::ceil(format.sampleRate / static_cast<double>(bufferFrames_)));
   const std::size_t count = std::min(perSecond + 2, maxSlots);
   slots_.reserve(count);
@@ -19,15 +19,28 @@ InputTapRecorder::InputTapRecorder(const AudioFormat& format, std::size_t buffer
 
 // Audio thread.
 void InputTapRecorder::record(const AudioCycle& cycle, std::span<const float* const> inputs) noexcept {
+  if (nextSampleTime_ && cycle.sampleTime > *nextSampleTime_) {
+    const auto missed = std::min(static_cast<std::size_t>(cycle.sampleTime - *nextSampleTime_), largestGap_);
+    const auto before = static_cast<std::uint64_t>(std::llround(static_cast<double>(missed) * cycle.ticksPerFrame));
+    append(cycle.hostTime - std::min(before, cycle.hostTime), cycle.ticksPerFrame, missed, {}, 0);
+  }
+  nextSampleTime_ = cycle.sampleTime + static_cast<std::int64_t>(cycle.frames);
+  append(cycle.hostTime, cycle.ticksPerFrame, cycle.frames, inputs, 0);
+}
+
+// Audio thread.
+void InputTapRecorder::append(std::uint64_t hostTime, double ticksPerFrame, std::size_t frames,
+                              std::span<const float* const> inputs, std::size_t from) noexcept {
   std::size_t offset = 0;
-  while (offset < cycle.frames) {
-    if (!filling_ && !beginSlot(cycle, offset)) return;
+  while (offset < frames) {
+    const auto at = hostTime + static_cast<std::uint64_t>(std::llround(static_cast<double>(offset) * ticksPerFrame));
+    if (!filling_ && !beginSlot(at)) return;
     PCMBuffer& slot = slots_[current_.slot];
-    const std::size_t count = std::min(bufferFrames_ - currentFrames_, cycle.frames - offset);
+    const std::size_t count = std::min(bufferFrames_ - currentFrames_, frames - offset);
     for (std::size_t channel = 0; channel < slot.format().channelCount; ++channel) {
       float* to = slot.channel(channel).data() + currentFrames_;
       if (channel < inputs.size() && inputs[channel] != nullptr)
-        std::copy_n(inputs[channel] + offset, count, to);
+        std::copy_n(inputs[channel] + from + offset, count, to);
       else
         std::fill_n(to, count, 0.0F);
     }
@@ -50,9 +63,9 @@ std::vector<std::pair<PCMBuffer, std::uint64_t>> InputTapRecorder::takeFilled() 
 }
 
 // Audio thread: false when every slot is still waiting to be taken.
-bool InputTapRecorder::beginSlot(const AudioCycle& cycle, std::size_t offset) noexcept {
+bool InputTapRecorder::beginSlot(std::uint64_t hostTime) noexcept {
   if (!free_.pop(current_.slot)) return false;
-  current_.hostTime = cycle.hostTimeAt(offset);
+  current_.hostTime = hostTime;
   currentFrames_ = 0;
   filling_ = true;
   return true;

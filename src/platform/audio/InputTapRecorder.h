@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -15,14 +16,16 @@ namespace zemtrio {
 
 // Collects the input into buffers of a fixed frame count for the input tap. The audio thread fills
 // preallocated slots; the graph's thread takes the full ones as copies and gives the slots back. About a
-// second of input can wait; beyond that the audio thread drops input rather than wait.
+// second of input can wait; beyond that the audio thread drops input rather than wait. Cycles the server ran
+// without us (up to a second of them) are kept as silence, so that what follows stays on its frames.
 class InputTapRecorder {
 public:
   InputTapRecorder(const AudioFormat& format, std::size_t bufferFrames);
   InputTapRecorder(const InputTapRecorder&) = delete;
   InputTapRecorder& operator=(const InputTapRecorder&) = delete;
 
-  // Audio thread: appends this cycle's input; a channel without input records silence.
+  // Audio thread: appends this cycle's input, after silence for the frames since the last cycle it did not see; a
+  // channel without input records silence.
   void record(const AudioCycle& cycle, std::span<const float* const> inputs) noexcept;
 
   // The graph's thread: copies of the buffers filled since the last call, each with the host time of its
@@ -36,7 +39,10 @@ private:
   };
   static constexpr std::size_t maxSlots = 256;
 
-  bool beginSlot(const AudioCycle& cycle, std::size_t offset) noexcept;
+  // `frames` frames of `inputs` from `from` on (none: silence), the first at `hostTime`.
+  void append(std::uint64_t hostTime, double ticksPerFrame, std::size_t frames, std::span<const float* const> inputs,
+              std::size_t from) noexcept;
+  bool beginSlot(std::uint64_t hostTime) noexcept;
 
   std::size_t bufferFrames_;
   std::vector<PCMBuffer> slots_;
@@ -46,6 +52,8 @@ private:
   bool filling_ = false;
   Filled current_;
   std::size_t currentFrames_ = 0;
+  std::size_t largestGap_ = 0;
+  std::optional<std::int64_t> nextSampleTime_;
 };
 
 } // namespace zemtrio

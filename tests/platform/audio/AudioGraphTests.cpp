@@ -369,6 +369,26 @@ TEST_F(AudioGraphTest, TheInputTapDeliversCopiesWithTheHostTimeOfTheirFirstFrame
   EXPECT_EQ(tapped.size(), 3U);
 }
 
+// A server that ran cycles without us leaves silence in the tapped input, so that what came after stays on its
+// frames (a stem's later attacks would otherwise come early).
+TEST_F(AudioGraphTest, CyclesTheServerRanWithoutUsAreSilenceInTheTappedInput) {
+  std::vector<float> tapped;
+  graph.installInputTap(period, [&](PCMBuffer buffer, std::uint64_t) {
+    const auto channel = buffer.channel(0);
+    tapped.insert(tapped.end(), channel.begin(), channel.end());
+  });
+  device.feedInput(*constant(stereo, 3 * period, 1));
+  cycle();
+  device.miss(period);
+  cycles(2);
+  clock.advance(0.01);
+  ASSERT_EQ(tapped.size(), 4 * period);
+  EXPECT_EQ(tapped[period - 1], 1);
+  EXPECT_EQ(tapped[period], 0) << "the cycle missed";
+  EXPECT_EQ(tapped[2 * period - 1], 0);
+  EXPECT_EQ(tapped[2 * period], 1) << "the next cycle on its own frames";
+}
+
 TEST_F(AudioGraphTest, NotificationsComeOnTheExecutorFromTheMomentAHandlerIsSet) {
   std::vector<AudioNotification> notifications;
   device.changeRoute({{"Headphones"}, {}});
