@@ -52,6 +52,8 @@ public:
   template <typename Write> void writeDue(const AudioCycle& cycle, Write&& write) noexcept {
     scheduler_.writeDue(cycle, liveDestination_.load(), std::forward<Write>(write));
   }
+  // Audio thread: whether the connection carries data, so that what is due is for a destination.
+  bool isLive() const noexcept { return liveDestination_.load() != 0; }
 
 protected:
   ~MIDIDestinationQueue() = default;

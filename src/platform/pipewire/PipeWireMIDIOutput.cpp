@@ -63,12 +63,14 @@ void PipeWireMIDIOutput::follow(const PipeWireGraphSnapshot& graph) {
   stop();
 }
 
-// Audio thread. Every cycle gives the port a sequence, empty or not, so that nothing stale is read downstream.
+// Audio thread. Every cycle gives the port a sequence, empty or not, so that nothing stale is read downstream. In a
+// cycle without a buffer (the other end has not given one back yet) what is due waits for the next cycle, late
+// rather than lost: a note-off lost would leave a note sounding.
 void PipeWireMIDIOutput::process(const AudioCycle& cycle) noexcept {
   pw_buffer* buffer = pw_filter_dequeue_buffer(port_);
   spa_data* data = buffer != nullptr ? &buffer->buffer->datas[0] : nullptr;
   if (data == nullptr || data->data == nullptr) {
-    writeDue(cycle, [](std::size_t, const MIDIShortMessage&) noexcept {});
+    if (!isLive()) writeDue(cycle, [](std::size_t, const MIDIShortMessage&) noexcept {});
     if (buffer != nullptr) pw_filter_queue_buffer(port_, buffer);
     return;
   }
