@@ -226,6 +226,7 @@ void LoopAudioCapture::begin(std::uint64_t anchorHostTime, double latencySeconds
   capture->anchorHostSeconds = hostSeconds(anchorHostTime);
   capture->fileStartHostSeconds = preRoll_.empty() ? capture->anchorHostSeconds : preRoll_.front().hostSeconds;
   capture->latencySeconds = latencySeconds;
+  if (!folderLock_) folderLock_ = CaptureFolderLock::shared(folders_.temporary);
   capture->rawFile = folders_.temporary / (rawFilePrefix + Uuid::random().text() + ".caf");
   capture->storeRoot = *folders_.store;
   const AudioFormat format = preRoll_.empty() ? graph->inputFormat() : preRoll_.front().buffer.format();
@@ -329,6 +330,8 @@ void LoopAudioCapture::settle() {
 }
 
 void LoopAudioCapture::discardIncompleteCaptures(const fs::path& temporary) {
+  const std::optional<CaptureFolderLock> alone = CaptureFolderLock::alone(temporary);
+  if (!alone) return;
   std::error_code error;
   for (fs::directory_iterator entry(temporary, error), end; !error && entry != end; entry.increment(error))
     if (entry->path().filename().string().starts_with(rawFilePrefix)) removeQuietly(entry->path());

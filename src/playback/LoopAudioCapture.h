@@ -2,6 +2,7 @@
 
 #include "playback/ActiveCapture.h"
 #include "playback/ArmedCapture.h"
+#include "playback/CaptureFolderLock.h"
 #include "playback/CapturedAudioBuffer.h"
 
 #include "looper/AudioCaptureState.h"
@@ -84,8 +85,8 @@ public:
   void begin(std::uint64_t anchorHostTime, double latencySeconds);
   void cancel();
   void finish(double logicalDuration, LoopAudioManaging::CaptureCompletion completion);
-  // Deletes raw recordings a previous run left behind in `temporary`. Only while no capture of ours runs, and only
-  // by the program that holds the store (another one's captures may be running).
+  // Deletes raw recordings a previous run left behind in `temporary`: only while no program captures there (the
+  // folder's CaptureFolderLock), and only by the program that holds the store.
   static void discardIncompleteCaptures(const std::filesystem::path& temporary);
 
   // The main thread: a buffer of input and the host time of its first frame (0: now).
@@ -125,6 +126,8 @@ private:
   ChangeSignal changed_;
 
   bool prepared_ = false;
+  // Held from the first capture on: another program does not delete ours.
+  std::optional<CaptureFolderLock> folderLock_;
   std::weak_ptr<AudioGraph> tapGraph_;
   std::deque<CapturedAudioBuffer> preRoll_;
   std::int64_t preRollFrames_ = 0;

@@ -3,6 +3,8 @@
 
 #include "playback/NativeAudioEngine.h"
 
+#include "playback/CaptureFolderLock.h"
+
 #include "platform/sim/PulledBackend.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/TestSignals.h"
@@ -113,7 +115,8 @@ struct LoopAudioTest : testing::Test {
 
   std::vector<fs::path> rawFiles() const {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder.path() / "tmp")) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder.path() / "tmp"))
+      if (entry.path().filename() != CaptureFolderLock::fileName) files.push_back(entry.path());
     return files;
   }
 
@@ -384,6 +387,19 @@ TEST_F(LoopAudioTest, LeftoverRawRecordingsAndOnlyThoseAreDiscarded) {
   for (const fs::path& file : rawFiles()) left.push_back(file.filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"Zemtrio.caf", "other.caf"}));
+}
+
+// Another program starting (the app while `zemtrio-cli record --audio` takes) leaves a capture in progress alone.
+TEST_F(LoopAudioTest, ACaptureInProgressIsNotDiscardedByAnotherProgram) {
+  capture().confirmLoopback();
+  engine->armCapture(Uuid::random(), Uuid::random(), CaptureStart::firstNote);
+  engine->beginCapture(hostTimeOf(frame()));
+  silence(0.1);
+  ASSERT_EQ(rawFiles().size(), 1U);
+  LoopAudioCapture::discardIncompleteCaptures(folder.path() / "tmp");
+  EXPECT_EQ(rawFiles().size(), 1U) << "the take goes on";
+  const std::optional<CaptureFolderLock> clearing = CaptureFolderLock::alone(folder.path() / "tmp");
+  EXPECT_FALSE(clearing) << "while a program captures, nobody clears the folder";
 }
 
 // Stems play
