@@ -60,10 +60,18 @@ function(zemtrio_test name)
   zemtrio_warnings(${name})
   include(GoogleTest)
   # Modules and samples are found through the build folder: test programs do not live one folder below it.
-  set(properties ENVIRONMENT "ZEMTRIO_PREFIX=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "ZEMTRIO_PREFIX=${CMAKE_BINARY_DIR}")
   if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
+    zemtrio_label_discovered_tests(${name} ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   add_dependencies(${name} zemtrio_modules)
+endfunction()
+
+# Labels for the tests gtest_discover_tests found in a target, set by CTest once they are found: its PROPERTIES
+# (CMake 3.25) split a list into words, so that a second label would be lost.
+function(zemtrio_label_discovered_tests name)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  # None when the target was not built (a pass that builds a few).
+  file(WRITE "${file}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARGN}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
 endfunction()

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -144,7 +145,12 @@ void JackTestServer::startJackd() {
   }
 }
 
-JackTestServer::~JackTestServer() { stop(); }
+// The PipeWire folder outlives restarts (clients keep its path), not the server.
+JackTestServer::~JackTestServer() {
+  stop();
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
 
 void JackTestServer::stop() {
   if (pid_ <= 0) return;
