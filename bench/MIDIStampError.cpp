@@ -13,8 +13,8 @@
 #include "JackRecorder.h"
 #include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "StampedNote.h"
+#include "StampRun.h"
 #include "JackTestServer.h"
-#include "platform/WaitUntil.h"
 #include "platform/jack/JackBackend.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/QueueLabel.h"
@@ -38,38 +38,6 @@ namespace zemtrio {
 
 namespace {
 
-constexpr double bpm = 120;
-
-ProgressionPlaybackSnapshot progression() {
-  ProgressionPlaybackSnapshot snapshot;
-  for (const char* chord : {"C", "Am", "F", "G"}) {
-    ProgressionStep step;
-    step.name = chord;
-    snapshot.steps.push_back(step);
-  }
-  snapshot.bpm = bpm;
-  snapshot.style = PianoPlayStyle::blockArpeggio;
-  snapshot.melody = true;
-  snapshot.seed = 7;
-  return snapshot;
-}
-
-// The recorder's MIDI input as a destination, joined to our output port by an all-notes-off (as `play` does with
-// its panic), so that the first notes do not wait for the connection; 0 if it does not appear.
-MIDIEndpointRef joinRecorder(MIDIPlatform& midi, const JackRecorder& recorder) {
-  MIDIEndpointRef destination = 0;
-  waitUntil([&] {
-    for (const MIDIEndpoint& endpoint : midi.destinations())
-      if (endpoint.ownerName == recorder.name()) destination = endpoint.ref;
-    return destination != 0;
-  });
-  if (destination != 0) {
-    midi.send(destination, {{0, {0xB0, 123, 0}}});
-    waitUntil([&] { return midi.isDrained(); });
-  }
-  return destination;
-}
-
 int run(int bars) {
   JackTestServer server(JackTestServer::Mode::asIs);
   SerialQueue events{QueueLabel::applicationIdentifier + ".bench-events"};
@@ -80,16 +48,17 @@ int run(int bars) {
     return 1;
   }
   JackProbeClient watcher(server.name(), "xrun-watcher");
-  const double seconds = bars * ProgressionSequence::barDuration(bpm) + 2;
+  const double seconds = bars * ProgressionSequence::barDuration(stampRunBpm) + 2;
   JackRecorder recorder(server.name(), "midi-recorder", seconds + 10);
-  const MIDIEndpointRef destination = joinRecorder(backend->midi(), recorder);
+  const MIDIEndpointRef destination = joinStampTarget(
+      backend->midi(), [&](const MIDIEndpoint& endpoint) { return endpoint.ownerName == recorder.name(); });
 
   StampKeepingMIDIPlatform stamps(events, backend->midi());
   SerialQueue queue{QueueLabel::progressionMIDI};
   const HostClock clock;
   const auto transport = ProgressionMIDITransport::make(queue, clock);
   const auto ignorePosition = [](const ProgressionPosition&) {};
-  transport->start(progression(), {stamps, destination}, ignorePosition, bars).wait();
+  transport->start(stampRunProgression(), {stamps, destination}, ignorePosition, bars).wait();
   // JACK's clock and the host clock drift apart: measured again as often as the backend does.
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100)))

@@ -7,8 +7,8 @@
 
 #include "PipeWireProbeClient.h"
 #include "PipeWireTestServer.h"
+#include "StampRun.h"
 #include "StampedNote.h"
-#include "platform/WaitUntil.h"
 #include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "platform/pipewire/PipeWireBackend.h"
 #include "platform/runtime/HostClock.h"
@@ -29,38 +29,6 @@ namespace zemtrio {
 
 namespace {
 
-constexpr double bpm = 120;
-
-ProgressionPlaybackSnapshot progression() {
-  ProgressionPlaybackSnapshot snapshot;
-  for (const char* chord : {"C", "Am", "F", "G"}) {
-    ProgressionStep step;
-    step.name = chord;
-    snapshot.steps.push_back(step);
-  }
-  snapshot.bpm = bpm;
-  snapshot.style = PianoPlayStyle::blockArpeggio;
-  snapshot.melody = true;
-  snapshot.seed = 7;
-  return snapshot;
-}
-
-// The keyboard's MIDI input as a destination, linked to our output port by an all-notes-off (as `play` does with its
-// panic), so that the first notes do not wait for the link; 0 if it does not appear.
-MIDIEndpointRef joinKeyboard(MIDIPlatform& midi, const PipeWireProbeClient& keyboard) {
-  MIDIEndpointRef destination = 0;
-  waitUntil([&] {
-    for (const MIDIEndpoint& endpoint : midi.destinations())
-      if (endpoint.portName == keyboard.midiInPort()) destination = endpoint.ref;
-    return destination != 0;
-  });
-  if (destination != 0) {
-    midi.send(destination, {{0, {0xB0, 123, 0}}});
-    waitUntil([&] { return midi.isDrained(); });
-  }
-  return destination;
-}
-
 int run(int bars, int quantum) {
   PipeWireTestServer server;
   if (quantum != PipeWireTestServer::quantum) server.forceQuantum(quantum);
@@ -71,7 +39,8 @@ int run(int bars, int quantum) {
     return 1;
   }
   PipeWireProbeClient keyboard(PipeWireProbeIdentity::keyboard("Stamp Keyboard"));
-  const MIDIEndpointRef destination = joinKeyboard(backend->midi(), keyboard);
+  const MIDIEndpointRef destination = joinStampTarget(
+      backend->midi(), [&](const MIDIEndpoint& endpoint) { return endpoint.portName == keyboard.midiInPort(); });
   if (destination == 0) {
     std::fprintf(stderr, "pipewire_midi_stamp_error: the keyboard did not appear\n");
     return 1;
@@ -81,8 +50,8 @@ int run(int bars, int quantum) {
   SerialQueue queue{QueueLabel::progressionMIDI};
   const HostClock clock;
   const auto transport = ProgressionMIDITransport::make(queue, clock);
-  transport->start(progression(), {stamps, destination}, [](const ProgressionPosition&) {}, bars).wait();
-  std::this_thread::sleep_for(std::chrono::duration<double>(bars * ProgressionSequence::barDuration(bpm) + 2));
+  transport->start(stampRunProgression(), {stamps, destination}, [](const ProgressionPosition&) {}, bars).wait();
+  std::this_thread::sleep_for(std::chrono::duration<double>(bars * ProgressionSequence::barDuration(stampRunBpm) + 2));
   transport->stop().wait();
 
   std::vector<StampedNote> arrived;
