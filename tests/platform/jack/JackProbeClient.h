@@ -3,6 +3,7 @@
 #include "platform/jack/JackClock.h"
 
 #include "MIDIPortLook.h"
+#include "platform/ProbeAction.h"
 
 #include <jack/jack.h>
 
@@ -21,14 +22,7 @@ namespace zemtrio {
 // arming it again forgets the last result.
 class JackProbeClient {
 public:
-  // Where something happened: JACK's frame time, its host time, and the host time of the first frame of its
-  // cycle, `offset` frames before.
-  struct Mark {
-    std::int64_t frame = 0;
-    std::uint64_t hostTime = 0;
-    std::uint32_t offset = 0;
-    std::uint64_t cycleHostTime = 0;
-  };
+  using Mark = ProbeMark;
 
   JackProbeClient(const std::string& serverName, const std::string& name, MIDIPortLook look = MIDIPortLook::program);
   ~JackProbeClient();
@@ -63,26 +57,7 @@ public:
   std::optional<Mark> sentMIDI() const { return sentMIDI_.result(); }
 
 private:
-  // One action: armed by the test thread, finished by the audio thread.
-  struct Action {
-    std::atomic<bool> armed{false};
-    std::atomic<bool> done{false};
-    std::atomic<std::uint64_t> hostTime{0};
-    Mark mark;
-
-    void arm(std::uint64_t time = 0) {
-      armed = false;
-      done = false;
-      hostTime = time;
-      armed = true;
-    }
-    void finish(const Mark& where) {
-      mark = where;
-      armed = false;
-      done = true;
-    }
-    std::optional<Mark> result() const { return done ? std::optional<Mark>(mark) : std::nullopt; }
-  };
+  using Action = ProbeAction;
 
   static int process(jack_nframes_t frames, void* self);
   static int xrun(void* self);

@@ -3,6 +3,7 @@
 #include "PipeWireProbeIdentity.h"
 #include "platform/pipewire/PipeWireLoop.h"
 #include "PipeWireTestGraph.h"
+#include "platform/ProbeAction.h"
 
 #include <pipewire/filter.h>
 
@@ -24,14 +25,7 @@ namespace zemtrio {
 // and a capture source no MIDI ports: their actions there never finish.
 class PipeWireProbeClient {
 public:
-  // Where something happened: the graph clock's position of the frame, its host time (CLOCK_MONOTONIC ns), its
-  // offset in the cycle, and the host time of the cycle's first frame.
-  struct Mark {
-    std::int64_t frame = 0;
-    std::uint64_t hostTime = 0;
-    std::uint32_t offset = 0;
-    std::uint64_t cycleHostTime = 0;
-  };
+  using Mark = ProbeMark;
   // A MIDI message that reached the MIDI input, and where.
   struct Received {
     Mark mark;
@@ -127,26 +121,7 @@ public:
   std::optional<Recording> recorded() const;
 
 private:
-  // One action: armed by the test thread, finished by the audio thread.
-  struct Action {
-    std::atomic<bool> armed{false};
-    std::atomic<bool> done{false};
-    std::atomic<std::uint64_t> hostTime{0};
-    Mark mark;
-
-    void arm(std::uint64_t time = 0) noexcept {
-      armed = false;
-      done = false;
-      hostTime = time;
-      armed = true;
-    }
-    void finish(const Mark& where) noexcept {
-      mark = where;
-      armed = false;
-      done = true;
-    }
-    std::optional<Mark> result() const { return done ? std::optional<Mark>(mark) : std::nullopt; }
-  };
+  using Action = ProbeAction;
   // The graph's clock in one cycle, as the driver gives it.
   struct Cycle {
     std::int64_t firstFrame = 0;
