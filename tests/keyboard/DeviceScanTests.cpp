@@ -36,19 +36,31 @@ std::vector<std::string> names(const std::vector<MIDIDevice>& devices) {
   return result;
 }
 
+// A scan of some endpoints: the devices it lists, the one it chooses and the sources it listens to.
+struct ScanCase {
+  const char* what;
+  std::vector<MIDIEndpoint> sources;
+  std::vector<MIDIEndpoint> destinations;
+  std::optional<std::int32_t> preferred;
+  std::vector<std::string> listed;
+  std::optional<std::string> chosen;
+  std::set<MIDIEndpointRef> listened;
+};
+
+void expectScans(const std::vector<ScanCase>& cases) {
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DeviceScanResult result = DeviceScan::scan(c.sources, c.destinations, c.preferred);
+    EXPECT_EQ(names(result.devices), c.listed);
+    EXPECT_EQ(result.chosen ? std::optional<std::string>(result.chosen->name) : std::nullopt, c.chosen);
+    EXPECT_EQ(result.sources, c.listened);
+  }
+}
+
 } // namespace
 
 TEST(DeviceScan, ChoosesTheKeyboardAndWhatToListenTo) {
-  struct Case {
-    const char* what;
-    std::vector<MIDIEndpoint> sources;
-    std::vector<MIDIEndpoint> destinations;
-    std::optional<std::int32_t> preferred;
-    std::vector<std::string> listed;
-    std::optional<std::string> chosen;
-    std::set<MIDIEndpointRef> listened;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ScanCase> cases = {
       {"nothing", {}, {}, std::nullopt, {}, std::nullopt, {}},
       {"one keyboard: source and destination of one device",
        {endpoint(1, "Yamaha P-125")},
@@ -114,28 +126,13 @@ TEST(DeviceScan, ChoosesTheKeyboardAndWhatToListenTo) {
        "Digital Piano",
        {1, 2}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const DeviceScanResult result = DeviceScan::scan(c.sources, c.destinations, c.preferred);
-    EXPECT_EQ(names(result.devices), c.listed);
-    EXPECT_EQ(result.chosen ? std::optional<std::string>(result.chosen->name) : std::nullopt, c.chosen);
-    EXPECT_EQ(result.sources, c.listened);
-  }
+  expectScans(cases);
 }
 
 // Only hardware is the keyboard by itself: other programs' ports and the ALSA loop-back are listed, and taken only
 // when picked; what is listened to without a pick is the keyboards' sources.
 TEST(DeviceScan, OnlyHardwareIsTakenForTheKeyboardUnlessPicked) {
-  struct Case {
-    const char* what;
-    std::vector<MIDIEndpoint> sources;
-    std::vector<MIDIEndpoint> destinations;
-    std::optional<std::int32_t> preferred;
-    std::vector<std::string> listed;
-    std::optional<std::string> chosen;
-    std::set<MIDIEndpointRef> listened;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<ScanCase> cases = {
       {"a monitor program alone: listed, neither chosen nor listened to",
        {},
        {program(1, "midi-monitor")},
@@ -261,13 +258,7 @@ TEST(DeviceScan, OnlyHardwareIsTakenForTheKeyboardUnlessPicked) {
        "Digital Piano",
        {5}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const DeviceScanResult result = DeviceScan::scan(c.sources, c.destinations, c.preferred);
-    EXPECT_EQ(names(result.devices), c.listed);
-    EXPECT_EQ(result.chosen ? std::optional<std::string>(result.chosen->name) : std::nullopt, c.chosen);
-    EXPECT_EQ(result.sources, c.listened);
-  }
+  expectScans(cases);
 }
 
 TEST(DeviceScan, AKeyboardIsHardwareAndNotTheLoopBack) {
