@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -78,23 +79,27 @@ void printBars(const SavedLoop& loop, double barSeconds) {
 // What the looper is doing, for a person: on stderr, redrawn in place on a terminal.
 class RecordView {
 public:
+  // What an announcement is about: each says its news once, however the others come between.
+  enum class Topic { keyboard, audio };
+
   void show(const MIDILooper& looper) {
     const std::string text = line(looper);
     if (text == shown_) return;
     shown_ = text;
     if (terminal_) {
       std::cerr << "\r\033[K" << text << std::flush;
-    } else if (looper.transport().phase != Phase::recording || !recordingShown_) {
+    } else if (!text.empty() && (looper.transport().phase != Phase::recording || !recordingShown_)) {
       recordingShown_ = looper.transport().phase == Phase::recording;
       std::cerr << text << std::endl;
     }
   }
 
-  void announce(const std::string& connectionMessage) {
-    if (connectionMessage == announced_) return;
-    announced_ = connectionMessage;
+  void announce(Topic topic, const std::string& message) {
+    std::string& last = announced_[static_cast<std::size_t>(topic)];
+    if (message == last) return;
+    last = message;
     finish();
-    std::cerr << connectionMessage << std::endl;
+    std::cerr << message << std::endl;
   }
 
   // The terminal's cursor leaves the status line.
@@ -124,7 +129,7 @@ private:
 
   bool terminal_ = isatty(STDERR_FILENO) == 1;
   std::string shown_;
-  std::string announced_;
+  std::array<std::string, 2> announced_;
   bool recordingShown_ = false;
 };
 
@@ -148,7 +153,7 @@ public:
     looper_->setRecordingLength(job_.length);
     const auto showing = looper_->changed().subscribe([this] { looperChanged(); });
     const auto announcing = service_->changed().subscribe([this] {
-      view_.announce(service_->connectionMessage());
+      view_.announce(RecordView::Topic::keyboard, service_->connectionMessage());
       if (job_.audio) followTheKeyboard();
     });
     service_->setOnMessage([this](const MIDIMessage& message) {
@@ -159,7 +164,7 @@ public:
     service_->refreshEndpoints();
     if (job_.audio) prepareAudio();
     main_.postAfter(firstScanWait, [this] {
-      if (service_->devices().empty()) view_.announce(service_->connectionMessage());
+      if (service_->devices().empty()) view_.announce(RecordView::Topic::keyboard, service_->connectionMessage());
       scanned_ = true;
       startWhenReady();
     });
@@ -204,7 +209,8 @@ private:
     engine_->prepareLoopAudio({std::filesystem::temp_directory_path(), StoreFiles().directory()});
     audioWatch_ = engine_->loopAudio().changed().subscribe([this] {
       const LoopAudioCapture& capture = engine_->loopAudio();
-      if (capture.hasUSBAudioInput()) view_.announce("recording the sound of " + capture.audioInputDescription());
+      if (capture.hasUSBAudioInput())
+        view_.announce(RecordView::Topic::audio, "recording the sound of " + capture.audioInputDescription());
       if (!recordingStarted_) main_.post([this] { startWhenReady(); });
     });
   }
@@ -213,7 +219,7 @@ private:
   void startWhenReady() {
     if (!scanned_ || recordingStarted_) return;
     if (job_.audio && !engine_->hasUSBAudioInput()) {
-      view_.announce(waitingForAudio());
+      view_.announce(RecordView::Topic::audio, waitingForAudio());
       return;
     }
     recordingStarted_ = true;

@@ -48,10 +48,15 @@ public:
   std::optional<std::string> line(double seconds = 10);
   // The next line that holds `text` (other lines are skipped); none if none comes in time.
   std::optional<std::string> lineWith(const std::string& text, double seconds = 10);
-  // JSON lines until one that `accept` takes (other lines are skipped); none if none comes in time.
-  template <typename Accept> std::optional<nlohmann::json> until(Accept accept, double seconds = 10) {
+  // JSON lines until one that `accept` takes (other lines are skipped, or kept in `others`); none if none comes in
+  // time.
+  template <typename Accept>
+  std::optional<nlohmann::json> until(Accept accept, double seconds = 10, std::vector<std::string>* others = nullptr) {
     while (const auto next = line(seconds)) {
-      if (!next->starts_with('{')) continue;
+      if (!next->starts_with('{')) {
+        if (others != nullptr) others->push_back(*next);
+        continue;
+      }
       nlohmann::json parsed = nlohmann::json::parse(*next);
       if (accept(parsed)) return parsed;
     }

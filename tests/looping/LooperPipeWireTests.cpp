@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,12 @@ TEST_F(LooperPipeWireTest, RecordAudioSavesAStemWithEveryAttackOnItsMIDIFrame) {
     sound.soundAttacks(attacks);
     keyboard.playPart(played);
 
-    const auto loop = record.until([](const nlohmann::json& line) { return line.contains("layers"); }, 20);
+    std::vector<std::string> statusLines;
+    const auto isLoop = [](const nlohmann::json& line) { return line.contains("layers"); };
+    const auto loop = record.until(isLoop, 20, &statusLines);
     ASSERT_TRUE(loop);
+    EXPECT_EQ(std::set(statusLines.begin(), statusLines.end()).size(), statusLines.size())
+        << "each status line once: " << testing::PrintToString(statusLines);
     EXPECT_EQ(record.wait(), 0);
     const std::vector<PipeWireProbeClient::Mark> left = keyboard.partPlayed();
     ASSERT_EQ(left.size(), part.size());
