@@ -6,6 +6,7 @@
 #include "progression/SavedProgression.h"
 #include "progression/Uuid.h"
 #include "store/AppSettings.h"
+#include "store/FileStamp.h"
 #include "store/StoreFiles.h"
 #include "store/StoreLoad.h"
 #include "store/StoreLock.h"
@@ -13,8 +14,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -25,6 +28,10 @@ namespace zemtrio {
 // `done` on the caller's executor, which must outlive the operation. Any thread may call them.
 // The first operation that writes takes the store's lock (StoreLock) and keeps it for the store's life; while
 // another process holds it, writing operations fail with the store's "in use" error and loading still works.
+// A save rests on what was read: a list file that another program wrote after this store read it (while this
+// one did not hold the lock) is never written over; the save, and any removal of audio, fails with the store's
+// "changed elsewhere" error instead, and the file stays as the other program left it. Whoever takes the lock
+// removes the temporary files that interrupted writes left behind.
 class LocalStore {
 public:
   template <typename Result> using Completion = std::function<void(Result)>;
@@ -66,10 +73,25 @@ private:
   struct Session {
     StoreFiles files;
     std::optional<StoreLock> lock;
+    // What each list file was when this store last read or wrote it.
+    std::map<std::string, std::optional<FileStamp>, std::less<>> seen;
+
+    void noteSeen(const char* name);
+    bool changedSinceSeen(const char* name) const;
+  };
+  // The file a write rests on: the list file it rewrites, or the loops file whose list tells which audio is
+  // whose; none for a write that rests on nothing read.
+  struct Basis {
+    const char* file = nullptr;
   };
 
   template <typename Result, typename Work> void read(Executor& caller, Work work, Completion<Result> done);
-  template <typename Result, typename Work> void write(Executor& caller, Work work, Completion<Result> done);
+  template <typename Result, typename Work>
+  void write(Executor& caller, Basis basis, Work work, Completion<Result> done);
+  template <typename Value, typename Load>
+  void load(const char* name, Executor& caller, Load loadFile, Completion<StoreLoad<Value>> done);
+  template <typename Save>
+  void save(const char* name, Executor& caller, Save saveFile, Completion<StoreResult<KeptAside>> done);
 
   std::unique_ptr<SerialQueue> ownQueue_;
   Executor& queue_;

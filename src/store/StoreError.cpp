@@ -26,6 +26,12 @@ PlatformError storeInUse() {
                        "Another Zemtrio program is using the store; close it and try again.");
 }
 
+PlatformError changedElsewhere(const char* file) {
+  return PlatformError(PlatformError::storageDomain, changedElsewhereCode,
+                       std::string("Another Zemtrio program changed ") + file +
+                           " after this one read it, so nothing was saved over it; open Zemtrio again to see both.");
+}
+
 PlatformError encodingFailed(const char* what) { return PlatformError(encodingDomain, 0, what); }
 
 PlatformError fromCurrentException() {

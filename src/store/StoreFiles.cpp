@@ -175,7 +175,7 @@ void StoreFiles::pruneAudio(const SavedLoop& loop, const std::unordered_set<Uuid
 
 void StoreFiles::cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const {
   const fs::path root = directory();
-  removeWriteLeftovers(root);
+  removeWriteLeftovers();
   // Audio is only known to be orphaned when every stored loop could be read.
   if (loadLoopsAsStored().damage) return;
   const fs::path audio = root / loopsFolder;
@@ -331,8 +331,8 @@ std::vector<AudioStemReference> StoreFiles::copiedStems(const std::vector<AudioS
 }
 
 // Only the temporary twins of the store's own three files.
-void StoreFiles::removeWriteLeftovers(const fs::path& root) const {
-  for (const fs::path& entry : listFolder(root)) {
+void StoreFiles::removeWriteLeftovers() const {
+  for (const fs::path& entry : listFolder(directory())) {
     const std::string name = entry.filename().string();
     if (!AtomicFile::isLeftover(name)) continue;
     for (const char* file : {settingsFile, progressionsFile, loopsFile}) {

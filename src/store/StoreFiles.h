@@ -43,6 +43,10 @@ public:
 
   // The root, created with its parents if missing; throws when there is no home folder to put it in.
   std::filesystem::path directory() const;
+  // Where the store's file of that name is, without touching anything; none without a home folder.
+  std::optional<std::filesystem::path> pathOf(const char* name) const {
+    return root_ ? std::optional(*root_ / name) : std::nullopt;
+  }
 
   StoreLoad<AppSettings> loadSettings() const;
   KeptAside saveSettings(const AppSettings& settings) const;
@@ -65,6 +69,8 @@ public:
   // of their stems names, and temporary files that writes interrupted by a crash left in the root. Only when the
   // loops file reads whole, and never the audio of a loop that a kept-aside loops file names.
   void cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const;
+  // Removes the temporary files that writes interrupted by a crash left in the root: by whoever holds the lock.
+  void removeWriteLeftovers() const;
   // Writes the loop as a Standard MIDI File into the temporary directory, named by ExportFileName.
   std::filesystem::path exportURL(const SavedLoop& loop) const;
   // The loop as a Standard MIDI File at `path`, written atomically.
@@ -87,7 +93,6 @@ private:
   bool stemFileExists(const std::string& relativeFilename) const;
   std::vector<AudioStemReference> copiedStems(const std::vector<AudioStemReference>& stems, const Uuid& newLoopID,
                                               const std::unordered_map<Uuid, Uuid>& newLayerIDs) const;
-  void removeWriteLeftovers(const std::filesystem::path& root) const;
 
   std::optional<std::filesystem::path> root_;
   std::filesystem::path temporary_;

@@ -4,9 +4,11 @@
 #include "platform/TemporaryDirectory.h"
 #include "platform/runtime/ManualExecutor.h"
 #include "platform/runtime/VirtualClock.h"
+#include "store/StoreError.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -225,6 +227,135 @@ TEST_F(LocalStoreTest, ADestroyedStoreStillFinishesWhatWasPosted) {
   settle();
   EXPECT_TRUE(savedWhole(saved));
   EXPECT_EQ(StoreFiles(root()).loadLoops().value.size(), 1u);
+}
+
+// Another program (the app, `saved import`, a batch session) that writes while this store does not hold the lock:
+// this store's next save would rest on the list it read before, and is refused; read again, it saves.
+TEST_F(LocalStoreTest, ASaveNeverRestsOnAListAnotherProgramWroteAfterItWasRead) {
+  MarkingExecutor caller(main, onMain);
+  struct Case {
+    const char* file;
+    std::function<void(const StoreFiles&, const std::string&)> theirs;
+    std::function<void(LocalStore&, Executor&, const std::string&, std::optional<Saved>&)> mine;
+    std::function<std::string(const StoreFiles&)> stored;
+  };
+  const std::vector<Case> cases{
+      {StoreFiles::loopsFile, [](const StoreFiles& files, const std::string& name) { files.saveLoops({loop(name)}); },
+       [this](LocalStore& writer, Executor& on, const std::string& name, std::optional<Saved>& into) {
+         writer.saveLoops({loop(name)}, on, keep(into));
+       },
+       [](const StoreFiles& files) { return files.loadLoops().value.at(0).name; }},
+      {StoreFiles::progressionsFile,
+       [](const StoreFiles& files, const std::string& name) { files.saveProgressions({progression(name, {"C"})}); },
+       [this](LocalStore& writer, Executor& on, const std::string& name, std::optional<Saved>& into) {
+         writer.saveProgressions({progression(name, {"C"})}, on, keep(into));
+       },
+       [](const StoreFiles& files) { return files.loadProgressions().value.at(0).name; }},
+      {StoreFiles::settingsFile,
+       [](const StoreFiles& files, const std::string& name) {
+         AppSettings settings;
+         settings.keyboardAudio = KeyboardAudioSetting::source;
+         settings.keyboardAudioSource = name;
+         files.saveSettings(settings);
+       },
+       [this](LocalStore& writer, Executor& on, const std::string& name, std::optional<Saved>& into) {
+         AppSettings settings;
+         settings.keyboardAudio = KeyboardAudioSetting::source;
+         settings.keyboardAudioSource = name;
+         writer.saveSettings(settings, on, keep(into));
+       },
+       [](const StoreFiles& files) { return files.loadSettings().value.keyboardAudioSource; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path shared = folder.path() / c.file;
+    LocalStore late(storeQueue, shared);
+    std::optional<StoreLoad<std::vector<SavedLoop>>> loops;
+    std::optional<StoreLoad<std::vector<SavedProgression>>> progressions;
+    std::optional<StoreLoad<AppSettings>> settings;
+    late.loadSettings(caller, keep(settings));
+    late.loadProgressions(caller, keep(progressions));
+    late.loadLoops(caller, keep(loops));
+    settle();
+    {
+      const StoreFiles other(shared);
+      const std::optional<StoreLock> lock = StoreLock::tryAcquire(shared);
+      ASSERT_TRUE(lock);
+      c.theirs(other, "Theirs");
+    }
+    std::optional<Saved> refused;
+    c.mine(late, caller, "Mine", refused);
+    settle();
+    ASSERT_TRUE(refused && std::holds_alternative<PlatformError>(*refused));
+    EXPECT_EQ(std::get<PlatformError>(*refused).code(), StoreError::changedElsewhereCode);
+    EXPECT_EQ(c.stored(StoreFiles(shared)), "Theirs") << "their save is kept";
+
+    late.loadSettings(caller, keep(settings));
+    late.loadProgressions(caller, keep(progressions));
+    late.loadLoops(caller, keep(loops));
+    std::optional<Saved> saved;
+    c.mine(late, caller, "Mine", saved);
+    std::optional<Saved> again;
+    c.mine(late, caller, "Mine again", again);
+    settle();
+    EXPECT_TRUE(savedWhole(saved)) << "read again, the list holds their work";
+    EXPECT_TRUE(savedWhole(again)) << "its own saves are no change by another";
+    EXPECT_EQ(c.stored(StoreFiles(shared)), "Mine again");
+  }
+}
+
+// Which stems are whose is in the loops file: audio is not removed on a list another program has changed since.
+TEST_F(LocalStoreTest, AudioIsNotRemovedOnALoopsFileAnotherProgramChangedAfterItWasRead) {
+  MarkingExecutor caller(main, onMain);
+  std::optional<StoreLoad<std::vector<SavedLoop>>> loaded;
+  store.loadLoops(caller, keep(loaded));
+  settle();
+  SavedLoop groove = loop("Groove");
+  const AudioStemReference reference = stem(groove, groove.layers[0]);
+  {
+    const std::optional<StoreLock> lock = StoreLock::tryAcquire(root());
+    ASSERT_TRUE(lock);
+    writeText(root() / reference.relativeFilename, "audio");
+    groove.audioStems = {{reference}};
+    StoreFiles(root()).saveLoops({groove});
+  }
+  SavedLoop stale = groove;
+  stale.audioStems.reset();
+  std::optional<StoreOutcome> pruned, cleaned, deleted;
+  store.pruneAudio(stale, {}, caller, keep(pruned));
+  store.cleanupOrphanedAudio({}, caller, keep(cleaned));
+  store.deleteAudio(groove.id, caller, keep(deleted));
+  settle();
+  for (const std::optional<StoreOutcome>* outcome : {&pruned, &cleaned, &deleted}) {
+    ASSERT_TRUE(*outcome && **outcome);
+    EXPECT_EQ((**outcome)->code(), StoreError::changedElsewhereCode);
+  }
+  EXPECT_TRUE(fs::exists(root() / reference.relativeFilename));
+}
+
+// Temporary twins of the store's files that a killed write left: removed by whoever next holds the lock, not
+// while another program holds it (its write may be under way).
+TEST_F(LocalStoreTest, WhoeverTakesTheLockRemovesWhatInterruptedWritesLeft) {
+  MarkingExecutor caller(main, onMain);
+  const std::vector<std::string> leftovers{".loops.json.k3Jd9a.tmp", ".progressions.json.x.tmp", ".settings.json.y.tmp"};
+  const std::vector<std::string> others{".other.json.z.tmp", "loops.json.tmp", "notes.tmp"};
+  for (const std::string& name : leftovers) writeText(root() / name, "half");
+  for (const std::string& name : others) writeText(root() / name, "theirs");
+  std::optional<StoreLock> other = StoreLock::tryAcquire(root());
+  std::optional<StoreOutcome> refused;
+  store.takeLock(caller, keep(refused));
+  settle();
+  ASSERT_TRUE(refused && *refused);
+  for (const std::string& name : leftovers) EXPECT_TRUE(fs::exists(root() / name)) << name;
+
+  other.reset();
+  std::optional<StoreOutcome> taken;
+  store.takeLock(caller, keep(taken));
+  settle();
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(*taken);
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(root() / name)) << name;
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(root() / name)) << name;
 }
 
 TEST(LocalStoreOwnQueue, RunsOnItsOwnSerialQueue) {
