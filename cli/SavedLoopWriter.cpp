@@ -16,6 +16,7 @@ void add(const SavedLoop& loop) {
   const StoreFiles store;
   const std::optional<StoreLock> lock = StoreLock::tryAcquire(store.directory());
   if (!lock) throw std::runtime_error(StoreError::storeInUse().what());
+  store.removeWriteLeftovers();
   StoreLoad<std::vector<SavedLoop>> loaded = store.loadLoops();
   loaded.value.insert(loaded.value.begin(), loop);
   const KeptAside keptAside = store.saveLoops(loaded.value);
