@@ -8,8 +8,12 @@
 
 #include "session/HeadlessModel.h"
 #include "session/ModelSession.h"
+#include "store/FileStamp.h"
+#include "store/StoreFiles.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +28,26 @@ using Json = nlohmann::json;
 constexpr std::size_t mostSteps = 10'000;
 // About what the other ops allow as records, counted in single values (a progression step is about five).
 constexpr std::size_t mostAnswerValues = 10 * AnswerBudget::records;
+// The work a session may make its store do: each save writes a whole file, so that a few steps on a large store
+// (a duplicate of a loop, say) write a great deal.
+constexpr std::int64_t mostBytesWritten = std::int64_t{1} << 30;
+
+using StoreStamps = std::array<std::optional<FileStamp>, 3>;
+
+StoreStamps stampsOf(const std::filesystem::path& root) {
+  StoreStamps stamps;
+  const std::array<const char*, 3> files{StoreFiles::settingsFile, StoreFiles::progressionsFile, StoreFiles::loopsFile};
+  for (std::size_t i = 0; i < files.size(); ++i) stamps[i] = FileStamp::of(root / files[i]);
+  return stamps;
+}
+
+// The bytes of the store's files written between two looks at them.
+std::int64_t bytesWritten(const StoreStamps& before, const StoreStamps& after) {
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after[i] && after[i] != before[i]) bytes += after[i]->size;
+  return bytes;
+}
 
 std::optional<std::filesystem::path> storeFolder(const Json& request) {
   const std::optional<std::string> folder = JsonArgs::optionalText(request, "store");
@@ -51,10 +75,18 @@ Json modelSession(const Json& request) {
   HeadlessModel headless(options);
   ModelSession session(headless);
   AnswerBudget budget(mostAnswerValues, "values");
+  StoreStamps stamps = stampsOf(headless.storeFolder());
+  std::int64_t written = 0;
   Json entries = Json::array();
   for (const Json& step : steps) {
     Json entry = session.run(step);
     budget.spend(valueCount(entry));
+    const StoreStamps now = stampsOf(headless.storeFolder());
+    written += bytesWritten(stamps, now);
+    stamps = now;
+    if (written > mostBytesWritten)
+      throw UsageError("the session wrote more than " + std::to_string(mostBytesWritten >> 20) +
+                       " MiB to its store, the most one request may; split the session");
     entries.push_back(std::move(entry));
   }
   return entries;

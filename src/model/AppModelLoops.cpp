@@ -136,14 +136,20 @@ void AppModel::duplicateLoop(const SavedLoop& loop) {
                             model.reportLoopFailure(loopDuplicationFailed, *error);
                             return;
                           }
+                          const Uuid copyID = std::get<SavedLoop>(result).id;
                           std::vector<SavedLoop> list =
                               prepended(std::get<SavedLoop>(std::move(result)), model.savedLoops_);
                           model.publish(model.savedLoops_, list);
+                          // A copy the store refused is not shown as saved.
                           model.store_->saveLoops(
                               std::move(list), model.environment_.main,
-                              model.whileAlive([](AppModel& m, StoreResult<KeptAside> saved) {
-                                if (const auto* error = std::get_if<PlatformError>(&saved))
-                                  m.reportLoopFailure(loopDuplicationFailed, *error);
+                              model.whileAlive([copyID](AppModel& m, StoreResult<KeptAside> saved) {
+                                const auto* error = std::get_if<PlatformError>(&saved);
+                                if (!error) return;
+                                std::vector<SavedLoop> kept = m.savedLoops_;
+                                std::erase_if(kept, [&](const SavedLoop& entry) { return entry.id == copyID; });
+                                m.publish(m.savedLoops_, kept);
+                                m.reportLoopFailure(loopDuplicationFailed, *error);
                               }));
                         }));
 }

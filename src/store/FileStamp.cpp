@@ -9,7 +9,7 @@ namespace zemtrio {
 
 std::optional<FileStamp> FileStamp::of(const std::filesystem::path& path) {
   struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) {
+  if (stat(path.c_str(), &status) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
     throw std::filesystem::filesystem_error("cannot examine", path, std::error_code(errno, std::generic_category()));
   }

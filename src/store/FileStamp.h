@@ -7,7 +7,7 @@
 namespace zemtrio {
 
 // What stands at a path now, to tell whether another program has written it since: its device, inode, size and
-// change time (an atomic save puts a new inode there).
+// change time (an atomic save puts a new inode there), through a symbolic link to the file it names.
 struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

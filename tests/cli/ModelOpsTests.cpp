@@ -4,6 +4,7 @@
 #include "Groups.h"
 
 #include "platform/TemporaryDirectory.h"
+#include "store/StoreFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,25 @@ TEST(ModelSession, AnAnswerBeyondTheLimitIsRefusedWhole) {
   for (int i = 0; i < 50; ++i) actions.push_back(perform("saveCurrentProgression", Json::array({"Axis"})));
   for (int i = 0; i < 1000; ++i) actions.push_back(read({"savedProgressions"}));
   EXPECT_NE(refusal(actions).find("the answer could hold more than 1000000 values"), std::string::npos);
+}
+
+// Every duplicate of a large loop rewrites the whole loops file: the session stops once it has written a GiB,
+// long before ten thousand such steps would have run for minutes.
+TEST(ModelSession, TheWorkASessionMakesItsStoreDoIsBounded) {
+  TemporaryDirectory store;
+  SavedLoop large;
+  large.id = Uuid::random();
+  large.name = "Dense";
+  large.duration = 60;
+  LoopLayer base{Uuid::random(), "Base", {}, false, true};
+  for (int i = 0; i < 400'000; ++i)
+    base.events.push_back({Uuid::random(), i * 1e-4, static_cast<std::uint8_t>(i % 2 == 0 ? 0x90 : 0x80), 60,
+                           static_cast<std::uint8_t>(i % 2 == 0 ? 100 : 0)});
+  large.layers = {base};
+  StoreFiles(store.path()).saveLoops({large});
+  const Json actions(10'000, perform("duplicateLoop", Json::array({large.id.text()})));
+  EXPECT_NE(refusal(actions, store.path().string()).find("the session wrote more than 1024 MiB to its store"),
+            std::string::npos);
 }
 
 TEST(ModelSession, TheKeyboardAudioChoiceIsMadeByItsRawTextAndASourceByName) {

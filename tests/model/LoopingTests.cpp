@@ -3,7 +3,9 @@
 
 #include "Story.h"
 
+#include "platform/TemporaryDirectory.h"
 #include "store/ExportFileName.h"
+#include "store/StoreFiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -180,6 +182,27 @@ TEST(Looping, ASavedLoopIsThereWhenTheAppIsOpenedAgain) {
   story.wait(0.2);
   story.restart();
   EXPECT_TRUE(story.model().savedLoops().empty());
+}
+
+// The loops file written behind the app's back: the copy it cannot save over that is not listed as saved.
+TEST(Looping, ACopyTheStoreRefusesIsNotListed) {
+  TemporaryDirectory folder;
+  Story story(Story::onFolder(folder.path()));
+  story.model().openLooper();
+  story.recordCThenAm();
+  story.model().saveCurrentLoop("Groove");
+  story.wait(0.2);
+  SavedLoop theirs = story.model().savedLoops().at(0);
+  theirs.name = "Edited elsewhere";
+  StoreFiles(folder.path()).saveLoops({theirs});
+
+  story.model().duplicateLoop(story.model().savedLoops().at(0));
+  story.wait(0.5);
+  ASSERT_EQ(story.model().savedLoops().size(), 1U);
+  EXPECT_EQ(story.model().savedLoops()[0].name, "Groove");
+  ASSERT_TRUE(story.model().errorMessage());
+  EXPECT_NE(story.model().errorMessage()->find("changed loops.json"), std::string::npos) << *story.model().errorMessage();
+  EXPECT_EQ(StoreFiles(folder.path()).loadLoops().value.at(0).name, "Edited elsewhere") << "their file is kept";
 }
 
 TEST(Looping, AnExportedLoopIsAStandardMIDIFileReadyToShare) {
