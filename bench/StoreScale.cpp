@@ -1,10 +1,12 @@
 // The store of a musician who loops every day for years: `make` writes a loops file of LOOPS loops with EVENTS
 // events each (two layers, chord segments, a key) through the store and checks that it reads back equal, `load`
-// reads it as the app does at start-up. Each prints its wall time and the process's peak memory, so run each in a
-// process of its own.
+// reads it as the app does at start-up, `damage` copies a store's loops file into another folder with one byte
+// changed at a fraction of its length (by default in its first loop, the worst case: everything after it is read
+// past the damage). Each prints its wall time and the process's peak memory, so run each in a process of its own.
 //
 // Usage: store_scale make FOLDER [LOOPS [EVENTS]]   (default 5000 loops of 400 events)
 //        store_scale load FOLDER
+//        store_scale damage FOLDER DAMAGED_FOLDER [FRACTION]   (default 0.0001)
 
 #include "looper/SavedLoop.h"
 #include "store/StoreFiles.h"
@@ -16,7 +18,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -96,6 +101,20 @@ int load(const std::filesystem::path& folder) {
   return 0;
 }
 
+int damage(const std::filesystem::path& folder, const std::filesystem::path& damaged, double fraction) {
+  std::ifstream in(folder / StoreFiles::loopsFile, std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  std::string text = std::move(read).str();
+  if (text.empty()) throw std::runtime_error("no loops file in " + folder.string());
+  const auto at = static_cast<std::size_t>(static_cast<double>(text.size() - 1) * fraction);
+  text[at] = '#';
+  std::filesystem::create_directories(damaged);
+  std::ofstream(damaged / StoreFiles::loopsFile, std::ios::binary) << text;
+  std::printf("byte %zu of %zu changed\n", at, text.size());
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +122,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
     if (mode == "make") return make(argv[2], argc > 3 ? std::stoi(argv[3]) : 5000, argc > 4 ? std::stoi(argv[4]) : 400);
     if (mode == "load" && argc == 3) return load(argv[2]);
-    std::fprintf(stderr, "usage: store_scale make FOLDER [LOOPS [EVENTS]] | store_scale load FOLDER\n");
+    if (mode == "damage" && argc >= 4) return damage(argv[2], argv[3], argc > 4 ? std::stod(argv[4]) : 0.0001);
+    std::fprintf(stderr, "usage: store_scale make FOLDER [LOOPS [EVENTS]] | store_scale load FOLDER | store_scale "
+                         "damage FOLDER DAMAGED_FOLDER [FRACTION]\n");
     return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "store_scale: %s\n", error.what());

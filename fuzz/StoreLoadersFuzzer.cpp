@@ -1,7 +1,7 @@
 // Any bytes as the store's three files: loading never throws or crashes, a loaded loop keeps only stems whose
 // files are inside the store and only events an instrument can take, within the loop, and loaded records
-// write back to equal records. The streaming loops reader reads only what the record-by-record reader reads whole,
-// to the same loops.
+// write back to equal records. The streaming loops reader reads a text that is JSON as the record-by-record reader
+// reads its document, and says that any other is damaged.
 
 #include "looper/LoopJson.h"
 #include "looper/StemPath.h"
@@ -66,13 +66,19 @@ void checkLoop(const SavedLoop& loop) {
 void checkStreamingAgrees(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::istringstream in(text);
-  const std::optional<std::vector<SavedLoop>> streamed = LoopsFileReader::read(in);
-  if (!streamed) return;
+  const StoreLoad<std::vector<SavedLoop>> streamed = LoopsFileReader::read(in);
+  nlohmann::json document;
   try {
-    const StoreDecoding::Salvaged<std::vector<SavedLoop>> whole = StoreDecoding::loops(JsonCoding::parse(text));
-    if (whole.skipped != 0 || whole.value != *streamed) std::abort();
-  } catch (...) {
-    std::abort();
+    document = JsonCoding::parse(text);
+  } catch (const DecodingError&) {
+    if (!streamed.damage) std::abort();
+    return;
+  }
+  try {
+    const StoreDecoding::Salvaged<std::vector<SavedLoop>> whole = StoreDecoding::loops(document);
+    if (whole.value != streamed.value || (whole.skipped > 0) != streamed.damage.has_value()) std::abort();
+  } catch (const DecodingError&) {
+    if (!streamed.damage || !streamed.value.empty()) std::abort();
   }
 }
 

@@ -291,6 +291,7 @@ private:
   void setKeyState(KeyState key);
   void setSettings(AppSettings settings);
   void setErrorMessage(std::string message);
+  void tellAboutUnclaimedAudio(const StoreResult<std::vector<std::filesystem::path>>& moved);
   void setExportURL(std::optional<std::filesystem::path> url);
 
   // A new value of an observable field, announced when it differs.

@@ -89,12 +89,26 @@ void AppModel::finishStartWhenLoaded(StoredState& state) {
   audio_->loopAudio().setLatencyFineAdjustmentMilliseconds(
       settings_.effectiveAudioLatencyFineAdjustmentMilliseconds());
   store_->cleanupOrphanedAudio(savedLoops_, environment_.main,
-                               whileAlive([done = std::move(state.done)](AppModel& model, StoreOutcome) mutable {
+                               whileAlive([done = std::move(state.done)](
+                                              AppModel& model,
+                                              StoreResult<std::vector<std::filesystem::path>> moved) mutable {
+                                 model.tellAboutUnclaimedAudio(moved);
                                  model.connectServices();
                                  model.startupFinished_ = true;
                                  model.changed_.emit();
                                  if (done) done();
                                }));
+}
+
+// Audio that no saved loop names is moved aside, never deleted: the user is told where it went.
+void AppModel::tellAboutUnclaimedAudio(const StoreResult<std::vector<std::filesystem::path>>& moved) {
+  const auto* entries = std::get_if<std::vector<std::filesystem::path>>(&moved);
+  if (entries == nullptr || entries->empty()) return;
+  const std::string count = std::to_string(entries->size());
+  setErrorMessage(
+      count +
+      (entries->size() == 1 ? " recording that no saved loop names was" : " recordings that no saved loop names were") +
+      " moved to Loops/Unclaimed in your Zemtrio folder.");
 }
 
 void AppModel::connectServices() {

@@ -45,8 +45,25 @@ std::filesystem::path asideName(const std::filesystem::path& file, const std::st
   return file.parent_path() / name;
 }
 
-// Moves without ever replacing: RENAME_NOREPLACE, or a hard link and an unlink where the file system has no
-// such rename. Fails with EEXIST when `to` exists.
+} // namespace
+
+std::filesystem::path keep(const std::filesystem::path& file) {
+  const std::string date = modificationDate(file);
+  for (int attempt = 1; attempt <= mostAttempts; ++attempt) {
+    const std::filesystem::path aside = asideName(file, date, attempt);
+    if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK) fail("cannot keep aside", file, errno);
+    std::error_code error;
+    if (std::filesystem::copy_file(file, aside, std::filesystem::copy_options::none, error)) {
+      std::filesystem::last_write_time(aside, std::filesystem::last_write_time(file), error);
+      return aside;
+    }
+    if (error != std::errc::file_exists) fail("cannot keep aside", file, error.value());
+  }
+  fail("cannot keep aside", file, EEXIST);
+}
+
 bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL) return false;
@@ -58,18 +75,6 @@ bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
     return false;
   }
   return true;
-}
-
-} // namespace
-
-std::filesystem::path keep(const std::filesystem::path& file) {
-  const std::string date = modificationDate(file);
-  for (int attempt = 1; attempt <= mostAttempts; ++attempt) {
-    const std::filesystem::path aside = asideName(file, date, attempt);
-    if (moveWithoutReplacing(file, aside)) return aside;
-    if (errno != EEXIST) fail("cannot keep aside", file, errno);
-  }
-  fail("cannot keep aside", file, EEXIST);
 }
 
 bool isAsideOf(const std::string& name, const std::string& original) {

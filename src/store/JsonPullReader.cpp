@@ -2,14 +2,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace zemtrio {
 
 namespace {
 
 constexpr std::size_t chunkBytes = std::size_t{1} << 16;
-// Longer numbers are left to nlohmann's parser: no stored number comes near.
-constexpr std::size_t longestNumber = 256;
+// No stored number comes near; a longer one is taken for damage.
+constexpr std::size_t longestNumber = std::size_t{1} << 20;
 
 bool isDigit(int byte) { return byte >= '0' && byte <= '9'; }
 
@@ -106,9 +108,10 @@ nlohmann::json JsonPullReader::Number::asJson() const {
 
 JsonPullReader::JsonPullReader(std::istream& in, int deepestNesting)
     : in_(in), deepestNesting_(static_cast<std::size_t>(deepestNesting)),
-      buffer_(std::make_unique_for_overwrite<char[]>(chunkBytes)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(chunkBytes)), position_(buffer_.get()), end_(buffer_.get()) {}
 
 bool JsonPullReader::refill() {
+  bufferOffset_ += static_cast<std::uint64_t>(end_ - buffer_.get());
   in_.read(buffer_.get(), static_cast<std::streamsize>(chunkBytes));
   if (in_.bad()) throw Unsupported{};
   position_ = buffer_.get();
@@ -334,9 +337,11 @@ JsonPullReader::Number JsonPullReader::readNumber() {
     number.form = Number::Form::positiveWhole;
   } else if (*whole && text.front() == '-' && parsesWhole(text, number.negativeWhole)) {
     number.form = Number::Form::negativeWhole;
-  } else if (!parsesWhole(text, number.other) || !std::isfinite(number.other)) {
-    // Beyond a double either way (nlohmann refuses overflow and keeps underflow); left to it.
-    throw Unsupported{};
+  } else if (!parsesWhole(text, number.other)) {
+    // Beyond a double: as nlohmann's parser, which reads with strtod, refusing overflow and keeping underflow.
+    numberText_.assign(text);
+    number.other = std::strtod(numberText_.c_str(), nullptr);
+    if (!std::isfinite(number.other)) throw Unsupported{};
   }
   return number;
 }
@@ -381,6 +386,75 @@ nlohmann::json JsonPullReader::readValue() {
     return nullptr;
   }
   throw Unsupported{};
+}
+
+void JsonPullReader::skipByteOrderMark() {
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  if (peekByte() != static_cast<unsigned char>(mark[0])) return;
+  const std::uint64_t start = offset();
+  for (char expected : mark)
+    if (next() != static_cast<unsigned char>(expected)) return seek(start, depth());
+}
+
+void JsonPullReader::skipValue() {
+  switch (peek()) {
+  case Kind::object:
+    beginObject();
+    while (nextKey()) skipValue();
+    return;
+  case Kind::array:
+    beginArray();
+    while (nextElement()) skipValue();
+    return;
+  case Kind::string:
+    readString();
+    return;
+  case Kind::number:
+    readNumber();
+    return;
+  case Kind::boolean:
+    readLiteral(next() == 't' ? "rue" : "alse");
+    return;
+  case Kind::null:
+    next();
+    readLiteral("ull");
+    return;
+  }
+}
+
+void JsonPullReader::seek(std::uint64_t offset, std::size_t depth) {
+  if (depth < open_.size()) open_.resize(depth);
+  const auto chunk = static_cast<std::uint64_t>(end_ - buffer_.get());
+  if (offset >= bufferOffset_ && offset <= bufferOffset_ + chunk) {
+    position_ = buffer_.get() + (offset - bufferOffset_);
+    return;
+  }
+  in_.clear();
+  in_.seekg(static_cast<std::streamoff>(offset));
+  if (!in_) throw Unsupported{};
+  bufferOffset_ = offset;
+  position_ = end_ = buffer_.get();
+}
+
+bool JsonPullReader::skipTo(char byte) {
+  for (;;) {
+    if (position_ == end_ && !refill()) return false;
+    const void* found = std::memchr(position_, byte, static_cast<std::size_t>(end_ - position_));
+    if (found) {
+      position_ = static_cast<const char*>(found);
+      return true;
+    }
+    position_ = end_;
+  }
+}
+
+bool JsonPullReader::atElementEnd() {
+  int byte = peekByte();
+  while (byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t') {
+    ++position_;
+    byte = peekByte();
+  }
+  return byte == ',' || byte == ']' || byte == -1;
 }
 
 void JsonPullReader::finish() {

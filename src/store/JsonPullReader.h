@@ -13,10 +13,9 @@
 namespace zemtrio {
 
 // Reads JSON one value at a time from a stream, so that a large file is read without holding its text or a
-// document of all of it. It accepts only text that nlohmann's parser (JsonCoding::parse) reads to the same values,
-// and throws Unsupported at anything else: bad syntax, invalid UTF-8, a lone surrogate, a number beyond a double
-// or longer than it reads, nesting deeper than the given limit, a read error. Callers then read the text with
-// JsonCoding, which names the fault.
+// document of all of it. It reads text as nlohmann's parser (JsonCoding::parse) reads it, to the same values, and
+// throws Unsupported where that parser would refuse it (bad syntax, invalid UTF-8, a lone surrogate, a number
+// beyond a double, nesting deeper than the given limit), at a number longer than a mebibyte, and at a read error.
 class JsonPullReader {
 public:
   struct Unsupported {};
@@ -53,6 +52,25 @@ public:
   // After the outermost value: only whitespace may follow.
   void finish();
 
+  // Skips a UTF-8 byte order mark at the start, which nlohmann's parser skips too.
+  void skipByteOrderMark();
+  // The next value, read for its syntax only: nothing is kept.
+  void skipValue();
+  // For salvage, which reads a damaged file again from a record's start. The stream offset of the next byte, and
+  // how many objects and lists are open there.
+  std::uint64_t offset() const { return bufferOffset_ + static_cast<std::uint64_t>(position_ - buffer_.get()); }
+  std::size_t depth() const { return open_.size(); }
+  // Reads on from `offset` (seeking the stream if it is not in the chunk), with the innermost objects and lists
+  // closed down to `depth`.
+  void seek(std::uint64_t offset, std::size_t depth);
+  // Moves to the next `byte` at or after the next one read, ignoring all structure; false at the end.
+  bool skipTo(char byte);
+  // Whether what follows, past whitespace, may follow an element of a list: a comma, the list's end, or the end
+  // of the text (a cut one).
+  bool atElementEnd();
+  // Whether the text has ended (after a throw: whether the text ended early).
+  bool atEnd() { return peekByte() == -1; }
+
 private:
   enum class Container : std::uint8_t { objectFirst, object, arrayFirst, array };
 
@@ -80,6 +98,8 @@ private:
   std::unique_ptr<char[]> buffer_;
   const char* position_ = nullptr;
   const char* end_ = nullptr;
+  // The stream offset of the chunk's first byte.
+  std::uint64_t bufferOffset_ = 0;
   std::vector<Container> open_;
   std::string text_;
   std::string numberText_;

@@ -158,8 +158,8 @@ void LocalStore::saveProgressions(std::vector<SavedProgression> progressions, Ex
 
 void LocalStore::saveLoops(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreResult<KeptAside>> done) {
   save(
-      StoreFiles::loopsFile, caller, [loops = std::move(loops)](const StoreFiles& files) { return files.saveLoops(loops); },
-      std::move(done));
+      StoreFiles::loopsFile, caller,
+      [loops = std::move(loops)](const StoreFiles& files) { return files.saveLoops(loops); }, std::move(done));
 }
 
 void LocalStore::duplicateLoop(SavedLoop loop, Executor& caller, Completion<StoreResult<SavedLoop>> done) {
@@ -188,11 +188,13 @@ void LocalStore::pruneAudio(SavedLoop loop, std::unordered_set<Uuid> layersBeing
       std::move(done));
 }
 
-void LocalStore::cleanupOrphanedAudio(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreOutcome> done) {
-  write<StoreOutcome>(
+void LocalStore::cleanupOrphanedAudio(std::vector<SavedLoop> loops, Executor& caller,
+                                      Completion<StoreResult<std::vector<std::filesystem::path>>> done) {
+  using Result = StoreResult<std::vector<std::filesystem::path>>;
+  write<Result>(
       caller, {StoreFiles::loopsFile},
       [loops = std::move(loops)](const Session& session) {
-        return attemptOutcome([&] { session.files.cleanupOrphanedAudio(loops); });
+        return attempt<Result>([&] { return session.files.cleanupOrphanedAudio(loops); });
       },
       std::move(done));
 }

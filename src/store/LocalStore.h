@@ -63,8 +63,9 @@ public:
   // After the loop is saved; its stems still being written are kept (StoreFiles::pruneAudio).
   void pruneAudio(SavedLoop loop, std::unordered_set<Uuid> layersBeingFinalised, Executor& caller,
                   Completion<StoreOutcome> done);
-  // Once at start-up, with the loops loaded then.
-  void cleanupOrphanedAudio(std::vector<SavedLoop> loops, Executor& caller, Completion<StoreOutcome> done);
+  // Once at start-up, with the loops loaded then: where the audio no loop names was moved to.
+  void cleanupOrphanedAudio(std::vector<SavedLoop> loops, Executor& caller,
+                            Completion<StoreResult<std::vector<std::filesystem::path>>> done);
   void exportURL(SavedLoop loop, Executor& caller, Completion<StoreResult<std::filesystem::path>> done);
 
 private:

@@ -4,6 +4,10 @@
 #include "progression/JsonCoding.h"
 #include "store/JsonPullReader.h"
 #include "store/StoreDecoding.h"
+#include "store/StoreListReader.h"
+
+#include <cstdint>
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -105,36 +109,34 @@ SavedLoop readLoop(JsonPullReader& reader) {
   return std::move(*loop);
 }
 
-} // namespace
-
-std::optional<std::vector<SavedLoop>> read(std::istream& in) {
+// A loop as the fast reader reads it, else as StoreDecoding reads its document.
+std::optional<SavedLoop> readAnyLoop(JsonPullReader& reader, std::uint64_t start, std::size_t depth,
+                                     std::size_t& skipped) {
   try {
-    JsonPullReader reader(in, JsonCoding::deepestNesting);
-    std::optional<Json> version;
-    std::optional<std::vector<SavedLoop>> loops;
-    reader.beginObject();
-    while (std::optional<std::string_view> key = reader.nextKey()) {
-      if (*key == "values") {
-        if (loops) throw Unsupported{};
-        loops.emplace();
-        reader.beginArray();
-        while (reader.nextElement()) loops->push_back(readLoop(reader));
-      } else if (*key == "schemaVersion") {
-        if (version) throw Unsupported{};
-        version = reader.readValue();
-      } else {
-        reader.readValue();
-      }
-    }
-    reader.finish();
-    if (!version || !loops) return std::nullopt;
-    JsonCoding::readInt<int>(*version, "schemaVersion");
-    return loops;
+    return readLoop(reader);
   } catch (const Unsupported&) {
   } catch (const DecodingError&) {
-  } catch (const nlohmann::json::exception&) {
+  } catch (const Json::exception&) {
+  }
+  reader.seek(start, depth);
+  return StoreListReader<SavedLoop>::readAsDocument(reader, StoreDecoding::loop, skipped);
+}
+
+std::optional<std::string> envelopeFault(const Json& envelope) {
+  try {
+    StoreDecoding::loops(envelope);
+  } catch (const DecodingError& error) {
+    return error.what();
+  } catch (const Json::exception&) {
+    return "the file does not hold what the store wrote";
   }
   return std::nullopt;
+}
+
+} // namespace
+
+StoreLoad<std::vector<SavedLoop>> read(std::istream& in) {
+  return StoreListReader<SavedLoop>(in, {readAnyLoop, {"layers", "chordSegments"}, envelopeFault}).read();
 }
 
 } // namespace LoopsFileReader

@@ -1,20 +1,24 @@
 #pragma once
 
 #include "looper/SavedLoop.h"
+#include "store/StoreLoad.h"
 
 #include <istream>
-#include <optional>
 #include <vector>
 
 namespace zemtrio {
 
 // Reads a loops file streaming, loop by loop, with every event read straight into its record: a store of
-// thousands of loops loads without a document of the whole file. It reads only files that load whole, to the
-// loops StoreDecoding::loops gives for them; it gives nothing for any other (a fault anywhere, a record out of
-// range, a repeated key, a read error), which the store then reads record by record to keep what it can.
+// thousands of loops loads without a document of the whole file. A loop that the fast reader does not take (a
+// value out of range, a repeated key) is read again alone as StoreDecoding::loop reads it, so that a file that is
+// JSON loads exactly as StoreDecoding::loops loads its document. Where the text itself is damaged (a flipped byte,
+// a cut), the damaged loop is skipped and reading starts again at the next object that reads as a loop
+// (StoreListReader), so that damage costs only the loops it falls in. `in` must be seekable; only what one loop holds is in memory at once.
 namespace LoopsFileReader {
 
-std::optional<std::vector<SavedLoop>> read(std::istream& in);
+// The loops read, and what was wrong with the file when something in it could not be read. Throws nothing for
+// the file's own faults; a read error leaves `in` bad.
+StoreLoad<std::vector<SavedLoop>> read(std::istream& in);
 
 } // namespace LoopsFileReader
 

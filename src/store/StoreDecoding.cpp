@@ -98,14 +98,6 @@ std::optional<ProgressionStep> readStep(const Json& value, std::size_t& skipped)
   return step;
 }
 
-std::optional<SavedProgression> readProgression(const Json& value, std::size_t& skipped) {
-  const Json& steps = requireList(value, "steps");
-  SavedProgression progression = savedProgressionFromJson(withoutLists(value, {"steps"}, {"steps"}));
-  progression.steps =
-      salvageList<ProgressionStep>(steps, skipped, [&](const Json& step) { return readStep(step, skipped); });
-  return progression;
-}
-
 // The list of an envelope {"schemaVersion": n, "values": [...]}; the version is read but not acted on.
 const Json& envelopeValues(const Json& envelope, const char* what) {
   requireObject(envelope, what);
@@ -150,11 +142,21 @@ Salvaged<std::vector<SavedLoop>> loops(const nlohmann::json& envelope) {
   return result;
 }
 
+std::string unreadRecords(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records") + " could not be read";
+}
+
+std::optional<SavedProgression> progression(const nlohmann::json& value, std::size_t& skipped) {
+  const Json& steps = requireList(value, "steps");
+  SavedProgression read = savedProgressionFromJson(withoutLists(value, {"steps"}, {"steps"}));
+  read.steps = salvageList<ProgressionStep>(steps, skipped, [&](const Json& step) { return readStep(step, skipped); });
+  return read;
+}
+
 Salvaged<std::vector<SavedProgression>> progressions(const nlohmann::json& envelope) {
   Salvaged<std::vector<SavedProgression>> result;
-  result.value = salvageList<SavedProgression>(
-      envelopeValues(envelope, "progressions file"), result.skipped,
-      [&](const Json& progression) { return readProgression(progression, result.skipped); });
+  result.value = salvageList<SavedProgression>(envelopeValues(envelope, "progressions file"), result.skipped,
+                                               [&](const Json& record) { return progression(record, result.skipped); });
   return result;
 }
 

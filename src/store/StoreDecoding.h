@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zemtrio {
@@ -29,6 +30,11 @@ std::optional<SavedLoop> loop(const nlohmann::json& record, std::size_t& skipped
 // Whether an event may be sent to an instrument: a channel message within its loop.
 bool isPlayable(const TimedMIDIEvent& event, double loopDuration);
 
+// How a load names the records it skipped: "3 records could not be read".
+std::string unreadRecords(std::size_t count);
+
+// One progression record of that list, its steps read record by record.
+std::optional<SavedProgression> progression(const nlohmann::json& record, std::size_t& skipped);
 // The progressions of a progressions file; a step's voicing with a note outside 0-127 is dropped (the step
 // then voices its name).
 Salvaged<std::vector<SavedProgression>> progressions(const nlohmann::json& envelope);

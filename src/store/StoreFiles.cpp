@@ -12,14 +12,14 @@
 #include "store/StoreDecoding.h"
 #include "store/StoreEncoding.h"
 #include "store/StoreError.h"
+#include "store/StoreFileInput.h"
 #include "store/StoreLocation.h"
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -44,41 +44,78 @@ std::vector<fs::path> listFolder(const fs::path& folder) {
   return entries;
 }
 
-// Larger files are refused rather than read: parsing holds several times the file in memory.
+// Larger lists are refused rather than read: the records read from one would hold several times the file.
 constexpr std::uintmax_t largestFileBytes = std::uintmax_t{1} << 30;
+// A file read as one document (the settings) is a few hundred bytes: a larger one is not ours, and its document
+// would hold several times it.
+constexpr std::size_t largestDocumentBytes = std::size_t{1} << 20;
 
 [[noreturn]] void failToRead(const fs::path& path, int error) {
   throw fs::filesystem_error("cannot read", path, std::error_code(error, std::generic_category()));
 }
 
-// The whole content of a file that exists; throws filesystem_error when it cannot be read.
-std::string readText(const fs::path& path) {
-  if (fs::is_directory(path)) failToRead(path, EISDIR);
-  if (fs::file_size(path) > largestFileBytes) throw DecodingError("is larger than 1 GiB");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) failToRead(path, errno);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) failToRead(path, EIO);
-  return std::move(text).str();
+// The content of a file read as one document, or nothing when there is none; throws when it cannot be read
+// (StoreFileInput). Counted as read, since the file may grow after its size is seen.
+std::optional<std::string> readDocumentText(const fs::path& path) {
+  const std::unique_ptr<StoreFileInput> input = StoreFileInput::open(path);
+  if (!input) return std::nullopt;
+  std::string text(largestDocumentBytes + 1, '\0');
+  input->stream().read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (input->stream().bad()) failToRead(path, EIO);
+  text.resize(static_cast<std::size_t>(input->stream().gcount()));
+  if (text.size() > largestDocumentBytes) throw DecodingError("is larger than 1 MiB");
+  return text;
 }
 
-std::string countedRecords(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " record" : " records") + " could not be read";
+// Adds the loop identifiers that the file names as quoted stored identifiers, wherever they stand, reading it a
+// piece at a time: a file kept aside may be as large as the store ever grew.
+void addQuotedIdentifiers(const fs::path& path, std::set<std::string>& named) {
+  const std::unique_ptr<StoreFileInput> input = StoreFileInput::open(path);
+  if (!input) return;
+  constexpr std::size_t quotedLength = 38;
+  std::string window;
+  std::vector<char> piece(std::size_t{1} << 16);
+  for (;;) {
+    input->stream().read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (input->stream().bad()) failToRead(path, EIO);
+    const auto count = static_cast<std::size_t>(input->stream().gcount());
+    window.append(piece.data(), count);
+    for (std::size_t at = window.find('"'); at != std::string::npos && at + quotedLength <= window.size();
+         at = window.find('"', at + 1))
+      if (window[at + quotedLength - 1] == '"')
+        if (const std::optional<Uuid> id = Uuid::parse(std::string_view(window).substr(at + 1, quotedLength - 2)))
+          named.insert(id->text());
+    if (count == 0) return;
+    // The starts not yet looked at: an identifier may stand across two pieces.
+    if (window.size() >= quotedLength) window.erase(0, window.size() - (quotedLength - 1));
+  }
 }
 
-// Whether `text` holds `"<id>"` at `position`, an identifier in its stored form.
-std::optional<std::string> quotedIdentifierAt(const std::string& text, std::size_t position) {
-  constexpr std::size_t length = 36;
-  if (text[position] != '"' || position + length + 1 >= text.size() || text[position + length + 1] != '"')
-    return std::nullopt;
-  const std::string candidate = text.substr(position + 1, length);
-  if (!Uuid::parse(candidate)) return std::nullopt;
-  return candidate;
+// Moves `entry` to `target` without replacing anything; a folder whose target exists already has its entries
+// moved into it one by one. What cannot be moved stays where it is. Adds where each moved entry now is.
+void moveUnclaimed(const fs::path& entry, const fs::path& target, std::vector<fs::path>& moved) {
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  if (error) return;
+  if (AsideFile::moveWithoutReplacing(entry, target)) {
+    moved.push_back(target);
+    return;
+  }
+  if (errno != EEXIST || !isRealFolder(entry) || !isRealFolder(target)) return;
+  for (const fs::path& inside : listFolder(entry)) moveUnclaimed(inside, target / inside.filename(), moved);
+  fs::remove(entry, error);
 }
 
 // The name of a stem's file inside its loop's audio folder.
 std::string stemFileName(const std::string& relativeFilename) { return fs::path(relativeFilename).filename().string(); }
+
+// The files of the loop's audio folder that its stems name.
+std::set<std::string> namedStemFiles(const SavedLoop& loop) {
+  std::set<std::string> named;
+  for (const AudioStemReference& stem : loop.audioStems.value_or(std::vector<AudioStemReference>{}))
+    named.insert(stemFileName(stem.relativeFilename));
+  return named;
+}
 
 // Removes the entries of the loop's folder under `audio` that none of its stems names and `alsoKept` does not keep;
 // never inside a linked folder.
@@ -86,9 +123,7 @@ void removeUnnamedAudio(const fs::path& audio, const SavedLoop& loop,
                         const std::function<bool(const std::string& name)>& alsoKept) {
   const fs::path folder = audio / loop.id.text();
   if (!isRealFolder(audio) || !isRealFolder(folder)) return;
-  std::set<std::string> named;
-  for (const AudioStemReference& stem : loop.audioStems.value_or(std::vector<AudioStemReference>{}))
-    named.insert(stemFileName(stem.relativeFilename));
+  const std::set<std::string> named = namedStemFiles(loop);
   for (const fs::path& entry : listFolder(folder)) {
     const std::string name = entry.filename().string();
     std::error_code ignored;
@@ -121,7 +156,7 @@ KeptAside StoreFiles::saveSettings(const AppSettings& settings) const {
 }
 
 StoreLoad<std::vector<SavedProgression>> StoreFiles::loadProgressions() const {
-  return load<std::vector<SavedProgression>>(progressionsFile, StoreDecoding::progressions);
+  return readList(progressionsFile, SavedProgressionsFile::read);
 }
 
 KeptAside StoreFiles::saveProgressions(const std::vector<SavedProgression>& progressions) const {
@@ -173,24 +208,39 @@ void StoreFiles::pruneAudio(const SavedLoop& loop, const std::unordered_set<Uuid
                      [&](const std::string& name) { return name.starts_with('.') || finalised.contains(name); });
 }
 
-void StoreFiles::cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const {
+std::vector<fs::path> StoreFiles::cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const {
   const fs::path root = directory();
   removeWriteLeftovers();
   // Audio is only known to be orphaned when every stored loop could be read.
-  if (loadLoopsAsStored().damage) return;
+  if (loadLoopsAsStored().damage) return {};
   const fs::path audio = root / loopsFolder;
-  if (!isRealFolder(audio)) return;
+  if (!isRealFolder(audio)) return {};
   // Which files a loop named aside refers to is unknown: its record could not be read.
   const std::set<std::string> namedAside = loopIDsNamedAside(root);
   std::set<std::string> loadedIDs;
   for (const SavedLoop& loop : loops) loadedIDs.insert(loop.id.text());
+  const fs::path unclaimed = audio / unclaimedFolder;
+  std::vector<fs::path> moved;
   for (const fs::path& entry : listFolder(audio)) {
     const std::string name = entry.filename().string();
-    std::error_code ignored;
-    if (!namedAside.contains(name) && !loadedIDs.contains(name)) fs::remove_all(entry, ignored);
+    if (name != unclaimedFolder && !namedAside.contains(name) && !loadedIDs.contains(name))
+      moveUnclaimed(entry, unclaimed / name, moved);
   }
-  for (const SavedLoop& loop : loops)
-    if (!namedAside.contains(loop.id.text())) removeUnnamedAudio(audio, loop, [](const std::string&) { return false; });
+  for (const SavedLoop& loop : loops) {
+    const fs::path folder = audio / loop.id.text();
+    if (namedAside.contains(loop.id.text()) || !isRealFolder(folder)) continue;
+    const std::set<std::string> named = namedStemFiles(loop);
+    for (const fs::path& entry : listFolder(folder)) {
+      const std::string name = entry.filename().string();
+      std::error_code ignored;
+      if (named.contains(name)) continue;
+      if (name.starts_with('.'))
+        fs::remove_all(entry, ignored);
+      else
+        moveUnclaimed(entry, unclaimed / loop.id.text() / name, moved);
+    }
+  }
+  return moved;
 }
 
 fs::path StoreFiles::exportURL(const SavedLoop& loop) const {
@@ -209,15 +259,12 @@ fs::path StoreFiles::audioURL(const std::string& relativeFilename) const {
   return *path;
 }
 
-// Nothing for a missing file; DecodingError for content that is not JSON; filesystem_error when it cannot be read.
+// Nothing for a missing file; DecodingError for content that is not JSON; throws when it cannot be read.
 std::optional<nlohmann::json> StoreFiles::readJson(const char* name) const {
   if (!root_) return std::nullopt;
-  const fs::path path = *root_ / name;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return std::nullopt;
-  if (error) failToRead(path, error.value());
-  return JsonCoding::parse(readText(path));
+  const std::optional<std::string> text = readDocumentText(*root_ / name);
+  if (!text) return std::nullopt;
+  return JsonCoding::parse(*text);
 }
 
 // Loading gives up only on the file's own faults; anything else (no memory, no access) is thrown.
@@ -234,7 +281,7 @@ template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(con
   try {
     StoreDecoding::Salvaged<Value> salvaged = decode(*json);
     result.value = std::move(salvaged.value);
-    if (salvaged.skipped > 0) result.damage = countedRecords(salvaged.skipped);
+    if (salvaged.skipped > 0) result.damage = StoreDecoding::unreadRecords(salvaged.skipped);
   } catch (const DecodingError& error) {
     result.damage = error.what();
   } catch (const nlohmann::json::exception&) {
@@ -243,21 +290,22 @@ template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(con
   return result;
 }
 
-// A loops file that reads whole is read streaming; any other is read again record by record.
 StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoopsAsStored() const {
-  if (std::optional<std::vector<SavedLoop>> whole = readLoopsStreaming()) return {std::move(*whole), {}, {}};
-  return load<std::vector<SavedLoop>>(loopsFile, StoreDecoding::loops);
+  return readList(loopsFile, LoopsFileReader::read);
 }
 
-// Nothing when the file is missing, too large, or cannot be opened: reading it record by record then says why.
-std::optional<std::vector<SavedLoop>> StoreFiles::readLoopsStreaming() const {
-  if (!root_) return std::nullopt;
-  const fs::path path = *root_ / loopsFile;
-  std::error_code error;
-  if (!fs::is_regular_file(path, error) || fs::file_size(path, error) > largestFileBytes || error) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return LoopsFileReader::read(in);
+// Streaming, whether the file is whole or damaged.
+template <typename Record>
+StoreLoad<std::vector<Record>> StoreFiles::readList(const char* name,
+                                                    StoreLoad<std::vector<Record>> (*read)(std::istream&)) const {
+  if (!root_) return {};
+  const fs::path path = *root_ / name;
+  const std::unique_ptr<StoreFileInput> input = StoreFileInput::open(path);
+  if (!input) return {};
+  if (input->size() > largestFileBytes) return {{}, "the file is larger than 1 GiB", {}};
+  StoreLoad<std::vector<Record>> loaded = read(input->stream());
+  if (input->stream().bad()) failToRead(path, EIO);
+  return loaded;
 }
 
 KeptAside StoreFiles::encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const {
@@ -266,24 +314,28 @@ KeptAside StoreFiles::encode(const nlohmann::json& value, const char* name, bool
 }
 
 // Replaced whole and atomically; a damaged file is first kept aside.
+// The damaged file keeps its own name until the new one replaces it: a write that fails or is refused leaves it
+// as it was, and takes its aside name back.
 KeptAside StoreFiles::replace(const char* name, bool storedFileDamaged, const Produce& produce) const {
   const fs::path root = directory();
   KeptAside keptAside;
   if (storedFileDamaged) keptAside = AsideFile::keep(root / name);
-  AtomicFile::write(root / name, produce);
+  try {
+    AtomicFile::write(root / name, produce);
+  } catch (...) {
+    std::error_code ignored;
+    if (keptAside) fs::remove(*keptAside, ignored);
+    throw;
+  }
   return keptAside;
 }
 
-// The loop identifiers that loops files kept aside name (as quoted stored identifiers, wherever they stand),
-// read as text since such files are damaged. Throws when one cannot be read, so that nothing it names is lost.
+// The loop identifiers that loops files kept aside name, read as text since such files are damaged. Throws when
+// one cannot be read, so that nothing it names is moved.
 std::set<std::string> StoreFiles::loopIDsNamedAside(const fs::path& root) const {
   std::set<std::string> named;
-  for (const fs::path& entry : listFolder(root)) {
-    if (!AsideFile::isAsideOf(entry.filename().string(), loopsFile)) continue;
-    const std::string text = readText(entry);
-    for (std::size_t position = text.find('"'); position != std::string::npos; position = text.find('"', position + 1))
-      if (auto id = quotedIdentifierAt(text, position)) named.insert(*id);
-  }
+  for (const fs::path& entry : listFolder(root))
+    if (AsideFile::isAsideOf(entry.filename().string(), loopsFile)) addQuotedIdentifiers(entry, named);
   return named;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,8 +25,8 @@ namespace zemtrio {
 // The store's files under one root, read and written on the calling thread. LocalStore runs these one at a
 // time on its queue; the command-line tool reads through them directly.
 // Loading never writes. A missing file gives defaults or an empty list; a damaged one gives what could be read
-// of it and says so; a file that cannot be read at all (permissions, I/O) throws, since its content is not
-// known to be empty. Saving keeps a damaged file aside before it replaces it, and refuses to replace a file it
+// of it and says so; a file that cannot be read at all (permissions, I/O, a store folder that is a file) or is
+// not a regular file (a FIFO, a device) throws, since its content is not known to be empty. Saving keeps a damaged file aside before it replaces it, and refuses to replace a file it
 // cannot read. Writers hold the StoreLock. Everything but loading throws PlatformError or a file-system or
 // export error.
 class StoreFiles {
@@ -34,6 +35,8 @@ public:
   static constexpr const char* progressionsFile = "progressions.json";
   static constexpr const char* loopsFile = "loops.json";
   static constexpr const char* loopsFolder = "Loops";
+  // Inside the loops folder: the audio that no saved loop names, kept for the user rather than removed.
+  static constexpr const char* unclaimedFolder = "Unclaimed";
 
   // Without a root: the user's store (StoreLocation). A relative root is taken from the working folder now.
   // Touches no file.
@@ -65,10 +68,12 @@ public:
   // written: a hidden one (a stem is staged under a hidden name) or the stem of a layer in
   // `layersBeingFinalised` (written before the loop names it).
   void pruneAudio(const SavedLoop& loop, const std::unordered_set<Uuid>& layersBeingFinalised) const;
-  // With the loops loaded at start-up: removes the audio folders of other loops, the files in theirs that none
-  // of their stems names, and temporary files that writes interrupted by a crash left in the root. Only when the
-  // loops file reads whole, and never the audio of a loop that a kept-aside loops file names.
-  void cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const;
+  // With the loops loaded at start-up: moves the audio folders of other loops, and the files in theirs that none
+  // of their stems names, into Loops/Unclaimed/ (Loops/Unclaimed/<loop id>/<file>), never replacing anything
+  // there; removes hidden work files from the folders of those loops and temporary files that writes interrupted
+  // by a crash left in the root. Recorded audio is never removed. Only when the loops file reads whole, and never
+  // the audio of a loop that a kept-aside loops file names. Returns where each moved entry now is.
+  std::vector<std::filesystem::path> cleanupOrphanedAudio(const std::vector<SavedLoop>& loops) const;
   // Removes the temporary files that writes interrupted by a crash left in the root: by whoever holds the lock.
   void removeWriteLeftovers() const;
   // Writes the loop as a Standard MIDI File into the temporary directory, named by ExportFileName.
@@ -85,7 +90,9 @@ private:
   using Produce = std::function<void(const std::function<void(std::string_view)>&)>;
 
   StoreLoad<std::vector<SavedLoop>> loadLoopsAsStored() const;
-  std::optional<std::vector<SavedLoop>> readLoopsStreaming() const;
+  template <typename Record>
+  StoreLoad<std::vector<Record>> readList(const char* name,
+                                          StoreLoad<std::vector<Record>> (*read)(std::istream&)) const;
   KeptAside encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const;
   KeptAside replace(const char* name, bool storedFileDamaged, const Produce& produce) const;
   std::set<std::string> loopIDsNamedAside(const std::filesystem::path& root) const;

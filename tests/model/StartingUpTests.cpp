@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace zemtrio {
@@ -121,6 +122,42 @@ TEST(StartingUp, AnEmptyOrMissingFolderGivesTheDefaults) {
     story.wait(0.5);
     EXPECT_TRUE(fs::exists(store / StoreFiles::settingsFile)) << "the first change makes the folder's files";
   }
+}
+
+// The first window saves and goes; the second, which read the store before that save, takes the lock with its
+// next save but writes nothing over what the first saved.
+TEST(StartingUp, ASecondZemtrioSavesNothingOverWhatTheFirstSavedBeforeItLeft) {
+  TemporaryDirectory folder;
+  auto first = std::make_unique<Story>(Story::onFolder(folder.path()));
+  Story second(Story::onFolder(folder.path()));
+  first->model().applyTemplate(Story::libraryTemplate("axis"));
+  first->model().saveCurrentProgression("The first one's");
+  first->wait(0.5);
+  first.reset();
+
+  second.model().applyTemplate(Story::libraryTemplate("axis"));
+  second.model().saveCurrentProgression("The second one's");
+  second.wait(0.5);
+  const std::vector<SavedProgression> kept = StoreFiles(folder.path()).loadProgressions().value;
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].name, "The first one's");
+  ASSERT_TRUE(second.model().errorMessage());
+  EXPECT_NE(second.model().errorMessage()->find("changed progressions.json"), std::string::npos)
+      << *second.model().errorMessage();
+}
+
+// Audio no saved loop names (its loop lost with a damaged file, say) is moved aside at start-up, never deleted.
+TEST(StartingUp, AudioNoSavedLoopNamesIsMovedAsideAndTheUserIsTold) {
+  TemporaryDirectory folder;
+  const std::string loopID = Uuid::random().text();
+  const fs::path stem = folder.path() / StoreFiles::loopsFolder / loopID / (Uuid::random().text() + ".m4a");
+  fs::create_directories(stem.parent_path());
+  std::ofstream(stem) << "audio";
+  Story story(Story::onFolder(folder.path()));
+  story.wait(0.5);
+  EXPECT_EQ(story.model().errorMessage(),
+            "1 recording that no saved loop names was moved to Loops/Unclaimed in your Zemtrio folder.");
+  EXPECT_TRUE(fs::exists(folder.path() / StoreFiles::loopsFolder / "Unclaimed" / loopID / stem.filename()));
 }
 
 TEST(StartingUp, ASecondZemtrioOnTheSameFolderSaysSoAndWritesNothing) {

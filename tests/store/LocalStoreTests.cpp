@@ -68,6 +68,7 @@ private:
 };
 
 using Saved = StoreResult<KeptAside>;
+using Moved = StoreResult<std::vector<fs::path>>;
 
 bool savedWhole(const std::optional<Saved>& result) {
   return result && std::holds_alternative<KeptAside>(*result) && !std::get<KeptAside>(*result);
@@ -127,7 +128,8 @@ TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
   EXPECT_EQ(duplicate.name, "Groove copy");
 
   std::optional<Saved> saved;
-  std::optional<StoreOutcome> pruned, cleaned, deleted;
+  std::optional<StoreOutcome> pruned, deleted;
+  std::optional<Moved> cleaned;
   std::optional<StoreLoad<std::vector<SavedLoop>>> loaded;
   store.saveLoops({duplicate, groove}, caller, keep(saved));
   store.pruneAudio(groove, {}, caller, keep(pruned));
@@ -137,10 +139,11 @@ TEST_F(LocalStoreTest, LoopOperationsDeliverValuesAndErrors) {
   settle();
   EXPECT_TRUE(savedWhole(saved));
   EXPECT_FALSE(*pruned);
-  EXPECT_FALSE(*cleaned);
+  ASSERT_TRUE(cleaned && std::holds_alternative<std::vector<fs::path>>(*cleaned));
+  EXPECT_EQ(std::get<std::vector<fs::path>>(*cleaned).size(), 1U) << "the copy's audio, which no saved loop names";
   EXPECT_FALSE(*deleted);
   ASSERT_EQ(loaded->value.size(), 2u);
-  // The clean-up removed the copy's audio: the copy was not in the valid set.
+  // The clean-up moved the copy's audio aside: the copy was not in the valid set.
   EXPECT_FALSE(loaded->value[0].audioStems);
   EXPECT_EQ(loaded->value[1].audioStems, groove.audioStems);
   EXPECT_FALSE(fs::exists(root() / "Loops" / groove.id.text()));
@@ -186,7 +189,9 @@ TEST_F(LocalStoreTest, SaveFailuresComeBackAsErrors) {
   EXPECT_EQ(std::get<PlatformError>(*outcome).domain(), "POSIX");
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->value, AppSettings{});
-  EXPECT_FALSE(settings->error);
+  // A store folder under a plain file cannot be read: it is not an empty store.
+  ASSERT_TRUE(settings->error);
+  EXPECT_EQ(settings->error->code(), ENOTDIR);
 }
 
 TEST_F(LocalStoreTest, WritingIsRefusedWhileAnotherHoldsTheStoreAndThenTheLockIsKept) {
@@ -195,7 +200,7 @@ TEST_F(LocalStoreTest, WritingIsRefusedWhileAnotherHoldsTheStoreAndThenTheLockIs
   ASSERT_TRUE(other);
   StoreFiles(root()).saveLoops({loop("Theirs")});
   std::optional<Saved> refused;
-  std::optional<StoreOutcome> cleanup;
+  std::optional<Moved> cleanup;
   std::optional<StoreLoad<std::vector<SavedLoop>>> loaded;
   store.saveLoops({loop("Mine")}, caller, keep(refused));
   store.cleanupOrphanedAudio({}, caller, keep(cleanup));
@@ -204,8 +209,8 @@ TEST_F(LocalStoreTest, WritingIsRefusedWhileAnotherHoldsTheStoreAndThenTheLockIs
   ASSERT_TRUE(refused && std::holds_alternative<PlatformError>(*refused));
   EXPECT_EQ(std::get<PlatformError>(*refused).domain(), "ZemtrioStorage");
   EXPECT_EQ(std::get<PlatformError>(*refused).code(), 3);
-  ASSERT_TRUE(cleanup && *cleanup);
-  EXPECT_EQ((*cleanup)->code(), 3);
+  ASSERT_TRUE(cleanup && std::holds_alternative<PlatformError>(*cleanup));
+  EXPECT_EQ(std::get<PlatformError>(*cleanup).code(), 3);
   ASSERT_EQ(loaded->value.size(), 1u);
   EXPECT_EQ(loaded->value[0].name, "Theirs");
 
@@ -321,15 +326,18 @@ TEST_F(LocalStoreTest, AudioIsNotRemovedOnALoopsFileAnotherProgramChangedAfterIt
   }
   SavedLoop stale = groove;
   stale.audioStems.reset();
-  std::optional<StoreOutcome> pruned, cleaned, deleted;
+  std::optional<StoreOutcome> pruned, deleted;
+  std::optional<Moved> cleaned;
   store.pruneAudio(stale, {}, caller, keep(pruned));
   store.cleanupOrphanedAudio({}, caller, keep(cleaned));
   store.deleteAudio(groove.id, caller, keep(deleted));
   settle();
-  for (const std::optional<StoreOutcome>* outcome : {&pruned, &cleaned, &deleted}) {
+  for (const std::optional<StoreOutcome>* outcome : {&pruned, &deleted}) {
     ASSERT_TRUE(*outcome && **outcome);
     EXPECT_EQ((**outcome)->code(), StoreError::changedElsewhereCode);
   }
+  ASSERT_TRUE(cleaned && std::holds_alternative<PlatformError>(*cleaned));
+  EXPECT_EQ(std::get<PlatformError>(*cleaned).code(), StoreError::changedElsewhereCode);
   EXPECT_TRUE(fs::exists(root() / reference.relativeFilename));
 }
 
@@ -337,7 +345,8 @@ TEST_F(LocalStoreTest, AudioIsNotRemovedOnALoopsFileAnotherProgramChangedAfterIt
 // while another program holds it (its write may be under way).
 TEST_F(LocalStoreTest, WhoeverTakesTheLockRemovesWhatInterruptedWritesLeft) {
   MarkingExecutor caller(main, onMain);
-  const std::vector<std::string> leftovers{".loops.json.k3Jd9a.tmp", ".progressions.json.x.tmp", ".settings.json.y.tmp"};
+  const std::vector<std::string> leftovers{".loops.json.k3Jd9a.tmp", ".progressions.json.x.tmp",
+                                           ".settings.json.y.tmp"};
   const std::vector<std::string> others{".other.json.z.tmp", "loops.json.tmp", "notes.tmp"};
   for (const std::string& name : leftovers) writeText(root() / name, "half");
   for (const std::string& name : others) writeText(root() / name, "theirs");

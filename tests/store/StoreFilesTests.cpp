@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -69,6 +73,7 @@ const std::vector<std::pair<const char*, std::string>> unreadableContents = {
     {"older format", "{\"version\": 1, \"items\": []}"},
     {"a number beyond a double", "{\"schemaVersion\": 2, \"values\": [], \"quantizationStrength\": 1e999}"},
     {"nested without end", std::string(100000, '[') + std::string(100000, ']')},
+    {"megabytes of space", std::string(2 << 20, ' ')},
 };
 
 } // namespace
@@ -306,6 +311,97 @@ TEST_F(StoreFilesTest, HalfAWrittenFileLoadsAsNothing) {
   EXPECT_TRUE(store.loadLoops().damage);
 }
 
+// What can be read of a damaged file loads: the damage costs the loop it falls in, not the file.
+TEST_F(StoreFilesTest, ADamagedLoopsFileLoadsEveryLoopTheDamageMisses) {
+  const std::vector<SavedLoop> loops = {loop("First"), loop("Second"), loop("Third"), loop("Fourth")};
+  store.saveLoops(loops);
+  const std::string whole = readText(file("loops.json"));
+  const std::size_t second = whole.find("\"Second\"");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<SavedLoop> left;
+  };
+  std::string flipped = whole;
+  flipped[second] = static_cast<char>(flipped[second] ^ 0x01);
+  std::string zeroed = whole;
+  std::fill_n(zeroed.begin() + static_cast<std::ptrdiff_t>(second) - 50, 100, '\0');
+  const std::vector<Case> cases = {
+      {"one flipped bit", flipped, {loops[0], loops[2], loops[3]}},
+      {"a block of zeros", zeroed, {loops[0], loops[2], loops[3]}},
+      {"cut to 90 %", whole.substr(0, whole.size() * 9 / 10), {loops[0], loops[1], loops[2]}},
+      {"cut within the first loop", whole.substr(0, whole.size() / 8), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeText(file("loops.json"), c.text);
+    const StoreLoad<std::vector<SavedLoop>> loaded = store.loadLoops();
+    EXPECT_EQ(loaded.value, c.left);
+    ASSERT_TRUE(loaded.damage);
+    EXPECT_NE(loaded.damage->find("1 record could not be read"), std::string::npos) << *loaded.damage;
+  }
+}
+
+TEST_F(StoreFilesTest, ADamagedProgressionsFileLoadsEveryProgressionTheDamageMisses) {
+  const std::vector<SavedProgression> progressions = {progression("Verse", {"G", "Em"}), progression("Bridge", {"C"}),
+                                                      progression("Chorus", {"D", "G"})};
+  store.saveProgressions(progressions);
+  std::string text = readText(file("progressions.json"));
+  text[text.find("\"Bridge\"")] = '#';
+  writeText(file("progressions.json"), text);
+  const StoreLoad<std::vector<SavedProgression>> loaded = store.loadProgressions();
+  EXPECT_EQ(loaded.value, (std::vector<SavedProgression>{progressions[0], progressions[2]}));
+  EXPECT_TRUE(loaded.damage);
+  writeText(file("progressions.json"), text.substr(0, text.find("\"Chorus\"")));
+  EXPECT_EQ(store.loadProgressions().value, std::vector<SavedProgression>{progressions[0]});
+}
+
+// A FIFO would block the load and a device never end: only regular files are read, and the others still load.
+TEST_F(StoreFilesTest, OnlyRegularFilesAreReadAndTheOthersStillLoad) {
+  store.saveProgressions({progression("Verse", {"G"})});
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"loops.json", "settings.json"}) {
+      fs::remove(file(name));
+      c.make(file(name));
+    }
+    for (const auto& load : std::vector<std::function<void()>>{
+             [&] { store.loadLoops(); }, [&] { store.loadSettings(); }, [&] { store.saveLoops({}); }}) {
+      const PlatformError error = errorOf(load);
+      EXPECT_EQ(error.domain(), "POSIX");
+      EXPECT_NE(std::string(error.what()).find("Not a regular file: " + root().string()), std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(store.loadProgressions().value.size(), 1u);
+  }
+  // Nor is a file kept aside read when it is not a regular file: nothing it might name is moved.
+  fs::remove(file("loops.json"));
+  fs::remove(file("settings.json"));
+  ASSERT_EQ(::mkfifo(file("loops.unreadable-2026-01-01T000000Z.json").c_str(), 0600), 0);
+  writeText(root() / "Loops" / Uuid::random().text() / "a.m4a", "audio");
+  EXPECT_EQ(errorOf([&] { store.cleanupOrphanedAudio({}); }).domain(), "POSIX");
+  EXPECT_FALSE(fs::exists(root() / "Loops/Unclaimed"));
+}
+
+// A store folder that is a plain file is not an empty store.
+TEST_F(StoreFilesTest, AStoreFolderThatIsAFileCannotBeRead) {
+  writeText(root(), "not a folder");
+  for (const auto& load : std::vector<std::function<void()>>{
+           [&] { store.loadSettings(); }, [&] { store.loadProgressions(); }, [&] { store.loadLoops(); }}) {
+    const PlatformError error = errorOf(load);
+    EXPECT_EQ(error.code(), ENOTDIR);
+    EXPECT_NE(std::string(error.what()).find(root().string()), std::string::npos) << error.what();
+  }
+}
+
 TEST_F(StoreFilesTest, SettingsWithoutCountInLoadAsTheFullDefaults) {
   nlohmann::json json = appSettingsToJson(AppSettings{});
   json["soundEnabled"] = false;
@@ -388,6 +484,22 @@ TEST_F(StoreFilesTest, NumbersThatJsonCannotHoldAreRefusedAndTheOldFileStays) {
   settings.audioLatencyFineAdjustmentMilliseconds = INFINITY;
   EXPECT_EQ(errorOf([&] { store.saveSettings(settings); }).domain(), "ZemtrioEncoding");
   EXPECT_FALSE(fs::exists(file("settings.json")));
+}
+
+// A save that is refused after a damaged file was due to go aside leaves that file where it was, under its own
+// name only: what can be read of it still loads.
+TEST_F(StoreFilesTest, ARefusedSaveLeavesADamagedFileInItsPlace) {
+  store.saveLoops({loop("Groove"), loop("Riff")});
+  std::string damaged = readText(file("loops.json"));
+  damaged.resize(damaged.size() * 3 / 4);
+  writeText(file("loops.json"), damaged);
+  SavedLoop broken = loop("Broken");
+  broken.bpm = std::nan("");
+  EXPECT_EQ(errorOf([&] { store.saveLoops({broken}); }).domain(), "ZemtrioEncoding");
+  EXPECT_EQ(readText(file("loops.json")), damaged);
+  for (const fs::directory_entry& entry : fs::directory_iterator(root()))
+    EXPECT_EQ(entry.path().filename().string().find(".unreadable-"), std::string::npos) << entry.path();
+  EXPECT_EQ(store.loadLoops().value.size(), 1u) << "the loop the cut spared";
 }
 
 TEST_F(StoreFilesTest, LoadingNormalisesEveryLoop) {
@@ -585,8 +697,12 @@ TEST_F(StoreFilesTest, CleanupKeepsValidFoldersWithoutTheirHiddenFiles) {
   writeText(loops / "x", "stray");
   writeText(folder.path() / "outside" / ".hidden", "not ours");
   fs::create_directory_symlink(folder.path() / "outside", loops / "link");
-  store.cleanupOrphanedAudio({a});
-  EXPECT_EQ(names(loops), std::set<std::string>{a.id.text()});
+  const std::vector<fs::path> moved = store.cleanupOrphanedAudio({a});
+  EXPECT_EQ(names(loops), (std::set<std::string>{a.id.text(), "Unclaimed"}));
+  EXPECT_EQ(names(loops / "Unclaimed"), (std::set<std::string>{b.text(), "x", "link"}));
+  EXPECT_EQ(std::set<fs::path>(moved.begin(), moved.end()),
+            (std::set<fs::path>{loops / "Unclaimed" / b.text(), loops / "Unclaimed/x", loops / "Unclaimed/link"}));
+  EXPECT_EQ(readText(loops / "Unclaimed" / b.text() / "layer.m4a"), "orphan");
   EXPECT_EQ(names(loops / a.id.text()), std::set<std::string>{a.layers[0].id.text() + ".m4a"});
   EXPECT_TRUE(fs::exists(folder.path() / "outside" / ".hidden"));
 }
@@ -625,7 +741,41 @@ TEST_F(StoreFilesTest, CleanupSparesTheAudioOfLoopsNamedInAKeptAsideFile) {
   writeText(file("loops.json"), damaged);
   ASSERT_TRUE(store.saveLoops({kept}));
   store.cleanupOrphanedAudio({kept});
-  EXPECT_EQ(names(root() / "Loops"), (std::set<std::string>{lost.id.text(), kept.id.text()}));
+  EXPECT_EQ(names(root() / "Loops"), (std::set<std::string>{lost.id.text(), kept.id.text(), "Unclaimed"}));
+  // The file of the kept loop that it does not name goes there too.
+  EXPECT_EQ(names(root() / "Loops/Unclaimed"), (std::set<std::string>{orphan.id.text(), kept.id.text()}));
+}
+
+// A loops file emptied, cut or replaced is kept aside by the next save; what no file names any more is kept for
+// the user, never removed, and never over what is kept there already.
+TEST_F(StoreFilesTest, CleanupKeepsTheAudioThatNoLoopNamesInTheUnclaimedFolder) {
+  SavedLoop recorded = loop("Recorded");
+  recorded.audioStems = {{recordStem(recorded, recorded.layers[0], "the take")}};
+  const std::string stemName = recorded.layers[0].id.text() + ".m4a";
+  const fs::path unclaimed = root() / "Loops/Unclaimed" / recorded.id.text();
+  for (const char* emptied : {"", "{\"schemaVersion\": 2, \"values\": []}"}) {
+    SCOPED_TRACE(emptied);
+    fs::remove_all(root());
+    recordStem(recorded, recorded.layers[0], "the take");
+    writeText(file("loops.json"), emptied);
+    store.saveLoops({});
+    const std::vector<fs::path> moved = store.cleanupOrphanedAudio({});
+    EXPECT_EQ(moved, std::vector<fs::path>{unclaimed});
+    EXPECT_EQ(readText(unclaimed / stemName), "the take");
+    // The same orphan again: what is kept there already stays, and so does the new one.
+    recordStem(recorded, recorded.layers[0], "a second take");
+    EXPECT_TRUE(store.cleanupOrphanedAudio({}).empty());
+    EXPECT_EQ(readText(unclaimed / stemName), "the take");
+    EXPECT_EQ(readText(root() / recorded.audioStems->front().relativeFilename), "a second take");
+  }
+  // A file of the loop that none of its stems names.
+  fs::remove_all(root());
+  SavedLoop kept = recorded;
+  kept.audioStems.reset();
+  recordStem(recorded, recorded.layers[0], "undone take");
+  store.saveLoops({kept});
+  EXPECT_EQ(store.cleanupOrphanedAudio(store.loadLoops().value), std::vector<fs::path>{unclaimed / stemName});
+  EXPECT_EQ(readText(unclaimed / stemName), "undone take");
 }
 
 // As at start-up: the loops are those just loaded.
@@ -642,7 +792,7 @@ TEST_F(StoreFilesTest, CleanupRemovesUnreferencedStemsOnlyOfLoopsReadWhole) {
     std::set<std::string> left;
   };
   const std::vector<Case> cases = {
-      {"every loop read", [&] { store.saveLoops({groove}); }, {referenced}},
+      {"every loop read (the other take kept in Unclaimed)", [&] { store.saveLoops({groove}); }, {referenced}},
       {"another record unreadable",
        [&] {
          nlohmann::json loops = LoopJson::envelopeToJson({groove});
