@@ -36,6 +36,8 @@ Json trim(const Json& request) {
 }
 
 Json quantize(const Json& request) {
+  // One event in the answer for each in the request.
+  AnswerBudget(AnswerBudget::records, "events").spend(JsonArgs::required(request, "events").size());
   return LoopJson::listToJson(
       Quantizer::quantize(events(request), JsonArgs::number(request, "bpm"), JsonArgs::number(request, "duration"),
                           JsonArgs::number(request, "strength"), JsonArgs::integer(request, "division")));
@@ -95,8 +97,29 @@ Json midiFile(const Json& request) {
   return hex;
 }
 
+// The elements of a record's list member; none where it is missing or not a list (decoding then says why).
+std::size_t listSize(const Json& record, const char* key) {
+  const auto found = record.find(key);
+  return found != record.end() && found->is_array() ? found->size() : 0;
+}
+
+// The loops, layers, events, chord segments and stems the decoded file would answer with.
+std::size_t loopRecordCount(const Json& file) {
+  std::size_t count = 0;
+  const auto values = file.find("values");
+  if (values == file.end() || !values->is_array()) return 0;
+  for (const Json& loop : *values) {
+    count += 1 + listSize(loop, "chordSegments") + listSize(loop, "audioStems");
+    if (const auto loopLayers = loop.find("layers"); loopLayers != loop.end() && loopLayers->is_array())
+      for (const Json& layer : *loopLayers) count += 1 + listSize(layer, "events");
+  }
+  return count;
+}
+
 Json decodeLoops(const Json& request) {
   const Json file = UntrustedJson::parse(JsonArgs::text(request, "text"), "\"text\"");
+  AnswerBudget(AnswerBudget::records, "records (loops, layers, events, chord segments and stems)")
+      .spend(loopRecordCount(file));
   return LoopJson::listToJson(LoopJson::loopsFromEnvelope(file));
 }
 

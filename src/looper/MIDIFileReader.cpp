@@ -1,5 +1,6 @@
 #include "looper/MIDIFileReader.h"
 
+#include "looper/LoopLimits.h"
 #include "looper/MIDIFileError.h"
 #include "midi/MIDIStatus.h"
 #include "midi/Utf8.h"
@@ -79,10 +80,18 @@ struct Track {
   std::uint64_t endTick = 0;
 };
 
-// What the tracks say about time, gathered from all of them.
+// Counted before each event is kept: a dense file stops here, long before its events take much memory.
+void keepOneMore(std::size_t& kept) {
+  if (++kept > LoopLimits::mostEvents)
+    throw MIDIFileError("the file holds more than 1000000 events, the most one loop may hold");
+}
+
+// What the tracks say about time, gathered from all of them, and how many channel messages they hold.
 struct Timing {
   std::vector<TempoChange> tempos;
   std::vector<TimedSignature> signatures;
+  std::size_t timingEvents = 0;
+  std::size_t channelEvents = 0;
 };
 
 // Track names in older files are often Latin-1; valid UTF-8 is kept as it is.
@@ -107,8 +116,12 @@ void readMeta(std::uint8_t type, std::span<const std::uint8_t> data, std::uint64
   } else if (type == 0x51 && data.size() == 3) {
     const std::uint32_t microseconds = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
     // A tempo of zero would stop time, a bar of no beats is none; such events are ignored.
-    if (microseconds > 0) timing.tempos.push_back({tick, microseconds});
+    if (microseconds > 0) {
+      keepOneMore(timing.timingEvents);
+      timing.tempos.push_back({tick, microseconds});
+    }
   } else if (type == 0x58 && data.size() >= 2 && data[0] > 0 && data[1] <= 7) {
+    keepOneMore(timing.timingEvents);
     timing.signatures.push_back({tick, {data[0], 1 << data[1]}});
   }
 }
@@ -149,6 +162,7 @@ Track readTrack(std::span<const std::uint8_t> data, Timing& timing) {
         throw MIDIFileError("a data byte comes without a status");
       }
       if (!MIDIStatus::hasOneDataByte(event.status)) event.data2 = dataByte(reader.byte());
+      keepOneMore(timing.channelEvents);
       track.events.push_back(event);
     }
   }

@@ -11,8 +11,9 @@ namespace zemtrio {
 // tempo, time signature and track name, and system-exclusive events, are skipped.
 namespace MIDIFileReader {
 
-// Throws MIDIFileError for anything malformed or unsupported (format 2, SMPTE timing). Memory stays in
-// proportion to the file's size, whatever lengths the file declares.
+// Throws MIDIFileError for anything malformed or unsupported (format 2, SMPTE timing), and as soon as it has
+// read more channel messages than one loop may hold (LoopLimits::mostEvents), or more tempo and time signature
+// changes than that. Memory stays within that bound, whatever lengths the file declares.
 MIDIFileContents read(std::span<const std::uint8_t> bytes);
 
 } // namespace MIDIFileReader

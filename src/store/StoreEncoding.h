@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,16 @@ namespace zemtrio {
 // would make the whole file unreadable.
 namespace StoreEncoding {
 
+// The largest loops file the store writes: half of what it reads, so that whatever it wrote reads back whole.
+inline constexpr std::uintmax_t largestLoopsFileBytes = std::uintmax_t{512} << 20;
+
 std::string text(const nlohmann::json& value);
 
-// The loops file, the same bytes as text(LoopJson::envelopeToJson(loops)), handed to `write` loop by loop so
-// that no document or text of the whole file is made.
+// The loops file, the same bytes as text(LoopJson::envelopeToJson(loops)), handed to `write` in blocks as it is
+// made, event by event, so that no document or text of the whole file or of one loop is made. Throws the store's
+// encoding error before the first block when a loop holds more than LoopLimits::mostEvents events or the events
+// alone would take more than largestLoopsFileBytes, and otherwise as soon as the text would grow past it; the
+// caller then discards what it was handed.
 void writeLoops(const std::vector<SavedLoop>& loops, const std::function<void(std::string_view)>& write);
 
 } // namespace StoreEncoding

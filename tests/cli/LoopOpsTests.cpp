@@ -189,4 +189,32 @@ TEST(LoopOps, DecodeLoops) {
   failure({{"op", "decodeLoops"}, {"text", envelope}});
 }
 
+// A loop and its layer count as records beside the events: 100000 in all answer, one more is refused unread.
+TEST(LoopOps, DecodeLoopsAndQuantizeAnswerAtMostTheLimitOfRecords) {
+  for (const std::size_t eventCount : {std::size_t{99'998}, std::size_t{99'999}}) {
+    Json events = Json::array();
+    for (std::size_t i = 0; i < eventCount; ++i)
+      events.push_back(event(static_cast<double>(i) * 0.001, i % 2 ? 0x80 : 0x90, 60, i % 2 ? 0 : 100));
+    Json loop = groove();
+    loop["duration"] = 200;
+    loop["layers"][0]["events"] = events;
+    const Json decode = {{"op", "decodeLoops"}, {"text", Json{{"schemaVersion", 2}, {"values", {loop}}}.dump()}};
+    const Json quantize = {{"op", "quantize"}, {"events", events}, {"bpm", 120},
+                           {"duration", 200},  {"strength", 1},    {"division", 4}};
+    if (eventCount == 99'998) {
+      EXPECT_EQ(result(decode)[0]["layers"][0]["events"].size(), eventCount);
+      EXPECT_EQ(result(quantize).size(), eventCount);
+    } else {
+      EXPECT_NE(failure(decode).find("more than 100000 records (loops, layers, events"), std::string::npos);
+    }
+  }
+  Json events = Json::array();
+  for (int i = 0; i < 100'001; ++i) events.push_back(event(i * 0.001, 0x90, 60, 100));
+  EXPECT_NE(
+      failure(
+          {{"op", "quantize"}, {"events", events}, {"bpm", 120}, {"duration", 200}, {"strength", 1}, {"division", 4}})
+          .find("more than 100000 events"),
+      std::string::npos);
+}
+
 } // namespace zemtrio

@@ -1,6 +1,7 @@
 #include "looper/MIDIFileReader.h"
 
 #include "LoopTestSupport.h"
+#include "looper/LoopLimits.h"
 #include "looper/MIDIFileError.h"
 #include "looper/MIDIFileExporter.h"
 
@@ -204,6 +205,38 @@ TEST(MIDIFileReader, OddMetaContentIsIgnored) {
   EXPECT_EQ(contents.bpm, 120);
   EXPECT_EQ(contents.timeSignature, std::nullopt);
   EXPECT_DOUBLE_EQ(contents.duration, 0.5);
+}
+
+// One loop's worth of events reads; one more of any kept kind is refused while reading, not after.
+TEST(MIDIFileReader, AFileOfMoreEventsThanOneLoopHoldsIsRefused) {
+  struct Case {
+    const char* what;
+    Bytes event;
+  };
+  const Case cases[] = {
+      {"notes", {0x00, 0x90, 60, 100}},
+      {"tempo changes", {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+      {"time signatures", {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t count : {LoopLimits::mostEvents, LoopLimits::mostEvents + 1}) {
+      Bytes data;
+      data.reserve(count * c.event.size() + endOfTrack.size());
+      for (std::size_t i = 0; i < count; ++i) data.insert(data.end(), c.event.begin(), c.event.end());
+      data.insert(data.end(), endOfTrack.begin(), endOfTrack.end());
+      const Bytes file = concat({header(1, 1, 480), track(data)});
+      if (count == LoopLimits::mostEvents) {
+        EXPECT_NO_THROW(MIDIFileReader::read(file)) << c.what;
+        continue;
+      }
+      try {
+        MIDIFileReader::read(file);
+        ADD_FAILURE() << c.what << ": read although over the bound";
+      } catch (const MIDIFileError& error) {
+        EXPECT_STREQ(error.what(), "the file holds more than 1000000 events, the most one loop may hold") << c.what;
+      }
+    }
+  }
 }
 
 } // namespace zemtrio

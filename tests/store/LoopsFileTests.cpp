@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,30 +20,43 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::optional<std::vector<SavedLoop>> streamed(const std::string& text) {
+StoreLoad<std::vector<SavedLoop>> streamed(const std::string& text) {
   std::istringstream in(text);
   return LoopsFileReader::read(in);
 }
 
-// What the store reads record by record; nothing when the file does not read whole.
-std::optional<std::vector<SavedLoop>> readWhole(const std::string& text) {
+// What StoreDecoding reads of the text's document, in the store's words; nothing when the text is not JSON.
+std::optional<StoreLoad<std::vector<SavedLoop>>> readAsDocument(const std::string& text) {
+  StoreLoad<std::vector<SavedLoop>> loaded;
+  Json document;
   try {
-    StoreDecoding::Salvaged<std::vector<SavedLoop>> salvaged = StoreDecoding::loops(JsonCoding::parse(text));
-    if (salvaged.skipped == 0) return std::move(salvaged.value);
+    document = JsonCoding::parse(text);
   } catch (const DecodingError&) {
-  } catch (const Json::exception&) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  try {
+    StoreDecoding::Salvaged<std::vector<SavedLoop>> salvaged = StoreDecoding::loops(document);
+    loaded.value = std::move(salvaged.value);
+    if (salvaged.skipped > 0) loaded.damage = StoreDecoding::unreadRecords(salvaged.skipped);
+  } catch (const DecodingError& error) {
+    loaded.damage = error.what();
+  }
+  return loaded;
 }
 
-// The one promise of the streaming reader: what it reads, the store's record-by-record reading reads whole, the
-// same.
-void expectAgreement(const std::string& text, const std::string& label) {
-  const std::optional<std::vector<SavedLoop>> fast = streamed(text);
-  if (!fast) return;
-  const std::optional<std::vector<SavedLoop>> whole = readWhole(text);
-  ASSERT_TRUE(whole) << label;
-  EXPECT_EQ(*fast, *whole) << label;
+// The promises of the streaming reader: a text that is JSON loads as its document does; of any other, every loop
+// read is one of the loops written, and a damage of one place costs at most one loop.
+void expectSalvage(const std::string& text, const std::vector<SavedLoop>& written, const std::string& label) {
+  const StoreLoad<std::vector<SavedLoop>> fast = streamed(text);
+  if (const std::optional<StoreLoad<std::vector<SavedLoop>>> document = readAsDocument(text)) {
+    EXPECT_EQ(fast.value, document->value) << label;
+    EXPECT_EQ(fast.damage, document->damage) << label;
+    return;
+  }
+  EXPECT_TRUE(fast.damage) << label;
+  EXPECT_GE(fast.value.size() + 1, written.size()) << label;
+  for (const SavedLoop& loop : fast.value)
+    EXPECT_NE(std::find(written.begin(), written.end(), loop), written.end()) << label;
 }
 
 SavedLoop stemmedLoop(const std::string& name) {
@@ -107,20 +121,22 @@ TEST(LoopsFileReader, ReadsEveryFileThatLoadsWholeAsTheStoreReadsIt) {
       {"unknown members anywhere", extra.dump(2)},
       {"null for absent", nulls.dump()},
       {"numbers in other forms", numbers},
+      {"numbers below a double's range, or long", replaced(replaced(stored.dump(), "\"time\":0.5", "\"time\":5e-400"),
+                                                           "\"bpm\":96.0", "\"bpm\":96." + std::string(400, '0'))},
       {"no loops", LoopJson::envelopeToJson({}).dump(2)},
       {"space around everything", "\r\n { \"values\" : [ ] ,\t\"schemaVersion\" : 1 } \n"},
   };
   for (const Case& c : cases) {
-    const std::optional<std::vector<SavedLoop>> fast = streamed(c.text);
-    ASSERT_TRUE(fast) << c.name;
-    const std::optional<std::vector<SavedLoop>> whole = readWhole(c.text);
+    const StoreLoad<std::vector<SavedLoop>> fast = streamed(c.text);
+    EXPECT_FALSE(fast.damage) << c.name;
+    const std::optional<StoreLoad<std::vector<SavedLoop>>> whole = readAsDocument(c.text);
     ASSERT_TRUE(whole) << c.name;
-    EXPECT_EQ(*fast, *whole) << c.name;
+    EXPECT_EQ(fast.value, whole->value) << c.name;
   }
-  EXPECT_EQ(streamed(pretty)->at(0).name, "Verse \"one\" é 🎹");
+  EXPECT_EQ(streamed(pretty).value.at(0).name, "Verse \"one\" é 🎹");
 }
 
-TEST(LoopsFileReader, LeavesEveryOtherFileToTheRecordByRecordReader) {
+TEST(LoopsFileReader, ReadsEveryOtherFileAsFarAsItCan) {
   const std::string text = storedLoops().dump(2);
   const std::string event = "\"status\": 144";
   struct Case {
@@ -153,20 +169,30 @@ TEST(LoopsFileReader, LeavesEveryOtherFileToTheRecordByRecordReader) {
                 "\"deep\": " + std::string(70, '[') + std::string(70, ']') + ", \"schemaVersion\"")},
       {"no version", replaced(text, "\"schemaVersion\": 2", "\"version\": 2")},
   };
-  for (const Case& c : cases) EXPECT_FALSE(streamed(c.text)) << c.name;
-  // Every cut short, wherever the cut falls.
-  for (std::size_t length = 0; length < text.size(); ++length)
-    ASSERT_FALSE(streamed(text.substr(0, length))) << "cut at " << length;
+  const std::vector<SavedLoop> written = StoreDecoding::loops(JsonCoding::parse(text)).value;
+  for (const Case& c : cases) expectSalvage(c.text, written, c.name);
+  // Every cut short, wherever the cut falls: the loops before the cut are whole.
+  const std::size_t firstEnd = text.find("\n    }") + 6;
+  const std::size_t secondEnd = text.find("\n    }", firstEnd) + 6;
+  for (std::size_t length = 0; length < text.size(); ++length) {
+    const StoreLoad<std::vector<SavedLoop>> cut = streamed(text.substr(0, length));
+    ASSERT_TRUE(cut.damage) << "cut at " << length;
+    const std::size_t whole = (length >= firstEnd ? 1u : 0u) + (length >= secondEnd ? 1u : 0u);
+    ASSERT_EQ(cut.value.size(), whole) << "cut at " << length;
+  }
 }
 
-TEST(LoopsFileReader, WhatItReadsOfADamagedFileTheStoreReadsTheSame) {
-  const std::string text = storedLoops().dump();
+TEST(LoopsFileReader, ADamagedByteCostsAtMostTheLoopItFallsIn) {
+  const Json stored = storedLoops();
+  const std::vector<SavedLoop> written = StoreDecoding::loops(stored).value;
+  const std::string text = stored.dump();
   for (std::size_t at = 0; at < text.size(); ++at)
     for (char byte : {'"', '}', ']', ',', '1', '-', 'e', 'x', '\\', ' ', '\x80'}) {
       std::string damaged = text;
       damaged[at] = byte;
-      expectAgreement(damaged, std::to_string(at) + ": " + byte);
-      expectAgreement(text.substr(0, at) + byte + text.substr(at), "inserted " + std::to_string(at) + ": " + byte);
+      expectSalvage(damaged, written, std::to_string(at) + ": " + byte);
+      expectSalvage(text.substr(0, at) + byte + text.substr(at), written,
+                    "inserted " + std::to_string(at) + ": " + byte);
     }
 }
 
@@ -175,14 +201,9 @@ TEST(StoreEncoding, TheLoopsFileIsWrittenPieceByPieceAsTheWholeDocumentWouldBe) 
     std::vector<SavedLoop> loops;
     for (std::size_t i = 0; i < count; ++i) loops.push_back(i == 1 ? stemmedLoop("Stems") : loop("Loop"));
     std::string written;
-    int pieces = 0;
-    StoreEncoding::writeLoops(loops, [&](std::string_view piece) {
-      written += piece;
-      ++pieces;
-    });
+    StoreEncoding::writeLoops(loops, [&](std::string_view piece) { written += piece; });
     EXPECT_EQ(written, LoopJson::envelopeToJson(loops).dump(2)) << count << " loops";
-    EXPECT_GE(pieces, static_cast<int>(count)) << "one piece per loop at least";
-    EXPECT_EQ(streamed(written), loops);
+    EXPECT_EQ(streamed(written).value, loops);
   }
 }
 
