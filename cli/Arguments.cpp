@@ -18,6 +18,19 @@ namespace zemtrio {
 
 namespace {
 
+// The tempos the sequencer plays; it would play any other at the nearer of the two.
+constexpr double slowestPlaybackBPM = 50;
+constexpr double fastestPlaybackBPM = 220;
+
+double readPlaybackTempo(const std::string& text) {
+  double bpm = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, bpm);
+  if (error != std::errc() || ptr != end || !(bpm >= slowestPlaybackBPM && bpm <= fastestPlaybackBPM))
+    throw UsageError("--bpm must be a tempo from 50 to 220, not '" + text + "'");
+  return bpm;
+}
+
 template <typename Enum, std::size_t Count>
 Enum choice(const CommandLine& line, const std::string& flag, Enum fallback, const EnumTable<Enum, Count>& table) {
   const auto text = line.value(flag);
@@ -135,7 +148,7 @@ ProgressionPlaybackSnapshot readPlaybackSnapshot(const CommandLine& line) {
     step.roman = SuggestionEngine::romanNumeral(name, snapshot.key);
     snapshot.steps.push_back(std::move(step));
   }
-  if (const auto bpm = line.value("--bpm")) snapshot.bpm = readTempo(*bpm);
+  if (const auto bpm = line.value("--bpm")) snapshot.bpm = readPlaybackTempo(*bpm);
   snapshot.instrument = choice(line, "--instrument", Instrument::piano, instrumentTexts);
   snapshot.style = choice(line, "--style", PianoPlayStyle::block, pianoPlayStyleTexts);
   snapshot.ukuleleStyle = choice(line, "--ukulele-style", UkuleleStyle::island, ukuleleStyleTexts);

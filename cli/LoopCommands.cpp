@@ -5,6 +5,8 @@
 #include "CommandLine.h"
 #include "Groups.h"
 #include "InputFile.h"
+#include "OutputFile.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 
 #include "looper/LoopAnalyzer.h"
@@ -15,7 +17,6 @@
 #include "midi/StandardMIDIFile.h"
 #include "progression/KeyStateJson.h"
 #include "progression/ProgressionSequence.h"
-#include "store/AtomicFile.h"
 #include "theory/NoteNaming.h"
 
 #include <unistd.h>
@@ -77,11 +78,19 @@ void printAnalysis(const LoopAnalysis& analysis, double bpm, double duration) {
   }
 }
 
-// A file that is not a MIDI file the reader can use is unreadable input.
-MIDIFileContents midiFileContents(const std::string& path, const std::vector<std::uint8_t>& bytes, bool progressShown) {
+struct ReadMIDIFile {
+  MIDIFileContents contents;
+  bool progressShown = false;
+};
+
+// A file that is not a MIDI file the reader can use is unreadable input. Its bytes are let go once read: the
+// analysis needs only the events.
+ReadMIDIFile readMIDIFile(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = readInputFile(path);
+  const bool progressShown = showsProgress(bytes.size());
   showProgress(progressShown, 0, "reading");
   try {
-    return MIDIFileReader::read(bytes);
+    return {MIDIFileReader::read(bytes), progressShown};
   } catch (const MIDIFileError& error) {
     clearProgress(progressShown);
     throw UsageError(path + ": " + error.what());
@@ -94,9 +103,7 @@ int analyzeFile(const std::vector<std::string>& args) {
   const auto givenTempo = line.value("--bpm");
   const double givenBpm = givenTempo ? readTempo(*givenTempo) : 0;
   const std::string& path = line.positional()[0];
-  const std::vector<std::uint8_t> bytes = readInputFile(path);
-  const bool progressShown = showsProgress(bytes.size());
-  const MIDIFileContents contents = midiFileContents(path, bytes, progressShown);
+  const auto [contents, progressShown] = readMIDIFile(path);
   // The slice grid follows the given tempo; the notes keep the times of the file's own tempo map.
   const double bpm = givenTempo ? givenBpm : contents.bpm;
   showProgress(progressShown, 50, "analysing");
@@ -217,16 +224,6 @@ std::vector<std::uint8_t> partTrack(const std::vector<BarCollector::Bar>& bars,
   return track.finish(bars.size() * ticksPerBar);
 }
 
-// Written whole and atomically, as the store writes: a reader never sees half a file, and a failed write
-// leaves the old file as it was.
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  try {
-    AtomicFile::write(path, bytes);
-  } catch (const std::filesystem::filesystem_error& error) {
-    throw std::runtime_error("cannot write " + path + ": " + error.code().message());
-  }
-}
-
 int exportMidi(const std::vector<std::string>& args) {
   const CommandLine line(args,
                          {"--bpm", "--bars", "--style", "--instrument", "--ukulele-style", "--difficulty",
@@ -247,9 +244,9 @@ int exportMidi(const std::vector<std::string>& args) {
                                0, ukulele ? nylonGuitarProgram : pianoProgram, bpm));
   if (snapshot.melody)
     tracks.push_back(partTrack(bars, ProgressionPlaybackNotePlan::Layer::melody, "Melody", 1, pianoProgram, bpm));
-  writeFile(out, standardMIDIFile(1, ticksPerQuarterNote, tracks));
-  std::cout << "wrote " << out << ": " << barCount << " bars at " << bpm << " bpm, key " << snapshot.key.tonic << ' '
-            << toString(snapshot.key.mode) << '\n';
+  const OutputFile::Destination written = OutputFile::write(out, standardMIDIFile(1, ticksPerQuarterNote, tracks));
+  OutputFile::report(written) << "wrote " << TerminalText::escaped(out) << ": " << barCount << " bars at " << bpm
+                              << " bpm, key " << snapshot.key.tonic << ' ' << toString(snapshot.key.mode) << '\n';
   return 0;
 }
 

@@ -198,14 +198,16 @@ private:
   void begin() override {
     engine_->prepareProgression(job_.snapshot.instrument, [this](const std::optional<PlatformError>& error) {
       if (error) {
-        end(1, error->localizedDescription());
+        end(1, PlayStatus::endedBecause(error->localizedDescription()));
         return;
       }
       transport_ = engine_->progressionTransport();
       transport_->start(
           job_.snapshot,
           [this](const ProgressionPosition& position) { main_.post([this, position] { show(position); }); },
-          [this](const std::string& message) { main_.post([this, message] { end(1, message); }); },
+          [this](const std::string& reason) {
+            main_.post([this, reason] { end(1, PlayStatus::endedBecause(reason)); });
+          },
           {job_.bars});
       started();
     });

@@ -2,6 +2,11 @@
 
 #include "NoteArgument.h"
 
+#include "playback/NativeAudioEngine.h"
+#include "playback/ProgressionAudioTransport.h"
+
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace zemtrio {
@@ -47,6 +52,21 @@ nlohmann::ordered_json json(const ProgressionPosition& position, const Progressi
           {"chord", chordOf(position, snapshot)},
           {"sounding", std::vector<int>(position.sounding.begin(), position.sounding.end())},
           {"melody", std::vector<int>(position.melody.begin(), position.melody.end())}};
+}
+
+std::string endedBecause(const std::string& reason) {
+  const std::array<std::pair<std::string, const char*>, 6> words = {{
+      {ProgressionAudioTransport::couldNotKeepUp,
+       "the sound could not be prepared in time (the computer was too busy); playback ended"},
+      {ProgressionAudioTransport::ukuleleNotLoaded, "the ukulele samples were not loaded in time; playback ended"},
+      {ProgressionAudioTransport::couldNotPrepare, "there was not enough memory to prepare the sound; playback ended"},
+      {NativeAudioEngine::pianoNotLoaded.localizedDescription(), "the piano samples could not be loaded"},
+      {NativeAudioEngine::ukuleleNotLoaded.localizedDescription(), "the ukulele samples could not be loaded"},
+      {NativeAudioEngine::outputUnavailable.localizedDescription(), "the audio server has no output to play on"},
+  }};
+  for (const auto& [appWords, ours] : words)
+    if (reason == appWords) return ours;
+  return reason;
 }
 
 } // namespace PlayStatus

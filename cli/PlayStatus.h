@@ -20,6 +20,10 @@ std::string line(const ProgressionPosition& position, const ProgressionPlaybackS
 nlohmann::ordered_json json(const ProgressionPosition& position, const ProgressionPlaybackSnapshot& snapshot,
                             double time);
 
+// Why playback ended, in the command's words, for the reason the engine or its transport gives in the app's
+// (which speak of the app's Play button); a reason it does not know is passed on as it is.
+std::string endedBecause(const std::string& reason);
+
 } // namespace PlayStatus
 
 } // namespace zemtrio

@@ -270,8 +270,10 @@ int renderCommand(const std::vector<std::string>& args) {
     bounce(job, renderer, *output);
   } catch (...) {
     output.reset();
+    // Only a regular file is ours to remove: a device, a FIFO or a link named by --out stays.
     std::error_code ignored;
-    std::filesystem::remove(job.out, ignored);
+    if (std::filesystem::symlink_status(job.out, ignored).type() == std::filesystem::file_type::regular)
+      std::filesystem::remove(job.out, ignored);
     throw;
   }
   return 0;

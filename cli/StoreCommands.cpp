@@ -6,10 +6,13 @@
 #include "CommandLine.h"
 #include "Groups.h"
 #include "InputFile.h"
+#include "OutputFile.h"
 #include "SavedLoopWriter.h"
+#include "TerminalText.h"
 #include "UsageError.h"
 
 #include "looper/MIDIFileError.h"
+#include "looper/MIDIFileExporter.h"
 #include "looper/MIDIFileImport.h"
 #include "looper/MIDIFileReader.h"
 #include "store/ExportFileName.h"
@@ -89,25 +92,41 @@ Json loopSummary(const SavedLoop& loop) {
           {"updatedAt", dateText(loop.updatedAt, true)}};
 }
 
+// Names, tonics and chords come from the store's files, so they are shown escaped.
 void printSaved(const std::vector<SavedProgression>& progressions, const std::vector<SavedLoop>& loops) {
+  using TerminalText::escaped;
   std::cout << "Progressions (" << progressions.size() << ")\n";
   for (const SavedProgression& progression : progressions)
-    std::cout << "  " << progression.name << "  " << progression.tonic << ' ' << toString(progression.mode) << "  "
-              << joined(chordNames(progression)) << "  " << dateText(progression.updatedAt, false) << '\n';
+    std::cout << "  " << escaped(progression.name) << "  " << escaped(progression.tonic) << ' '
+              << toString(progression.mode) << "  " << escaped(joined(chordNames(progression))) << "  "
+              << dateText(progression.updatedAt, false) << '\n';
   std::cout << "Loops (" << loops.size() << ")\n";
   for (const SavedLoop& loop : loops)
-    std::cout << "  " << loop.id.text() << "  " << loop.name << "  " << loop.bpm << " bpm " << toString(loop.meter)
-              << "  " << loop.layers.size() << (loop.layers.size() == 1 ? " layer" : " layers") << "  "
-              << joined(chordNames(loop)) << "  " << (hasAudio(loop) ? "audio" : "MIDI only") << "  "
+    std::cout << "  " << loop.id.text() << "  " << escaped(loop.name) << "  " << loop.bpm << " bpm "
+              << toString(loop.meter) << "  " << loop.layers.size() << (loop.layers.size() == 1 ? " layer" : " layers")
+              << "  " << escaped(joined(chordNames(loop))) << "  " << (hasAudio(loop) ? "audio" : "MIDI only") << "  "
               << dateText(loop.updatedAt, false) << '\n';
 }
 
 // What was loaded; a damaged file is reported, since the app shows only what could be read of it.
 template <typename Value> Value reported(StoreLoad<Value> loaded, const char* file) {
   if (loaded.damage)
-    std::cerr << "zemtrio-cli: " << file << " could not be read whole (" << *loaded.damage
+    std::cerr << "zemtrio-cli: " << file << " could not be read whole (" << TerminalText::escaped(*loaded.damage)
               << "); it stays as it is until the next save keeps it aside\n";
   return std::move(loaded.value);
+}
+
+// What a file that cannot be read at all holds is unknown: it is said, and the listing goes on with the others.
+template <typename Load> auto readable(Load load, const char* file, bool& unreadable) -> decltype(load().value) {
+  try {
+    return reported(load(), file);
+  } catch (...) {
+    std::cerr << "zemtrio-cli: " << file << " cannot be read ("
+              << TerminalText::escaped(StoreError::fromCurrentException().localizedDescription())
+              << "); it stays as it is\n";
+    unreadable = true;
+    return {};
+  }
 }
 
 SavedLoop savedLoop(const StoreFiles& store, const std::string& idText) {
@@ -118,28 +137,33 @@ SavedLoop savedLoop(const StoreFiles& store, const std::string& idText) {
   throw std::runtime_error("no saved loop with id " + id->text());
 }
 
+// What was written, and whether it went to the standard output.
+struct Export {
+  std::filesystem::path path;
+  OutputFile::Destination destination = OutputFile::Destination::file;
+};
+
 // As the application exports: into the temporary folder under the loop's name, unless --out names a file or
 // a folder.
-std::filesystem::path exportLoop(const StoreFiles& store, const SavedLoop& loop,
-                                 const std::optional<std::string>& out) {
-  if (!out) return store.exportURL(loop);
+Export exportLoop(const StoreFiles& store, const SavedLoop& loop, const std::optional<std::string>& out) {
+  if (!out) return {store.exportURL(loop)};
   std::filesystem::path path = *out;
   if (std::filesystem::is_directory(path)) path /= ExportFileName::forLoopName(loop.name);
-  StoreFiles::writeMIDIFile(loop, path);
-  return path;
+  return {path, OutputFile::write(path.string(), MIDIFileExporter::data(loop))};
 }
 
 int exportSaved(const CommandLine& line) {
   if (line.positional().size() != 2) throw UsageError("name one loop id");
   const StoreFiles store;
   const SavedLoop loop = savedLoop(store, line.positional()[1]);
-  std::filesystem::path written;
+  Export written;
   try {
     written = exportLoop(store, loop, line.value("--out"));
   } catch (...) {
-    throw std::runtime_error("cannot export '" + loop.name + "': " + StoreError::fromCurrentException().what());
+    throw std::runtime_error("cannot export '" + TerminalText::escaped(loop.name) +
+                             "': " + StoreError::fromCurrentException().what());
   }
-  std::cout << "wrote " << written.string() << '\n';
+  OutputFile::report(written.destination) << "wrote " << TerminalText::escaped(written.path.string()) << '\n';
   return 0;
 }
 
@@ -150,14 +174,14 @@ SavedLoop importedLoop(const CommandLine& line) {
   try {
     contents = MIDIFileReader::read(readInputFile(path));
   } catch (const MIDIFileError& error) {
-    throw UsageError(path + ": " + error.what());
+    throw UsageError(TerminalText::escaped(path) + ": " + error.what());
   }
   const std::string name = line.value("--name").value_or(std::filesystem::path(path).stem().string());
   const auto tempo = line.value("--bpm");
   try {
     return MIDIFileImport::loop(contents, name, tempo ? readTempo(*tempo) : contents.bpm);
   } catch (const MIDIFileImport::ImportError& error) {
-    throw UsageError(path + ": " + error.what() + (tempo ? "" : " (--bpm sets the tempo)"));
+    throw UsageError(TerminalText::escaped(path) + ": " + error.what() + (tempo ? "" : " (--bpm sets the tempo)"));
   }
 }
 
@@ -177,18 +201,21 @@ int saved(const std::vector<std::string>& args) {
   if (line.has("--out")) throw UsageError("--out goes with saved export");
   if (line.has("--name") || line.has("--bpm")) throw UsageError("--name and --bpm go with saved import");
   const StoreFiles store;
-  const std::vector<SavedProgression> progressions = reported(store.loadProgressions(), StoreFiles::progressionsFile);
-  const std::vector<SavedLoop> loops = reported(store.loadLoops(), StoreFiles::loopsFile);
+  bool unreadable = false;
+  const std::vector<SavedProgression> progressions =
+      readable([&] { return store.loadProgressions(); }, StoreFiles::progressionsFile, unreadable);
+  const std::vector<SavedLoop> loops = readable([&] { return store.loadLoops(); }, StoreFiles::loopsFile, unreadable);
+  const int exitCode = unreadable ? 1 : 0;
   if (!line.has("--json")) {
     printSaved(progressions, loops);
-    return 0;
+    return exitCode;
   }
   Json result = {{"progressions", Json::array()}, {"loops", Json::array()}};
   for (const SavedProgression& progression : progressions)
     result["progressions"].push_back(progressionSummary(progression));
   for (const SavedLoop& loop : loops) result["loops"].push_back(loopSummary(loop));
   std::cout << result.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-  return 0;
+  return exitCode;
 }
 
 } // namespace

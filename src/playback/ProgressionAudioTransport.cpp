@@ -21,9 +21,6 @@ constexpr TimerSchedule refillTimer{.firstDelay = 0.025, .interval = 0.025, .lee
 constexpr int fadeSteps = 4;
 constexpr double fadeStepSeconds = 0.005;
 
-const std::string ukuleleNotLoaded = "Ukulele samples are not loaded yet. Try Play again.";
-const std::string couldNotPrepare = "Could not prepare piano playback.";
-const std::string couldNotKeepUp = "Playback could not keep up. Tap Play to restart.";
 
 // On the queue. Nothing when the block does not fit in memory.
 std::shared_ptr<PCMBuffer> makeBlock(const AudioFormat& format, std::size_t frames) {
@@ -83,6 +80,7 @@ void ProgressionAudioTransport::startOnQueue(ProgressionPlaybackSnapshot snapsho
   // The player takes the stop in at its next cycle, so read-backs of cycles rendered until now may still show the
   // previous run: ticks ignore them.
   stoppedAt_ = clock_.nowHostTime();
+  passedOver_ = player_.framesPassedOver();
   lastPosition_.reset();
   positionHandler_ = std::move(position);
   failureHandler_ = std::move(failure);
@@ -131,11 +129,44 @@ void ProgressionAudioTransport::tick(std::uint64_t generation) {
   if (generation != generation_) return;
   const std::optional<std::int64_t> played = playedFrame();
   if (!played || !renderer_) return;
+  const std::int64_t passedOver = player_.framesPassedOver();
+  const bool serverRanOn = passedOver != passedOver_;
+  passedOver_ = passedOver;
   if (*played >= renderer_->frame()) {
-    fail(couldNotKeepUp);
-    return;
+    // Everything queued has played: we were late, or the server ran on without the player (it stalled and
+    // caught up), which the music rides out from where the player is now.
+    if (!serverRanOn) {
+      fail(couldNotKeepUp);
+      return;
+    }
+    if (!skipTo(*played)) return;
   }
   if (refill(*played)) report(*played);
+}
+
+// On the queue: the frames of one block.
+std::size_t ProgressionAudioTransport::blockFrames() const {
+  return static_cast<std::size_t>(std::max<long long>(std::llround(format_.sampleRate * blockSeconds), 1));
+}
+
+// On the queue: the music goes on from `played`, with what its voices would have sounded until then rendered and
+// dropped, so that notes held across the stall still sound. False when a block could not be made (the run has
+// then failed).
+bool ProgressionAudioTransport::skipTo(std::int64_t played) {
+  const std::size_t block = blockFrames();
+  const std::shared_ptr<PCMBuffer> dropped = makeBlock(format_, block);
+  if (!dropped) {
+    fail(couldNotPrepare);
+    return false;
+  }
+  while (renderer_->frame() < played) {
+    const auto frames = std::min<std::size_t>(block, static_cast<std::size_t>(played - renderer_->frame()));
+    limit_.prepare(*sequence_,
+                   static_cast<double>(renderer_->frame() + static_cast<std::int64_t>(frames)) / format_.sampleRate,
+                   *renderer_);
+    renderer_->render(*dropped, frames);
+  }
+  return true;
 }
 
 // On the queue: the frame the player is playing, in the format's frames; nothing when the player cannot say.
@@ -153,7 +184,7 @@ std::optional<std::int64_t> ProgressionAudioTransport::playedFrame() const {
 bool ProgressionAudioTransport::refill(std::int64_t played) {
   if (!renderer_ || !sequence_) return false;
   const double rate = format_.sampleRate;
-  const auto block = static_cast<std::size_t>(std::max<long long>(std::llround(rate * blockSeconds), 1));
+  const std::size_t block = blockFrames();
   const std::int64_t target = played + static_cast<std::int64_t>(rate * aheadSeconds);
   while (renderer_->frame() < target) {
     limit_.prepare(*sequence_, static_cast<double>(renderer_->frame() + static_cast<std::int64_t>(block)) / rate,

@@ -24,7 +24,8 @@ namespace zemtrio {
 
 // Plays a progression live on one player node: renders 100 ms blocks in the player's format about half a second
 // ahead of what the player has played, reads back how far it got, and reports the bar and the sounding notes of
-// that moment. If the player catches up with what was rendered, playback stops with a message.
+// that moment. If the player catches up with what was rendered, playback stops with a message; if the server ran
+// on without the player (it stalled and caught up), the music goes on from where the player is.
 //
 // Threads: every state change happens on the queue given at creation; the public operations only post to it, and
 // the handlers are called there. The player, the queue and the clock must outlive the transport. A posted
@@ -33,6 +34,11 @@ class ProgressionAudioTransport : public std::enable_shared_from_this<Progressio
 public:
   using PositionHandler = std::function<void(const ProgressionPosition&)>;
   using FailureHandler = std::function<void(const std::string& message)>;
+
+  // Why a run stops by itself.
+  static constexpr const char* ukuleleNotLoaded = "Ukulele samples are not loaded yet. Try Play again.";
+  static constexpr const char* couldNotPrepare = "Could not prepare piano playback.";
+  static constexpr const char* couldNotKeepUp = "Playback could not keep up. Tap Play to restart.";
 
   // The piano notes that no sample can read are left out.
   static std::shared_ptr<ProgressionAudioTransport> make(PlayerNode& player, const PianoBank& piano, Executor& queue,
@@ -66,6 +72,8 @@ private:
   void fadeStep(std::uint64_t generation, int step);
   void tick(std::uint64_t generation);
   std::optional<std::int64_t> playedFrame() const;
+  std::size_t blockFrames() const;
+  bool skipTo(std::int64_t played);
   bool refill(std::int64_t played);
   void report(std::int64_t played);
   void fail(const std::string& message);
@@ -81,6 +89,7 @@ private:
   // The run, on the queue only.
   std::uint64_t generation_ = 0;
   std::uint64_t stoppedAt_ = 0; // host time just after the run's start stopped the player
+  std::int64_t passedOver_ = 0; // the player's frames passed over at the last tick
   TaskHandle timer_;
   std::optional<ProgressionPCMRenderer> renderer_;
   std::optional<ProgressionSequence> sequence_;

@@ -3,6 +3,7 @@
 #include "progression/Uuid.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@ namespace AtomicFile {
 namespace {
 
 constexpr const char* leftoverSuffix = ".tmp";
+// As many links as the kernel itself follows in one path.
+constexpr int mostLinks = 40;
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
   throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
@@ -72,6 +75,20 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
   }
 }
 
+// Where the write lands: the end of the symbolic links at `path`, when it is a regular file or nothing yet.
+std::filesystem::path replaceable(std::filesystem::path path) {
+  for (int links = 0;; ++links) {
+    struct stat status {};
+    // What cannot be looked at (a folder missing on the way) is reported by the creation beside it.
+    if (::lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return path;
+    if (!S_ISLNK(status.st_mode))
+      fail("cannot replace what is not a regular file", path, S_ISDIR(status.st_mode) ? EISDIR : ENOTSUP);
+    if (links == mostLinks) fail("cannot follow the links at", path, ELOOP);
+    const std::filesystem::path target = std::filesystem::read_symlink(path);
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+}
+
 // The rename is only durable once the folder's entry is on the disk.
 void syncFolder(const std::filesystem::path& folder) {
   FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -87,8 +104,9 @@ void write(const std::filesystem::path& path, std::span<const std::uint8_t> byte
   });
 }
 
-void write(const std::filesystem::path& path,
+void write(const std::filesystem::path& target,
            const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
+  const std::filesystem::path path = replaceable(target);
   std::filesystem::path staged;
   FileDescriptor fd(createExclusively(path, staged));
   if (fd.get() < 0) fail("cannot create a file beside", path, errno);

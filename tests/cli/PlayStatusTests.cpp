@@ -1,5 +1,7 @@
 #include "PlayStatus.h"
 
+#include "playback/NativeAudioEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,6 +45,21 @@ TEST(PlayStatus, TheJsonLineCarriesTheTimeTheBarTheChordAndTheNotes) {
   const ProgressionPlaybackSnapshot song = progression({"C", "G"}, "C");
   EXPECT_EQ(PlayStatus::json({1, {55, 59, 62, 79}, {79}}, song, 12.5).dump(),
             R"({"time":12.5,"barIndex":1,"chord":"G","sounding":[55,59,62,79],"melody":[79]})");
+}
+
+// Why playback ended, as the command says it: never the app's advice to tap its Play button.
+TEST(PlayStatus, EndingsAreToldInTheCommandsOwnWords) {
+  for (const std::string& reason : std::vector<std::string>{"Playback could not keep up. Tap Play to restart.",
+                                                            "Ukulele samples are not loaded yet. Try Play again.",
+                                                            NativeAudioEngine::outputUnavailable.localizedDescription(),
+                                                            NativeAudioEngine::pianoNotLoaded.localizedDescription()}) {
+    const std::string said = PlayStatus::endedBecause(reason);
+    EXPECT_EQ(said.find("Play"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Zemtrio"), std::string::npos) << said;
+  }
+  EXPECT_EQ(PlayStatus::endedBecause("Playback could not keep up. Tap Play to restart."),
+            "the sound could not be prepared in time (the computer was too busy); playback ended");
+  EXPECT_EQ(PlayStatus::endedBecause("the server said no"), "the server said no");
 }
 
 } // namespace zemtrio

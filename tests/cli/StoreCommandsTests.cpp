@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -207,6 +208,16 @@ TEST_F(StoreCommandsTest, ImportRefusesWhileAnotherProgramHoldsTheStore) {
   EXPECT_EQ(run("saved import '" + file.string() + "'").exitCode, 0);
 }
 
+// Killed imports leave their temporary loops files: the next program that holds the lock removes them.
+TEST_F(StoreCommandsTest, AnImportRemovesWhatInterruptedWritesLeft) {
+  const fs::path file = home.path() / "waltz.mid";
+  writeBytes(file, threeTrackFile());
+  const fs::path leftover = root() / ".loops.json.Kq29Xz.tmp";
+  std::ofstream(leftover) << "[{\"half\":";
+  ASSERT_EQ(run("saved import '" + file.string() + "'").exitCode, 0);
+  EXPECT_FALSE(fs::exists(leftover));
+}
+
 TEST_F(StoreCommandsTest, ImportOfWhatMakesNoLoopIsBadInput) {
   const fs::path silent = home.path() / "silent.mid";
   MIDITrackWriter pedal;
@@ -226,6 +237,20 @@ TEST_F(StoreCommandsTest, ImportOfWhatMakesNoLoopIsBadInput) {
   }
   EXPECT_NE(errors().find("usage"), std::string::npos);
   EXPECT_EQ(storedLoops().size(), 2u);
+}
+
+// A loops file that is a FIFO is not waited on, and hides nothing else: the progressions are listed.
+TEST_F(StoreCommandsTest, SavedListsWhatCanBeReadWhenALoopsFileCannotBe) {
+  fs::remove(root() / "loops.json");
+  ASSERT_EQ(mkfifo((root() / "loops.json").c_str(), 0600), 0);
+  const ShellRun result = run("saved --json");
+  EXPECT_EQ(result.exitCode, 1);
+  const nlohmann::json listed = nlohmann::json::parse(result.out);
+  ASSERT_EQ(listed["progressions"].size(), 1U);
+  EXPECT_EQ(listed["progressions"][0]["name"], "Verse");
+  EXPECT_TRUE(listed["loops"].empty());
+  EXPECT_NE(errors().find("loops.json cannot be read"), std::string::npos) << errors();
+  EXPECT_TRUE(fs::is_fifo(root() / "loops.json")) << "it stays as it is";
 }
 
 TEST_F(StoreCommandsTest, SavedListsWhatTheStoreLoads) {
@@ -278,6 +303,42 @@ TEST_F(StoreCommandsTest, ExportWritesTheLoopsMIDIFile) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "wrote " + (temporary() / "Groove-1.mid").string() + "\n");
   EXPECT_EQ(readText(temporary() / "Groove-1.mid"), expected);
+}
+
+// A name from a file cannot retitle or clear the terminal of whoever lists the store; JSON keeps it exact.
+TEST_F(StoreCommandsTest, NamesReachTheTerminalEscaped) {
+  const std::string hostile = "Take \x1b]2;owned\x07\x1b[2J\xc2\x9b";
+  SavedLoop named = loop(hostile);
+  named.layers[0].name = hostile;
+  StoreFiles(root()).saveLoops({named});
+  const ShellRun people = run("saved");
+  EXPECT_EQ(people.exitCode, 0);
+  EXPECT_EQ(people.out.find_first_of("\x1b\x07"), std::string::npos) << people.out;
+  EXPECT_NE(people.out.find("Take \\e]2;owned\\x07\\e[2J\\u009b  96 bpm"), std::string::npos) << people.out;
+  const ShellRun json = run("saved --json");
+  EXPECT_EQ(nlohmann::json::parse(json.out)["loops"][0]["name"], hostile);
+
+  const fs::path notMIDI = home.path() / "bad\x1b[2J.mid";
+  std::ofstream(notMIDI) << "not a MIDI file";
+  EXPECT_EQ(run("saved import '" + notMIDI.string() + "'").exitCode, 2);
+  EXPECT_NE(errors().find("bad\\e[2J.mid"), std::string::npos) << errors();
+  EXPECT_EQ(errors().find('\x1b'), std::string::npos) << errors();
+}
+
+// The standard output and special files are written in place; a link is followed, never replaced.
+TEST_F(StoreCommandsTest, ExportWritesInPlaceWhatIsNotARegularFile) {
+  const std::vector<std::uint8_t> bytes = MIDIFileExporter::data(withAudio);
+  const std::string expected(bytes.begin(), bytes.end());
+  const ShellRun piped = run("saved export " + withAudio.id.text() + " --out -");
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.out, expected);
+  EXPECT_EQ(errors(), "wrote -\n");
+
+  fs::create_symlink("/dev/null", home.path() / "null.mid");
+  EXPECT_EQ(
+      run("saved export " + withAudio.id.text() + " --out '" + (home.path() / "null.mid").string() + "'").exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(home.path() / "null.mid"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(StoreCommandsTest, BadIdsAndUsage) {

@@ -47,7 +47,7 @@ struct PlaybackPipeWireTest : testing::Test {
 TEST_F(PlaybackPipeWireTest, PlayOnTheDefaultSinkSoundsAsRenderWritesIt) {
   const std::vector<std::vector<std::string>> cases = {
       {"--style", "blockArpeggio", "--melody", "--bpm", "200", "--seed", "11", "--bars", "2", "C", "Am"},
-      {"--instrument", "ukulele", "--bpm", "240", "--seed", "3", "--bars", "2", "Dm", "G7"},
+      {"--instrument", "ukulele", "--bpm", "220", "--seed", "3", "--bars", "2", "Dm", "G7"},
   };
   server.setDefaultSink(PipeWireTestServer::loopBack);
   // Without real-time scheduling a busy machine cannot keep 5 ms cycles for every client: the graph runs at 21 ms
@@ -94,13 +94,13 @@ TEST_F(PlaybackPipeWireTest, PlayOnTheDefaultSinkSoundsAsRenderWritesIt) {
 // then at a forced one and at another rate (both forced before play starts: a rate change ends a live command).
 TEST_F(PlaybackPipeWireTest, PlayOnAMIDIDeviceSendsEveryNoteAtTheFrameNearestItsStamp) {
   const std::vector<std::string> chords{"C", "G7"};
-  const std::vector<std::string> options{"--style", "block", "--bpm", "240", "--bars", "2", "C", "G7"};
+  const std::vector<std::string> options{"--style", "block", "--bpm", "220", "--bars", "2", "C", "G7"};
   const std::filesystem::path file = folder.path() / "exported.mid";
   std::vector<std::string> exportMidi{"export-midi", "--out", file};
   exportMidi.insert(exportMidi.end(), options.begin(), options.end());
   ASSERT_EQ(run(exportMidi).exitCode, 0);
   const std::vector<TimedMIDIEvent> exported = ProgressionNotes::inFile(file);
-  const std::vector<ProgressionMIDIScheduler::Event> stamped = ProgressionNotes::stamped(chords, 240, 2);
+  const std::vector<ProgressionMIDIScheduler::Event> stamped = ProgressionNotes::stamped(chords, 220, 2);
   PipeWireProbeClient synth(PipeWireProbeIdentity::program("synth"));
 
   struct Clock {

@@ -357,6 +357,25 @@ TEST(ProgressionAudioTransport, PositionsAreReportedWhenTheBarTheSoundingOrTheMe
             expected.end());
 }
 
+// The server stops for two seconds and comes back where the clock is (PipeWire's driver catches up): everything
+// queued was passed over, not left unplayed by us, so the music goes on from where the player is now.
+TEST(ProgressionAudioTransport, AStallOfTheServerIsRiddenOutFromWhereThePlayerIs) {
+  Rig rig;
+  rig.start(song);
+  rig.play(1);
+  rig.clock.advance(2);
+  rig.device.miss(static_cast<std::size_t>(2 * stereo.sampleRate));
+  const std::size_t resumed = rig.heardFrames();
+  rig.play(1);
+  EXPECT_TRUE(rig.failures.empty());
+  EXPECT_TRUE(rig.transport->isRunning());
+  ASSERT_FALSE(rig.positions.empty());
+  EXPECT_EQ(rig.positions.back().barIndex, 2) << "four seconds in, bars of 1.6 s";
+  const Channels after = rig.heardBetween(resumed + rig.heardFrames() / 8, rig.heardFrames());
+  const float loudest = *std::ranges::max_element(after[0], {}, [](float sample) { return std::fabs(sample); });
+  EXPECT_GT(std::fabs(loudest), 0.01F) << "the music sounds again";
+}
+
 // The queue is held still while the device plays on, then one tick reads the frame of the last period: it tops the
 // queue up to half a second past that frame in whole blocks, or ends the run when everything queued has played.
 TEST(ProgressionAudioTransport, ATickRefillsHalfASecondPastThePlayedFrameOrStopsWhenNothingIsLeft) {

@@ -47,4 +47,6 @@ std::optional<AudioTime> PlayerNode::playerTime(const AudioTime& nodeTime) const
   return renderer_.playerTime(nodeTime);
 }
 
+std::int64_t PlayerNode::framesPassedOver() const noexcept { return renderer_.framesPassedOver(); }
+
 } // namespace zemtrio

@@ -48,6 +48,9 @@ public:
   std::optional<AudioTime> lastRenderTime() const noexcept;
   // The player's sample time (in output frames, at the output's rate) at a node time; none while stopped.
   std::optional<AudioTime> playerTime(const AudioTime& nodeTime) const noexcept;
+  // The output frames the player passed over, in all, because the server ran cycles without it (a stall of the
+  // server, not of whoever schedules the buffers).
+  std::int64_t framesPassedOver() const noexcept;
 
 private:
   friend class AudioGraph;

@@ -146,7 +146,9 @@ void PlayerRenderer::mixChannel(std::span<const float> samples, double cursor, f
 void PlayerRenderer::catchUp(const AudioCycle& cycle, RetiredQueue& retired) noexcept {
   if (!renderedUntil_) return;
   const std::int64_t missed = cycle.sampleTime - std::max(*renderedUntil_, timeline_.anchor);
-  if (missed > static_cast<std::int64_t>(cycle.frames)) skip(static_cast<double>(missed) * step_, retired);
+  if (missed <= static_cast<std::int64_t>(cycle.frames)) return;
+  framesPassedOver_.fetch_add(missed, std::memory_order_relaxed);
+  skip(static_cast<double>(missed) * step_, retired);
 }
 
 // Audio thread: moves the read position on through the queue; a timed buffer not yet started keeps its time.

@@ -39,6 +39,8 @@ public:
   float volume() const noexcept { return volume_.load(std::memory_order_relaxed); }
   // The player's own sample time at a node time; none before play or after stop.
   std::optional<AudioTime> playerTime(const AudioTime& nodeTime) const noexcept;
+  // The output frames passed over, in all, because the server ran cycles without the player.
+  std::int64_t framesPassedOver() const noexcept { return framesPassedOver_.load(std::memory_order_relaxed); }
 
 private:
   struct Timeline {
@@ -80,6 +82,7 @@ private:
   double outputSampleRate_;
   double step_; // the player's frames per output frame
   std::atomic<float> volume_{1};
+  std::atomic<std::int64_t> framesPassedOver_{0};
   std::optional<float> lastGain_; // the audio thread's: the gain of the last cycle played
   ScheduledBuffer* head_ = nullptr;
   ScheduledBuffer* tail_ = nullptr;
