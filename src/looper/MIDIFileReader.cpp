@@ -99,14 +99,7 @@ std::string textOf(std::span<const std::uint8_t> bytes) {
   std::string text(bytes.begin(), bytes.end());
   if (Utf8::isValid(text)) return text;
   text.clear();
-  for (std::uint8_t byte : bytes) {
-    if (byte < 0x80) {
-      text.push_back(static_cast<char>(byte));
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-    }
-  }
+  for (std::uint8_t byte : bytes) Utf8::append(byte, text);
   return text;
 }
 
