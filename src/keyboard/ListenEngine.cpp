@@ -3,6 +3,7 @@
 #include "platform/runtime/HostClock.h"
 #include "theory/ChordEngine.h"
 #include "theory/NoteNaming.h"
+#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ ListenEngine::ListenEngine(double candidateLifetime, Executor& main, const Clock
 ListenEngine::~ListenEngine() { cancelExpiry(); }
 
 ListenEngine::NoteIdentity ListenEngine::identity(const MIDIMessage& message) {
-  return {static_cast<std::uint8_t>(message.status & 0x0F), message.data1};
+  return {MIDIStatus::channel(message.status), message.data1};
 }
 
 bool ListenEngine::isNoteMessage(const MIDIMessage& message) {

@@ -3,6 +3,7 @@
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/SuggestionEngine.h"
+#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +57,7 @@ std::vector<NoteInterval> noteIntervals(const std::vector<TimedMIDIEvent>& event
   std::map<std::uint16_t, std::deque<double>> openStarts;
   std::vector<NoteInterval> intervals;
   for (const TimedMIDIEvent& event : events) {
-    const auto identity = static_cast<std::uint16_t>(((event.status & 0x0F) << 8) | event.data1);
+    const auto identity = static_cast<std::uint16_t>((MIDIStatus::channel(event.status) << 8) | event.data1);
     const MIDIMessageKind kind = event.kind();
     if (kind == MIDIMessageKind::noteOn) {
       openStarts[identity].push_back(event.time);

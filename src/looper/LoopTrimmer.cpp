@@ -1,4 +1,5 @@
 #include "looper/LoopTrimmer.h"
+#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,7 +14,7 @@ constexpr double shortestLoop = 0.01;
 
 // Note-ons and note-offs of any velocity, and the sustain pedal.
 bool marksActivity(const TimedMIDIEvent& event) {
-  const int type = event.status & 0xF0;
+  const int type = MIDIStatus::type(event.status);
   return type == 0x80 || type == 0x90 || (type == 0xB0 && event.data1 == 64);
 }
 

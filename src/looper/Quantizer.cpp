@@ -1,6 +1,7 @@
 #include "looper/Quantizer.h"
 
 #include "looper/SimultaneousOrder.h"
+#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ constexpr double sameTime = 0.000001;
 
 // Channel and note number: what pairs a note-off with its note-on.
 std::uint16_t noteIdentity(const TimedMIDIEvent& event) {
-  return static_cast<std::uint16_t>(((event.status & 0x0F) << 8) | event.data1);
+  return static_cast<std::uint16_t>((MIDIStatus::channel(event.status) << 8) | event.data1);
 }
 
 std::vector<std::size_t> positionsByTime(const std::vector<TimedMIDIEvent>& events) {

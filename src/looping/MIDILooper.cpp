@@ -211,9 +211,9 @@ void MIDILooper::appendIncoming(const MIDIMessage& message, double start) {
 }
 
 void MIDILooper::trackActiveNotes(const MIDIMessage& message) {
-  const std::uint8_t channel = message.status & 0x0F;
+  const std::uint8_t channel = MIDIStatus::channel(message.status);
   const auto key = static_cast<std::uint16_t>(channel * 256 + message.data1);
-  switch (message.status & 0xF0) {
+  switch (MIDIStatus::type(message.status)) {
   case 0x90:
     if (message.data2 > 0)
       recordingActiveNotes_.insert(key);

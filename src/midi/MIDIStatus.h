@@ -13,6 +13,10 @@ inline constexpr std::uint8_t endOfExclusive = 0xF7;
 
 constexpr bool isStatus(std::uint8_t byte) noexcept { return byte >= 0x80; }
 
+// A channel message's channel (0-15) and its type with the channel left out (0x80 note-off ... 0xE0 pitch bend).
+constexpr std::uint8_t channel(std::uint8_t status) noexcept { return status & 0x0F; }
+constexpr std::uint8_t type(std::uint8_t status) noexcept { return status & 0xF0; }
+
 // Note-off to pitch bend on any channel.
 constexpr bool isChannelVoice(std::uint8_t status) noexcept { return status >= 0x80 && status < 0xF0; }
 

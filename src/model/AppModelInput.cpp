@@ -4,6 +4,7 @@
 #include "midi/MIDIMessageKind.h"
 #include "progression/ProgressionPlaybackPlanner.h"
 #include "theory/ChordEngine.h"
+#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ void AppModel::receiveMIDI(const MIDIMessage& message) {
 
 void AppModel::trackExternalHeld(const MIDIMessage& message) {
   if (!isNoteStatus(message)) return;
-  const PhysicalKey key{static_cast<std::uint8_t>(message.status & 0x0F), message.data1};
+  const PhysicalKey key{MIDIStatus::channel(message.status), message.data1};
   if (message.kind() == MIDIMessageKind::noteOff)
     physicalKeys_.erase(key);
   else

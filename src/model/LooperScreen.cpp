@@ -2,6 +2,7 @@
 
 #include "model/AppModel.h"
 #include "playback/NativeAudioEngine.h"
+#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 #include <map>
@@ -87,8 +88,8 @@ std::set<int> LooperScreen::soundingNotes(const SavedLoop& loop, double playhead
   std::map<std::pair<int, int>, int> held;
   for (const TimedMIDIEvent& event : events) {
     if (event.time > playhead) break;
-    const int kind = event.status & 0xF0;
-    const std::pair<int, int> key{event.status & 0x0F, event.data1};
+    const int kind = MIDIStatus::type(event.status);
+    const std::pair<int, int> key{MIDIStatus::channel(event.status), event.data1};
     if (kind == 0x90 && event.data2 > 0)
       held[key] = event.data1;
     else if (kind == 0x90 || kind == 0x80)
