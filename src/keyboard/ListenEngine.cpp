@@ -3,7 +3,6 @@
 #include "platform/runtime/HostClock.h"
 #include "theory/ChordEngine.h"
 #include "theory/NoteNaming.h"
-#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 
@@ -15,18 +14,9 @@ ListenEngine::ListenEngine(double candidateLifetime, Executor& main, const Clock
 // The expiry never runs after the engine is gone.
 ListenEngine::~ListenEngine() { cancelExpiry(); }
 
-ListenEngine::NoteIdentity ListenEngine::identity(const MIDIMessage& message) {
-  return {MIDIStatus::channel(message.status), message.data1};
-}
-
-bool ListenEngine::isNoteMessage(const MIDIMessage& message) {
-  return message.status >= 0x80 && message.status <= 0x9F;
-}
-
 void ListenEngine::noteOn(const MIDIMessage& message) {
-  if (!isNoteMessage(message)) return;
   const bool newGesture = held_.empty();
-  held_.insert(identity(message));
+  if (!held_.take(message)) return;
   publishHeld();
   if (newGesture) setCandidate(std::nullopt, {});
   allReleasedSeconds_.reset();
@@ -36,8 +26,7 @@ void ListenEngine::noteOn(const MIDIMessage& message) {
 }
 
 void ListenEngine::noteOff(const MIDIMessage& message) {
-  if (!isNoteMessage(message)) return;
-  held_.erase(identity(message));
+  if (!held_.take(message)) return;
   publishHeld();
   if (!held_.empty()) {
     updateCandidate();
@@ -70,10 +59,7 @@ void ListenEngine::clearCandidate() {
   changed_.emit();
 }
 
-void ListenEngine::publishHeld() {
-  physicallyHeldMIDIs_.clear();
-  for (const NoteIdentity& key : held_) physicallyHeldMIDIs_.insert(key.second);
-}
+void ListenEngine::publishHeld() { physicallyHeldMIDIs_ = held_.notes(); }
 
 // Two notes left of a released chord, or one or two stray notes, keep the chord; three pitch classes that name
 // nothing clear it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/HeldNotes.h"
 #include "midi/MIDIMessage.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/Clock.h"
@@ -52,11 +53,6 @@ public:
   ChangeSignal& changed() { return changed_; }
 
 private:
-  // A held key: the same note on two channels is two keys.
-  using NoteIdentity = std::pair<std::uint8_t, std::uint8_t>; // channel, note
-
-  static NoteIdentity identity(const MIDIMessage& message);
-  static bool isNoteMessage(const MIDIMessage& message);
   void publishHeld();
   void updateCandidate();
   void setCandidate(std::optional<DetectedChord> chord, std::vector<int> midis);
@@ -66,7 +62,7 @@ private:
   const double candidateLifetime_;
   Executor& main_;
   const Clock& clock_;
-  std::set<NoteIdentity> held_;
+  HeldNotes held_;
   std::set<int> physicallyHeldMIDIs_;
   std::optional<DetectedChord> candidate_;
   std::vector<int> candidateMIDIs_;

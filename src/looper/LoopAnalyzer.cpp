@@ -1,9 +1,9 @@
 #include "looper/LoopAnalyzer.h"
 
+#include "midi/MIDIStatus.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/SuggestionEngine.h"
-#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 #include <array>

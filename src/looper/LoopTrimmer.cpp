@@ -1,4 +1,5 @@
 #include "looper/LoopTrimmer.h"
+
 #include "midi/MIDIStatus.h"
 
 #include <algorithm>

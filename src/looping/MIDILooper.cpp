@@ -211,34 +211,19 @@ void MIDILooper::appendIncoming(const MIDIMessage& message, double start) {
 }
 
 void MIDILooper::trackActiveNotes(const MIDIMessage& message) {
+  if (recordingActiveNotes_.take(message)) return;
+  if (MIDIStatus::type(message.status) != 0xB0 || message.data1 != 64) return;
   const std::uint8_t channel = MIDIStatus::channel(message.status);
-  const auto key = static_cast<std::uint16_t>(channel * 256 + message.data1);
-  switch (MIDIStatus::type(message.status)) {
-  case 0x90:
-    if (message.data2 > 0)
-      recordingActiveNotes_.insert(key);
-    else
-      recordingActiveNotes_.erase(key);
-    break;
-  case 0x80:
-    recordingActiveNotes_.erase(key);
-    break;
-  case 0xB0:
-    if (message.data1 != 64) break;
-    if (message.data2 > 0)
-      recordingActivePedalChannels_.insert(channel);
-    else
-      recordingActivePedalChannels_.erase(channel);
-    break;
-  default:
-    break;
-  }
+  if (message.data2 > 0)
+    recordingActivePedalChannels_.insert(channel);
+  else
+    recordingActivePedalChannels_.erase(channel);
 }
 
 void MIDILooper::closeRecordedNotes(double time) {
-  for (const std::uint16_t key : recordingActiveNotes_)
-    pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0x80 | (key >> 8)),
-                              static_cast<std::uint8_t>(key & 0x7F), 0});
+  for (const HeldKey& key : recordingActiveNotes_.keys())
+    pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0x80 | key.channel),
+                              static_cast<std::uint8_t>(key.note & 0x7F), 0});
   for (const std::uint8_t channel : recordingActivePedalChannels_)
     pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0xB0 | channel), 64, 0});
   recordingActiveNotes_.clear();

@@ -7,6 +7,7 @@
 #include "looper/LooperTransportState.h"
 #include "looper/MusicalMeter.h"
 #include "looper/SavedLoop.h"
+#include "midi/HeldNotes.h"
 #include "midi/MIDIMessage.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/Clock.h"
@@ -198,7 +199,7 @@ private:
 
   std::vector<TimedMIDIEvent> pendingEvents_;
   std::optional<double> recordingStartSeconds_;
-  std::set<std::uint16_t> recordingActiveNotes_;
+  HeldNotes recordingActiveNotes_;
   std::set<std::uint8_t> recordingActivePedalChannels_;
   std::optional<double> playbackStartSeconds_;
   TaskHandle playbackTimer_;

@@ -3,7 +3,6 @@
 #include "model/AppEnvironment.h"
 #include "model/AppWorkspace.h"
 #include "model/LearnMode.h"
-#include "model/PhysicalKey.h"
 #include "model/PresentedSheet.h"
 #include "model/RepeatedChordCandidate.h"
 
@@ -11,6 +10,7 @@
 #include "keyboard/MIDIService.h"
 #include "looper/SavedLoop.h"
 #include "looping/MIDILooper.h"
+#include "midi/HeldNotes.h"
 #include "midi/MIDIMessage.h"
 #include "platform/backend/CaptureSource.h"
 #include "platform/backend/KeyboardAudio.h"
@@ -355,7 +355,7 @@ private:
   std::shared_ptr<MIDILooper> looper_;
 
   // Gestures on the external keyboard.
-  std::set<PhysicalKey> physicalKeys_;
+  HeldNotes physicalKeys_;
   long long physicalGestureSequence_ = 0;
   std::optional<long long> activePhysicalGestureID_;
   long long physicalGestureRevision_ = 0;

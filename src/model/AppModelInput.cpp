@@ -4,7 +4,6 @@
 #include "midi/MIDIMessageKind.h"
 #include "progression/ProgressionPlaybackPlanner.h"
 #include "theory/ChordEngine.h"
-#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 
@@ -57,15 +56,7 @@ void AppModel::receiveMIDI(const MIDIMessage& message) {
 }
 
 void AppModel::trackExternalHeld(const MIDIMessage& message) {
-  if (!isNoteStatus(message)) return;
-  const PhysicalKey key{MIDIStatus::channel(message.status), message.data1};
-  if (message.kind() == MIDIMessageKind::noteOff)
-    physicalKeys_.erase(key);
-  else
-    physicalKeys_.insert(key);
-  std::set<int> held;
-  for (const PhysicalKey& physical : physicalKeys_) held.insert(physical.note);
-  publish(externalHeldMIDIs_, std::move(held));
+  if (physicalKeys_.take(message)) publish(externalHeldMIDIs_, physicalKeys_.notes());
 }
 
 void AppModel::clearRememberedChord() {

@@ -1,8 +1,8 @@
 #include "model/LooperScreen.h"
 
+#include "midi/MIDIStatus.h"
 #include "model/AppModel.h"
 #include "playback/NativeAudioEngine.h"
-#include "midi/MIDIStatus.h"
 
 #include <algorithm>
 #include <map>
