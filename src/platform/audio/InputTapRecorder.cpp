@@ -22,15 +22,15 @@ void InputTapRecorder::record(const AudioCycle& cycle, std::span<const float* co
   if (nextSampleTime_ && cycle.sampleTime > *nextSampleTime_) {
     const auto missed = std::min(static_cast<std::size_t>(cycle.sampleTime - *nextSampleTime_), largestGap_);
     const auto before = static_cast<std::uint64_t>(std::llround(static_cast<double>(missed) * cycle.ticksPerFrame));
-    append(cycle.hostTime - std::min(before, cycle.hostTime), cycle.ticksPerFrame, missed, {}, 0);
+    append(cycle.hostTime - std::min(before, cycle.hostTime), cycle.ticksPerFrame, missed, {});
   }
   nextSampleTime_ = cycle.sampleTime + static_cast<std::int64_t>(cycle.frames);
-  append(cycle.hostTime, cycle.ticksPerFrame, cycle.frames, inputs, 0);
+  append(cycle.hostTime, cycle.ticksPerFrame, cycle.frames, inputs);
 }
 
 // Audio thread.
 void InputTapRecorder::append(std::uint64_t hostTime, double ticksPerFrame, std::size_t frames,
-                              std::span<const float* const> inputs, std::size_t from) noexcept {
+                              std::span<const float* const> inputs) noexcept {
   std::size_t offset = 0;
   while (offset < frames) {
     const auto at = hostTime + static_cast<std::uint64_t>(std::llround(static_cast<double>(offset) * ticksPerFrame));
@@ -40,7 +40,7 @@ void InputTapRecorder::append(std::uint64_t hostTime, double ticksPerFrame, std:
     for (std::size_t channel = 0; channel < slot.format().channelCount; ++channel) {
       float* to = slot.channel(channel).data() + currentFrames_;
       if (channel < inputs.size() && inputs[channel] != nullptr)
-        std::copy_n(inputs[channel] + from + offset, count, to);
+        std::copy_n(inputs[channel] + offset, count, to);
       else
         std::fill_n(to, count, 0.0F);
     }

@@ -39,9 +39,9 @@ private:
   };
   static constexpr std::size_t maxSlots = 256;
 
-  // `frames` frames of `inputs` from `from` on (none: silence), the first at `hostTime`.
-  void append(std::uint64_t hostTime, double ticksPerFrame, std::size_t frames, std::span<const float* const> inputs,
-              std::size_t from) noexcept;
+  // `frames` frames of `inputs` (none: silence), the first at `hostTime`.
+  void append(std::uint64_t hostTime, double ticksPerFrame, std::size_t frames,
+              std::span<const float* const> inputs) noexcept;
   bool beginSlot(std::uint64_t hostTime) noexcept;
 
   std::size_t bufferFrames_;
