@@ -4,8 +4,8 @@
 //
 // Usage: input_bounds [FOLDER]   (a temporary folder by default; it needs about 1.5 GB)
 
-#include "looper/LoopLimits.h"
-#include "looper/SavedLoop.h"
+#include "loops/LoopLimits.h"
+#include "loops/SavedLoop.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
 #include "store/StoreEncoding.h"

@@ -2,12 +2,12 @@
 // main thread after every edit), one 25 ms playback window under 20 us (the playback tick runs every 2 ms),
 // reading it back from its stored text under 50 ms (the store opens before the first screen).
 
-#include "looper/LoopAnalyzer.h"
-#include "looper/LoopJson.h"
-#include "looper/LoopPlaybackPlanner.h"
-#include "looper/MIDIFileExporter.h"
-#include "looper/MIDIFileReader.h"
-#include "looper/Quantizer.h"
+#include "loops/LoopAnalyzer.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopPlaybackPlanner.h"
+#include "loops/MIDIFileExporter.h"
+#include "loops/MIDIFileReader.h"
+#include "loops/Quantizer.h"
 #include "progression/JsonCoding.h"
 
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "platform/midi/StampKeepingMIDIPlatform.h"
 #include "StampedNote.h"
 #include "ThreadCPU.h"
-#include "looping/MIDILooper.h"
+#include "looper/MIDILooper.h"
 #include "platform/WaitUntil.h"
 #include "platform/jack/JackBackend.h"
 #include "platform/runtime/HostClock.h"

@@ -3,8 +3,8 @@
 #include "platform/runtime/ManualExecutor.h"
 #include "platform/runtime/VirtualClock.h"
 #include "platform/sim/SimulatedAudioDevice.h"
-#include "sound/PianoBankLoader.h"
-#include "sound/SampleResources.h"
+#include "sampler/PianoBankLoader.h"
+#include "sampler/SampleResources.h"
 
 #include <benchmark/benchmark.h>
 

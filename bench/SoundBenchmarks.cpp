@@ -1,10 +1,10 @@
-#include "sound/BufferedProgressionSample.h"
-#include "sound/ProgressionPCMRenderer.h"
+#include "sampler/BufferedNoteSample.h"
+#include "sampler/ProgressionPCMRenderer.h"
 
 #include "platform/runtime/MainLoop.h"
 #include "progression/ProgressionSequence.h"
-#include "sound/PianoBankLoader.h"
-#include "sound/SampleResources.h"
+#include "sampler/PianoBankLoader.h"
+#include "sampler/SampleResources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +20,9 @@ constexpr int voices = 32;
 
 // A bank of `voices` different recordings, every other key from MIDI 40, of six seconds of stereo noise each:
 // every voice streams its own sample from memory, as the notes of a chord do.
-ProgressionSampleBank noiseBank(ProgressionEnvelope envelope) {
+SampleBank noiseBank(NoteEnvelope envelope) {
   constexpr std::size_t frames = 6 * 44100;
-  ProgressionSampleBank bank{{}, envelope, 1.0F};
+  SampleBank bank{{}, envelope, 1.0F};
   std::uint32_t state = 1;
   for (int v = 0; v < voices; ++v) {
     auto buffer = std::make_shared<PCMBuffer>(AudioFormat{rate, 2}, frames);
@@ -32,15 +32,15 @@ ProgressionSampleBank noiseBank(ProgressionEnvelope envelope) {
         state = state * 1664525U + 1013904223U;
         sample = static_cast<float>(state >> 8) / 16777216.0F - 0.5F;
       }
-    bank.samples.emplace(40 + 2 * v, BufferedProgressionSample::make(std::move(buffer)));
+    bank.samples.emplace(40 + 2 * v, BufferedNoteSample::make(std::move(buffer)));
   }
   return bank;
 }
 
 // Renders one note on each recorded key, `shift` semitones off it, held for `held` seconds, stereo at 44.1 kHz
 // in blocks of 512 frames over `seconds` from their start; counts voice frames.
-void renderVoices(benchmark::State& state, ProgressionEnvelope envelope, int shift, double held, double seconds) {
-  const ProgressionSampleBank bank = noiseBank(envelope);
+void renderVoices(benchmark::State& state, NoteEnvelope envelope, int shift, double held, double seconds) {
+  const SampleBank bank = noiseBank(envelope);
   std::vector<ProgressionPlaybackNotePlan> plans;
   for (int v = 0; v < voices; ++v) plans.push_back({40 + 2 * v + shift, 0.0001 * v, 0.0001 * v + held, 100, 0.5, {}});
   const auto frames = static_cast<std::size_t>(seconds * rate);
@@ -57,15 +57,15 @@ void renderVoices(benchmark::State& state, ProgressionEnvelope envelope, int shi
 }
 
 // Piano notes played at their recorded pitch, mostly held: the common case (all 88 keys are recorded).
-void pianoVoices(benchmark::State& state) { renderVoices(state, ProgressionEnvelope::piano(), 0, 5, 5); }
+void pianoVoices(benchmark::State& state) { renderVoices(state, NoteEnvelope::piano(), 0, 5, 5); }
 BENCHMARK(pianoVoices)->Unit(benchmark::kMillisecond);
 
 // Notes a semitone above their recordings (ukulele notes mostly are): resampled.
-void resampledVoices(benchmark::State& state) { renderVoices(state, ProgressionEnvelope::ukulele(), 1, 5, 5); }
+void resampledVoices(benchmark::State& state) { renderVoices(state, NoteEnvelope::ukulele(), 1, 5, 5); }
 BENCHMARK(resampledVoices)->Unit(benchmark::kMillisecond);
 
 // Notes in their exponential release, which is computed per frame.
-void releasingVoices(benchmark::State& state) { renderVoices(state, ProgressionEnvelope::piano(), 0, 0.02, 0.47); }
+void releasingVoices(benchmark::State& state) { renderVoices(state, NoteEnvelope::piano(), 0, 0.02, 0.47); }
 BENCHMARK(releasingVoices)->Unit(benchmark::kMillisecond);
 
 // The bounce benchmark's work without the files: 300 bars at 120 bpm of C, G, Am, F, blockArpeggio with the
@@ -85,7 +85,7 @@ void progressionBounce(benchmark::State& state) {
     loop.quit();
   });
   loop.run();
-  const ProgressionSampleBank bank = ProgressionSampleBank::piano(*piano);
+  const SampleBank bank = SampleBank::piano(*piano);
   constexpr double seconds = 600;
   PCMBuffer output(format, 4096);
   for (auto _ : state) {

@@ -8,7 +8,7 @@
 //        store_scale load FOLDER
 //        store_scale damage FOLDER DAMAGED_FOLDER [FRACTION]   (default 0.0001)
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "store/StoreFiles.h"
 
 #include <sys/resource.h>

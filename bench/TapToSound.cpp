@@ -16,7 +16,7 @@
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
 #include "playback/NativeAudioEngine.h"
-#include "sound/SampleResources.h"
+#include "sampler/SampleResources.h"
 
 #include <algorithm>
 #include <chrono>

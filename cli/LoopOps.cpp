@@ -4,12 +4,12 @@
 #include "UntrustedJson.h"
 #include "UsageError.h"
 
-#include "looper/LoopAnalyzer.h"
-#include "looper/LoopJson.h"
-#include "looper/LoopPlaybackPlanner.h"
-#include "looper/LoopTrimmer.h"
-#include "looper/MIDIFileExporter.h"
-#include "looper/Quantizer.h"
+#include "loops/LoopAnalyzer.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopPlaybackPlanner.h"
+#include "loops/LoopTrimmer.h"
+#include "loops/MIDIFileExporter.h"
+#include "loops/Quantizer.h"
 #include "progression/KeyStateJson.h"
 
 #include <algorithm>

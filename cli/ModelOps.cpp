@@ -6,8 +6,8 @@
 #include "JsonArgs.h"
 #include "UsageError.h"
 
-#include "session/HeadlessModel.h"
-#include "session/ModelSession.h"
+#include "headless/HeadlessModel.h"
+#include "headless/ModelSession.h"
 #include "store/FileStamp.h"
 #include "store/StoreFiles.h"
 

@@ -16,8 +16,8 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/QueueLabel.h"
 #include "progression/ProgressionSequence.h"
-#include "sound/ProgressionEnvelope.h"
-#include "sound/SampleResources.h"
+#include "sampler/NoteEnvelope.h"
+#include "sampler/SampleResources.h"
 
 #include <unistd.h>
 
@@ -62,8 +62,8 @@ struct PlayJob {
     } last;
     ProgressionSequence sequence(snapshot);
     while (sequence.barNumber() < bars) sequence.prepare(sequence.nextBarStart(), last);
-    const ProgressionEnvelope envelope = snapshot.instrument == Instrument::ukulele ? ProgressionEnvelope::ukulele()
-                                                                                   : ProgressionEnvelope::piano();
+    const NoteEnvelope envelope = snapshot.instrument == Instrument::ukulele ? NoteEnvelope::ukulele()
+                                                                                   : NoteEnvelope::piano();
     return std::max(sequence.nextBarStart(), last.end + (midiOut ? 0 : envelope.release));
   }
 };

@@ -12,14 +12,14 @@
 #include "UsageError.h"
 
 #include "keyboard/MIDIService.h"
-#include "looper/LoopJson.h"
-#include "looper/LoopLimits.h"
-#include "looping/MIDILooper.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopLimits.h"
+#include "looper/MIDILooper.h"
 #include "playback/NativeAudioEngine.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/QueueLabel.h"
-#include "sound/SampleResources.h"
+#include "sampler/SampleResources.h"
 #include "store/StoreError.h"
 #include "store/StoreFiles.h"
 

@@ -4,8 +4,8 @@
 #include "CommandLine.h"
 #include "UsageError.h"
 
-#include "looper/LoopLimits.h"
-#include "looping/MIDILooper.h"
+#include "loops/LoopLimits.h"
+#include "looper/MIDILooper.h"
 
 #include <map>
 

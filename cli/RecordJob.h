@@ -1,6 +1,6 @@
 #pragma once
 
-#include "looper/MusicalMeter.h"
+#include "loops/MusicalMeter.h"
 #include "platform/backend/BackendOptions.h"
 
 #include <filesystem>

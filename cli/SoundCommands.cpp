@@ -6,15 +6,15 @@
 #include "Groups.h"
 #include "UsageError.h"
 
-#include "sound/PCM16WaveWriter.h"
-#include "sound/ProgressionPCMRenderer.h"
+#include "sampler/PCM16WaveWriter.h"
+#include "sampler/ProgressionPCMRenderer.h"
 
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/AudioFileWriter.h"
 #include "progression/ProgressionSequence.h"
-#include "sound/DecodedSampleCache.h"
-#include "sound/PianoBankLoader.h"
-#include "sound/SampleResources.h"
+#include "sampler/DecodedSampleCache.h"
+#include "sampler/PianoBankLoader.h"
+#include "sampler/SampleResources.h"
 
 #include <algorithm>
 #include <array>
@@ -130,14 +130,14 @@ AudioFormat recordedPianoFormat(const DecodedSampleCache& cache, const std::file
 
 // A note at the render's rate: converted once from its recording, as the app's engine converts it, so that what
 // plays and what is rendered are the same; kept converted in the cache.
-std::shared_ptr<const ProgressionSample> pianoSample(const DecodedSampleCache& cache,
+std::shared_ptr<const NoteSample> pianoSample(const DecodedSampleCache& cache,
                                                      const std::filesystem::path& samples, int midi,
                                                      const AudioFormat& recorded, double rate) {
   const std::filesystem::path file = SampleResources::pianoFile(samples, midi);
   const PianoBankLoader::Decoder decode =
       PianoBankLoader::atRate([&](int note) { return PianoBankLoader::load(samples, note, recorded); }, rate);
   const std::optional<double> converted = rate == recorded.sampleRate ? std::nullopt : std::optional(rate);
-  std::shared_ptr<const ProgressionSample> sample = cache.sample(file, converted, [&] { return decode(midi); });
+  std::shared_ptr<const NoteSample> sample = cache.sample(file, converted, [&] { return decode(midi); });
   if (sample)
     PianoBankLoader::requireFormat(file, {sample->sampleRate(), sample->channelCount()}, {rate, recorded.channelCount});
   return sample;
@@ -146,21 +146,21 @@ std::shared_ptr<const ProgressionSample> pianoSample(const DecodedSampleCache& c
 // Only the samples the render plays are loaded, each on its own thread: every note finds the same nearest key as in
 // the app's full bank of 88, so the audio is the same; C, G, Am, F with a melody plays 18 of the 88. They come from
 // the decoded sample cache once a render has decoded them.
-ProgressionSampleBank loadPianoBank(const DecodedSampleCache& cache, const std::filesystem::path& samples,
+SampleBank loadPianoBank(const DecodedSampleCache& cache, const std::filesystem::path& samples,
                                     const AudioFormat& recorded, double rate, const std::set<int>& keys) {
-  std::map<int, std::future<std::shared_ptr<const ProgressionSample>>> loads;
+  std::map<int, std::future<std::shared_ptr<const NoteSample>>> loads;
   for (int key : keys)
     loads.emplace(
         key, std::async(std::launch::async, [&, key] { return pianoSample(cache, samples, key, recorded, rate); }));
-  ProgressionSampleBank bank;
+  SampleBank bank;
   for (auto& [key, load] : loads)
-    if (std::shared_ptr<const ProgressionSample> sample = load.get()) bank.samples.emplace(key, std::move(sample));
+    if (std::shared_ptr<const NoteSample> sample = load.get()) bank.samples.emplace(key, std::move(sample));
   return bank;
 }
 
-ProgressionSampleBank loadBank(const RenderJob& job, const DecodedSampleCache& cache,
+SampleBank loadBank(const RenderJob& job, const DecodedSampleCache& cache,
                                const std::filesystem::path& samples, const AudioFormat& recorded, double rate) {
-  if (job.snapshot.instrument == Instrument::ukulele) return ProgressionSampleBank::ukulele(samples);
+  if (job.snapshot.instrument == Instrument::ukulele) return SampleBank::ukulele(samples);
   return loadPianoBank(cache, samples, recorded, rate, pianoKeysPlayed(job));
 }
 

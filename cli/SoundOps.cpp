@@ -7,8 +7,8 @@
 #include "UsageError.h"
 
 #include "progression/JsonCoding.h"
-#include "sound/BufferedProgressionSample.h"
-#include "sound/ProgressionPCMRenderer.h"
+#include "sampler/BufferedNoteSample.h"
+#include "sampler/ProgressionPCMRenderer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,7 +56,7 @@ double sampleRateArgument(const Json& request) {
 }
 
 // {rate, data}: one list of float values per channel of the recording, all of one length.
-std::shared_ptr<const ProgressionSample> sampleValue(const Json& value, const std::string& where,
+std::shared_ptr<const NoteSample> sampleValue(const Json& value, const std::string& where,
                                                      std::size_t& bankValues) {
   const double rate = JsonCoding::readDouble(member(value, "rate", where), where + ".rate");
   if (!(rate > 0)) throw JsonCoding::mismatch(where + ".rate", "a positive number");
@@ -75,19 +75,19 @@ std::shared_ptr<const ProgressionSample> sampleValue(const Json& value, const st
     for (std::size_t i = 0; i < frames; ++i)
       buffer->channel(c)[i] = static_cast<float>(JsonCoding::readDouble(data[c][i], where + ".data"));
   }
-  auto sample = BufferedProgressionSample::make(std::move(buffer));
+  auto sample = BufferedNoteSample::make(std::move(buffer));
   if (!sample) throw JsonCoding::mismatch(where, "a sample shorter than 2^31 frames");
   return sample;
 }
 
-ProgressionSampleBank bankArgument(const Json& request) {
+SampleBank bankArgument(const Json& request) {
   const Json& bank = JsonArgs::required(request, "bank");
-  ProgressionSampleBank result;
+  SampleBank result;
   const Json& envelope = member(bank, "envelope", "bank");
   if (envelope == "piano")
-    result.envelope = ProgressionEnvelope::piano();
+    result.envelope = NoteEnvelope::piano();
   else if (envelope == "ukulele")
-    result.envelope = ProgressionEnvelope::ukulele();
+    result.envelope = NoteEnvelope::ukulele();
   else
     throw JsonCoding::mismatch("bank.envelope", "\"piano\" or \"ukulele\"");
   result.gain = static_cast<float>(JsonCoding::readDouble(member(bank, "gain", "bank"), "bank.gain"));

@@ -1,12 +1,12 @@
 // Any text as a loops file: decoding answers with loops or DecodingError, never a crash. Decoded loops write
 // back to an equal list, and the exporter, the analysis and the playback planner take them without failing.
 
-#include "looper/ExportError.h"
-#include "looper/LoopAnalyzer.h"
-#include "looper/LoopJson.h"
-#include "looper/LoopPlaybackPlanner.h"
-#include "looper/MIDIFileExporter.h"
-#include "looper/MIDIFileReader.h"
+#include "loops/ExportError.h"
+#include "loops/LoopAnalyzer.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopPlaybackPlanner.h"
+#include "loops/MIDIFileExporter.h"
+#include "loops/MIDIFileReader.h"
 #include "progression/DecodingError.h"
 
 #include <cstdlib>

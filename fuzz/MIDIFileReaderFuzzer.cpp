@@ -1,11 +1,11 @@
 // Any bytes: the reader answers with contents or MIDIFileError, never a crash or a hang. What it reads, the
 // analysis takes without hanging, and the exporter writes it back in a form the reader reads again whole.
 
-#include "looper/ExportError.h"
-#include "looper/LoopAnalyzer.h"
-#include "looper/MIDIFileError.h"
-#include "looper/MIDIFileExporter.h"
-#include "looper/MIDIFileReader.h"
+#include "loops/ExportError.h"
+#include "loops/LoopAnalyzer.h"
+#include "loops/MIDIFileError.h"
+#include "loops/MIDIFileExporter.h"
+#include "loops/MIDIFileReader.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 // write back to equal records. The streaming loops reader reads a text that is JSON as the record-by-record reader
 // reads its document, and says that any other is damaged.
 
-#include "looper/LoopJson.h"
-#include "looper/StemPath.h"
+#include "loops/LoopJson.h"
+#include "loops/StemPath.h"
 #include "progression/JsonCoding.h"
 #include "store/LoopsFileReader.h"
 #include "store/SavedProgressionsFile.h"

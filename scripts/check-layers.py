@@ -23,14 +23,14 @@ LAYERS = {
     # The server backends are modules that host/ loads; it never includes them.
     "platform/host": ["platform/sim"],
     "progression": ["theory"],
-    "looper": ["progression", "midi"],
-    "sound": ["progression", "platform/audiofile"],
-    "store": ["looper", "platform/runtime"],
+    "loops": ["progression", "midi"],
+    "sampler": ["progression", "platform/audiofile"],
+    "store": ["loops", "platform/runtime"],
     "keyboard": ["platform/midi", "theory"],
-    "playback": ["sound", "platform/backend", "looper"],
-    "looping": ["looper", "keyboard"],
-    "model": ["store", "playback", "looping"],
-    "session": ["model", "platform/sim"],
+    "playback": ["sampler", "platform/backend", "loops"],
+    "looper": ["loops", "keyboard"],
+    "model": ["store", "playback", "looper"],
+    "headless": ["model", "platform/sim"],
 }
 QT_FOLDERS = ("ui", "app")
 INCLUDE = re.compile(r'^\s*#\s*include\s+([<"])([^">]+)[">]')

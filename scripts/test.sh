@@ -12,8 +12,8 @@ if ! pgrep -x jackd >/dev/null; then
   rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-"$uid"-* /dev/shm/jack_sem."$uid"_* /dev/shm/jack_db-"$uid"
 fi
 if [ "$preset" = tsan ]; then
-  bash scripts/build.sh tsan platform_thread_tests platform_jack_tests sound_thread_tests keyboard_jack_tests \
-    playback_tests playback_jack_tests looping_jack_tests zemtrio-cli
+  bash scripts/build.sh tsan platform_thread_tests platform_jack_tests sampler_thread_tests keyboard_jack_tests \
+    playback_tests playback_jack_tests looper_jack_tests zemtrio-cli
 else
   bash scripts/build.sh "$preset"
 fi

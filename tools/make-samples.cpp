@@ -6,8 +6,8 @@
 
 #include "platform/audiofile/AudioFileType.h"
 #include "platform/audiofile/AudioFileWriter.h"
-#include "sound/SampleResources.h"
-#include "sound/UkuleleSampleMap.h"
+#include "sampler/SampleResources.h"
+#include "sampler/UkuleleSampleMap.h"
 
 #include <algorithm>
 #include <atomic>

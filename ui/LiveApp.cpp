@@ -3,7 +3,7 @@
 #include "platform/host/OpenBackend.h"
 #include "platform/runtime/QueueLabel.h"
 #include "playback/EngineSamples.h"
-#include "sound/SampleResources.h"
+#include "sampler/SampleResources.h"
 
 namespace zemtrio {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "model/LoopbackWarning.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "looper/CaptureStart.h"
-#include "progression/Uuid.h"
+#include "loops/CaptureStart.h"
+#include "core/Uuid.h"
 
 namespace zemtrio {
 

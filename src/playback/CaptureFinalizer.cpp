@@ -1,7 +1,7 @@
 #include "playback/CaptureFinalizer.h"
 
-#include "looper/AudioAlignment.h"
-#include "looper/StemPath.h"
+#include "loops/AudioAlignment.h"
+#include "loops/StemPath.h"
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/AudioFileWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include "playback/FinishedCapture.h"
 
-#include "looper/AudioStemReference.h"
+#include "loops/AudioStemReference.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <filesystem>

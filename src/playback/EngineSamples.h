@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/audio/AudioFormat.h"
-#include "sound/PianoBankLoader.h"
-#include "sound/ProgressionSampleBank.h"
+#include "sampler/PianoBankLoader.h"
+#include "sampler/SampleBank.h"
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +18,7 @@ struct EngineSamples {
   // One piano note in `pianoFormat`; called on the loader's threads; throws when the note cannot be read.
   PianoBankLoader::Decoder piano;
   // The ukulele recordings; called on the main executor; throws PlatformError when any cannot be read.
-  std::function<ProgressionSampleBank()> ukulele;
+  std::function<SampleBank()> ukulele;
 
   // The samples folder of the program (SampleResources).
   static EngineSamples fromFolder(const std::filesystem::path& folder);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 
 #include <filesystem>
 

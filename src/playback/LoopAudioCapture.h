@@ -5,8 +5,8 @@
 #include "playback/CaptureFolderLock.h"
 #include "playback/CapturedAudioBuffer.h"
 
-#include "looper/AudioCaptureState.h"
-#include "looper/LoopAudioManaging.h"
+#include "loops/AudioCaptureState.h"
+#include "loops/LoopAudioManaging.h"
 #include "platform/audio/AudioGraph.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/Clock.h"

@@ -3,7 +3,7 @@
 #include "platform/audiofile/AudioFileCodecs.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/Weakly.h"
-#include "sound/ProgressionPCMRenderer.h"
+#include "sampler/ProgressionPCMRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,13 +194,13 @@ void NativeAudioEngine::poll(Instrument instrument, double deadline, TaskHandle 
 void NativeAudioEngine::prepareUkulele() {
   start();
   if (isUkuleleReady_) return;
-  ProgressionSampleBank bank;
+  SampleBank bank;
   try {
     bank = samples_.ukulele();
   } catch (const std::exception&) {
     return;
   }
-  ukuleleSamples_ = std::make_shared<const ProgressionSampleBank>(std::move(bank));
+  ukuleleSamples_ = std::make_shared<const SampleBank>(std::move(bank));
   if (transport_) transport_->setUkuleleSamples(*ukuleleSamples_);
   setReady(isUkuleleReady_, true);
 }

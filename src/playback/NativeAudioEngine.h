@@ -6,7 +6,7 @@
 #include "playback/ProgressionAudioTransport.h"
 #include "playback/StemPlayback.h"
 
-#include "looper/LoopAudioManaging.h"
+#include "loops/LoopAudioManaging.h"
 #include "platform/backend/Backend.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/Clock.h"
@@ -16,7 +16,7 @@
 #include "platform/runtime/TaskHandle.h"
 #include "progression/Instrument.h"
 #include "progression/ProgressionPlaybackNotePlan.h"
-#include "sound/PianoBank.h"
+#include "sampler/PianoBank.h"
 
 #include <cstdint>
 #include <functional>
@@ -168,7 +168,7 @@ private:
   AudioFormat pianoFormat_;
   PianoBank pianoBank_;
   std::shared_ptr<ProgressionAudioTransport> transport_;
-  std::shared_ptr<const ProgressionSampleBank> ukuleleSamples_;
+  std::shared_ptr<const SampleBank> ukuleleSamples_;
   std::uint64_t voiceSequence_ = 0;
   std::size_t nextUkulelePreview_ = 0;
 

@@ -38,16 +38,16 @@ std::shared_ptr<PCMBuffer> makeBlock(const AudioFormat& format, std::size_t fram
 std::shared_ptr<ProgressionAudioTransport> ProgressionAudioTransport::make(PlayerNode& player, const PianoBank& piano,
                                                                            Executor& queue, const Clock& clock) {
   return std::shared_ptr<ProgressionAudioTransport>(
-      new ProgressionAudioTransport(player, ProgressionSampleBank::piano(piano), queue, clock));
+      new ProgressionAudioTransport(player, SampleBank::piano(piano), queue, clock));
 }
 
-ProgressionAudioTransport::ProgressionAudioTransport(PlayerNode& player, ProgressionSampleBank piano, Executor& queue,
+ProgressionAudioTransport::ProgressionAudioTransport(PlayerNode& player, SampleBank piano, Executor& queue,
                                                      const Clock& clock)
     : player_(player), format_(player.format()), queue_(queue), clock_(clock), piano_(std::move(piano)) {}
 
 ProgressionAudioTransport::~ProgressionAudioTransport() { timer_.cancel(); }
 
-void ProgressionAudioTransport::setUkuleleSamples(ProgressionSampleBank ukulele) {
+void ProgressionAudioTransport::setUkuleleSamples(SampleBank ukulele) {
   queue_.post(
       [self = shared_from_this(), ukulele = std::move(ukulele)]() mutable { self->ukulele_ = std::move(ukulele); });
 }
@@ -84,7 +84,7 @@ void ProgressionAudioTransport::startOnQueue(ProgressionPlaybackSnapshot snapsho
   lastPosition_.reset();
   positionHandler_ = std::move(position);
   failureHandler_ = std::move(failure);
-  const ProgressionSampleBank& bank = snapshot.instrument == Instrument::ukulele ? ukulele_ : piano_;
+  const SampleBank& bank = snapshot.instrument == Instrument::ukulele ? ukulele_ : piano_;
   if (bank.samples.empty()) {
     fail(ukuleleNotLoaded);
     return;

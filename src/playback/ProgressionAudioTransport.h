@@ -10,9 +10,9 @@
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "progression/ProgressionPosition.h"
 #include "progression/ProgressionSequence.h"
-#include "sound/PianoBank.h"
-#include "sound/ProgressionPCMRenderer.h"
-#include "sound/ProgressionSampleBank.h"
+#include "sampler/PianoBank.h"
+#include "sampler/ProgressionPCMRenderer.h"
+#include "sampler/SampleBank.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +49,7 @@ public:
   ProgressionAudioTransport& operator=(const ProgressionAudioTransport&) = delete;
 
   // Any thread: the samples that runs with the ukulele instrument play from now on.
-  void setUkuleleSamples(ProgressionSampleBank ukulele);
+  void setUkuleleSamples(SampleBank ukulele);
   // Any thread: a new run from bar 0, replacing any run. `position` receives each change of the moment heard;
   // `failure` the reason when the run stops by itself, after which the transport is idle without handlers.
   // Every bar, or only the first `bars` and then silence.
@@ -64,7 +64,7 @@ public:
   bool isRunning() const noexcept { return renderer_.has_value(); }
 
 private:
-  ProgressionAudioTransport(PlayerNode& player, ProgressionSampleBank piano, Executor& queue, const Clock& clock);
+  ProgressionAudioTransport(PlayerNode& player, SampleBank piano, Executor& queue, const Clock& clock);
 
   void startOnQueue(ProgressionPlaybackSnapshot snapshot, PositionHandler position, FailureHandler failure,
                     std::optional<long long> bars);
@@ -83,8 +83,8 @@ private:
   AudioFormat format_;
   Executor& queue_;
   const Clock& clock_;
-  ProgressionSampleBank piano_;
-  ProgressionSampleBank ukulele_;
+  SampleBank piano_;
+  SampleBank ukulele_;
 
   // The run, on the queue only.
   std::uint64_t generation_ = 0;

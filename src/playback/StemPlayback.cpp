@@ -1,6 +1,6 @@
 #include "playback/StemPlayback.h"
 
-#include "looper/StemPath.h"
+#include "loops/StemPath.h"
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"

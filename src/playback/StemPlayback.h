@@ -1,6 +1,6 @@
 #pragma once
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "platform/audio/AudioGraph.h"
 #include "platform/audio/PCMBuffer.h"
 #include "platform/runtime/Clock.h"

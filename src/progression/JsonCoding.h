@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/EnumTable.h"
-#include "progression/Date.h"
+#include "core/Date.h"
 #include "progression/DecodingError.h"
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "progression/Date.h"
+#include "core/Date.h"
 #include "progression/ProgressionStep.h"
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 
 #include "theory/KeyMode.h"
 

@@ -1,6 +1,6 @@
 #include "store/AtomicFile.h"
 
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "platform/runtime/Executor.h"
 #include "platform/runtime/SerialQueue.h"
 #include "progression/SavedProgression.h"
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 #include "store/AppSettings.h"
 #include "store/FileStamp.h"
 #include "store/StoreFiles.h"

@@ -1,6 +1,6 @@
 #include "store/LoopsFileReader.h"
 
-#include "looper/LoopJson.h"
+#include "loops/LoopJson.h"
 #include "progression/JsonCoding.h"
 #include "store/JsonPullReader.h"
 #include "store/StoreDecoding.h"

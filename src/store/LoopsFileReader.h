@@ -1,6 +1,6 @@
 #pragma once
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "store/StoreLoad.h"
 
 #include <istream>

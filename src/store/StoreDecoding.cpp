@@ -1,7 +1,7 @@
 #include "store/StoreDecoding.h"
 
-#include "looper/LoopJson.h"
-#include "looper/LoopLimits.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopLimits.h"
 #include "midi/MIDIStatus.h"
 #include "progression/JsonCoding.h"
 

@@ -1,7 +1,7 @@
 #include "store/StoreEncoding.h"
 
-#include "looper/LoopJson.h"
-#include "looper/LoopLimits.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopLimits.h"
 #include "store/StoreError.h"
 
 #include <cmath>

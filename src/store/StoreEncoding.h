@@ -1,6 +1,6 @@
 #pragma once
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 
 #include <nlohmann/json.hpp>
 

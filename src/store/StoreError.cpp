@@ -1,6 +1,6 @@
 #include "store/StoreError.h"
 
-#include "looper/ExportError.h"
+#include "loops/ExportError.h"
 
 #include <nlohmann/json.hpp>
 

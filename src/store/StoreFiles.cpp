@@ -1,8 +1,8 @@
 #include "store/StoreFiles.h"
 
-#include "looper/LoopJson.h"
-#include "looper/MIDIFileExporter.h"
-#include "looper/StemPath.h"
+#include "loops/LoopJson.h"
+#include "loops/MIDIFileExporter.h"
+#include "loops/StemPath.h"
 #include "progression/JsonCoding.h"
 #include "store/AsideFile.h"
 #include "store/AtomicFile.h"

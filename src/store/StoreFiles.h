@@ -1,8 +1,8 @@
 #pragma once
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "progression/SavedProgression.h"
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 #include "store/AppSettings.h"
 #include "store/StoreLoad.h"
 

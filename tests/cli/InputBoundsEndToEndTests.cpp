@@ -2,7 +2,7 @@
 // unreadable input after a bounded read, and nothing is written to the store.
 
 #include "ShellRun.h"
-#include "looper/LoopLimits.h"
+#include "loops/LoopLimits.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
 #include "platform/TemporaryDirectory.h"

@@ -3,7 +3,7 @@
 
 #include "progression/MelodyGenerator.h"
 #include "progression/ProgressionPlaybackPlanner.h"
-#include "progression/Uuid.h"
+#include "core/Uuid.h"
 
 #include <gtest/gtest.h>
 

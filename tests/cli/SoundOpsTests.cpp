@@ -1,8 +1,8 @@
 #include "Batch.h"
 #include "Groups.h"
 
-#include "sound/BufferedProgressionSample.h"
-#include "sound/ProgressionPCMRenderer.h"
+#include "sampler/BufferedNoteSample.h"
+#include "sampler/ProgressionPCMRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +51,15 @@ Json bankJson() {
           {"gain", 0.31}};
 }
 
-ProgressionSampleBank bank() {
+SampleBank bank() {
   const auto sample = [](double rate, std::vector<std::vector<float>> channels) {
     auto buffer = std::make_shared<PCMBuffer>(AudioFormat{rate, channels.size()}, channels.front().size());
     buffer->setFrameLength(channels.front().size());
     for (std::size_t c = 0; c < channels.size(); ++c)
       std::copy(channels[c].begin(), channels[c].end(), buffer->channel(c).begin());
-    return BufferedProgressionSample::make(buffer);
+    return BufferedNoteSample::make(buffer);
   };
-  ProgressionSampleBank result{{}, ProgressionEnvelope::ukulele(), 0.31F};
+  SampleBank result{{}, NoteEnvelope::ukulele(), 0.31F};
   result.samples.emplace(60, sample(48000, {noise(3000, 1)}));
   result.samples.emplace(67, sample(44100, {noise(2000, 2), noise(2000, 3)}));
   return result;

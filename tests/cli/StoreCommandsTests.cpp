@@ -1,6 +1,6 @@
 // Runs of the built zemtrio-cli's saved commands against a store in a temporary XDG_DATA_HOME.
 
-#include "looper/MIDIFileExporter.h"
+#include "loops/MIDIFileExporter.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
 #include "platform/TemporaryDirectory.h"

@@ -6,7 +6,7 @@
 
 #include "platform/TemporaryDirectory.h"
 
-#include "looper/LoopJson.h"
+#include "loops/LoopJson.h"
 #include "store/AsideFile.h"
 #include "store/StoreFiles.h"
 

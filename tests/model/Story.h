@@ -1,8 +1,8 @@
 #pragma once
 
-#include "session/HeadlessModel.h"
+#include "headless/HeadlessModel.h"
 
-#include "looper/LooperTransportState.h"
+#include "loops/LooperTransportState.h"
 #include "platform/runtime/HostClock.h"
 #include "progression/ProgressionLibrary.h"
 

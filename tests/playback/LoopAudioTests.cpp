@@ -67,7 +67,7 @@ struct LoopAudioTest : testing::Test {
   void SetUp() override {
     fs::create_directories(folder.path() / "tmp");
     engine = NativeAudioEngine::make(
-        backend, {PulledBackend::format, [](int) { return silentNote(PulledBackend::format); }, [] { return ProgressionSampleBank{}; }},
+        backend, {PulledBackend::format, [](int) { return silentNote(PulledBackend::format); }, [] { return SampleBank{}; }},
         {main, progressionQueue, previewQueue}, clock);
     engine->prepareLoopAudio(folders());
   }

@@ -7,8 +7,8 @@
 #include "platform/sim/SimulatedAudioDevice.h"
 #include "platform/sim/SimulatedBackend.h"
 #include "platform/sim/SimulatedMIDIPlatform.h"
-#include "sound/BufferedProgressionSample.h"
-#include "sound/SampleResources.h"
+#include "sampler/BufferedNoteSample.h"
+#include "sampler/SampleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +60,11 @@ struct NativeAudioEngineTest : testing::Test {
             [this] {
               ++ukuleleLoads;
               if (ukuleleMissing) throw PlatformError(PlatformError::audioFileDomain, -2, "missing");
-              ProgressionSampleBank bank;
-              bank.envelope = ProgressionEnvelope::ukulele();
-              bank.gain = ProgressionSampleBank::ukuleleGain;
+              SampleBank bank;
+              bank.envelope = NoteEnvelope::ukulele();
+              bank.gain = SampleBank::ukuleleGain;
               for (int midi : {61, 64, 67, 72})
-                bank.samples.emplace(midi, BufferedProgressionSample::make(constantBuffer({44'100, 1}, 44'100, 0.5F)));
+                bank.samples.emplace(midi, BufferedNoteSample::make(constantBuffer({44'100, 1}, 44'100, 0.5F)));
               return bank;
             }};
   }
@@ -189,7 +189,7 @@ TEST_F(NativeAudioEngineTest, PreparationGivesUpAfterFifteenSecondsOfLoading) {
                                                loadingMayEnd.wait(false);
                                                return constantBuffer(PulledBackend::format, 16, 0.1F);
                                              },
-                                             [] { return ProgressionSampleBank{}; }},
+                                             [] { return SampleBank{}; }},
                                             {main, progressionQueue, previewQueue}, clock);
   // Before the engine goes (its loader waits for its threads), however the test ends.
   const struct EndLoading {
@@ -299,10 +299,10 @@ TEST_F(NativeAudioEngineTest, UkuleleStrumsRingTogetherOverSixPlayersAndASeventh
   // Six players sound (the seventh strum replaced the first one's): six times one note.
   const PCMBuffer single = [&] {
     ProgressionPCMRenderer renderer(PulledBackend::format.sampleRate, 2, [&] {
-      ProgressionSampleBank bank;
-      bank.envelope = ProgressionEnvelope::ukulele();
-      bank.gain = ProgressionSampleBank::ukuleleGain;
-      bank.samples.emplace(64, BufferedProgressionSample::make(constantBuffer({44'100, 1}, 44'100, 0.5F)));
+      SampleBank bank;
+      bank.envelope = NoteEnvelope::ukulele();
+      bank.gain = SampleBank::ukuleleGain;
+      bank.samples.emplace(64, BufferedNoteSample::make(constantBuffer({44'100, 1}, 44'100, 0.5F)));
       return bank;
     }());
     renderer.schedule({{64, 0, NativeAudioEngine::ukulelePreviewSeconds, 127, 1.0}}, 0);
@@ -364,7 +364,7 @@ TEST(NativeAudioEngineRateTest, APianoRecordedAtAnotherRateIsConvertedOnceToTheO
         buffer->channel(c)[i] = static_cast<float>(tone(static_cast<double>(i) / 44'100));
     return std::shared_ptr<const PCMBuffer>(buffer);
   };
-  const auto engine = NativeAudioEngine::make(backend, {recorded, recording, [] { return ProgressionSampleBank{}; }},
+  const auto engine = NativeAudioEngine::make(backend, {recorded, recording, [] { return SampleBank{}; }},
                                               {main, progressionQueue, previewQueue}, clock);
   engine->start();
   ASSERT_TRUE(waitUntil([&] {
@@ -407,7 +407,7 @@ TEST(NativeAudioEngineServerTest, RebuildsOnTheGraphOfAServerThatCameBack) {
   const auto engine = NativeAudioEngine::make(
       backend,
       {PulledBackend::format, [](int) { return constantBuffer(PulledBackend::format, 48'000, 0.25F); },
-       [] { return ProgressionSampleBank{}; }},
+       [] { return SampleBank{}; }},
       {main, progressionQueue, previewQueue}, clock);
   int interruptions = 0;
   engine->setOnInterruption([&] { ++interruptions; });

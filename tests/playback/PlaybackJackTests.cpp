@@ -18,7 +18,7 @@
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/QueueLabel.h"
 #include "platform/runtime/SerialQueue.h"
-#include "sound/SampleResources.h"
+#include "sampler/SampleResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "playback/ProgressionAudioTransport.h"
 
 #include "platform/TestSignals.h"
-#include "sound/SoundTestSupport.h"
+#include "sampler/SoundTestSupport.h"
 
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/ManualExecutor.h"
@@ -45,12 +45,12 @@ const PianoBank& pianoBank() {
   return bank;
 }
 
-ProgressionSampleBank ukuleleBank() {
+SampleBank ukuleleBank() {
   using SoundTestSupport::noiseSample;
   return SoundTestSupport::bank({{60, noiseSample(60'000, 48'000, 1, 5)},
                                  {67, noiseSample(60'000, 48'000, 1, 6)},
                                  {74, noiseSample(60'000, 48'000, 1, 7)}},
-                                ProgressionEnvelope::ukulele(), ProgressionSampleBank::ukuleleGain);
+                                NoteEnvelope::ukulele(), SampleBank::ukuleleGain);
 }
 
 ProgressionPlaybackSnapshot progression(const std::vector<std::string>& chords, double bpm = 120) {
@@ -68,8 +68,8 @@ ProgressionPlaybackSnapshot progression(const std::vector<std::string>& chords, 
 
 const ProgressionPlaybackSnapshot song = progression({"C", "F", "G", "Am"}, 150);
 
-ProgressionSampleBank bankFor(Instrument instrument) {
-  return instrument == Instrument::ukulele ? ukuleleBank() : ProgressionSampleBank::piano(pianoBank());
+SampleBank bankFor(Instrument instrument) {
+  return instrument == Instrument::ukulele ? ukuleleBank() : SampleBank::piano(pianoBank());
 }
 
 // What a renderer plays for everything scheduled on it, rendered straight in blocks of `block` frames.
@@ -84,7 +84,7 @@ Channels renderInBlocks(ProgressionPCMRenderer& renderer, std::size_t frames, st
 }
 
 // The renderer's own output for a snapshot, or for `first` that becomes `then` after its opening bar.
-Channels reference(const ProgressionPlaybackSnapshot& first, const ProgressionSampleBank& bank,
+Channels reference(const ProgressionPlaybackSnapshot& first, const SampleBank& bank,
                    const AudioFormat& format, std::size_t frames, std::size_t block,
                    const std::optional<ProgressionPlaybackSnapshot>& then = std::nullopt) {
   ProgressionPCMRenderer renderer(format.sampleRate, format.channelCount, bank);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "looper/MIDIFileReader.h"
+#include "loops/MIDIFileReader.h"
 #include "playback/ProgressionMIDIScheduler.h"
 #include "progression/ProgressionSequence.h"
 

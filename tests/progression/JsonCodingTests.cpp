@@ -1,4 +1,4 @@
-#include "progression/Date.h"
+#include "core/Date.h"
 #include "progression/JsonCoding.h"
 #include "progression/KeyStateJson.h"
 

@@ -1,7 +1,7 @@
 #include "store/LoopsFileReader.h"
 
 #include "StoreTestSupport.h"
-#include "looper/LoopJson.h"
+#include "loops/LoopJson.h"
 #include "progression/JsonCoding.h"
 #include "store/StoreDecoding.h"
 #include "store/StoreEncoding.h"

@@ -1,8 +1,8 @@
 #include "store/StoreEncoding.h"
 
 #include "StoreTestSupport.h"
-#include "looper/LoopJson.h"
-#include "looper/LoopLimits.h"
+#include "loops/LoopJson.h"
+#include "loops/LoopLimits.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/runtime/PlatformError.h"
 #include "store/StoreError.h"

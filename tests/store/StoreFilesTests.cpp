@@ -1,8 +1,8 @@
 #include "store/StoreFiles.h"
 
 #include "StoreTestSupport.h"
-#include "looper/LoopJson.h"
-#include "looper/MIDIFileExporter.h"
+#include "loops/LoopJson.h"
+#include "loops/MIDIFileExporter.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/runtime/PlatformError.h"
 #include "store/SavedProgressionsFile.h"

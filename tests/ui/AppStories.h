@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LiveWindow.h"
-#include "looper/LooperTransportState.h"
+#include "loops/LooperTransportState.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/HeadlessModel.h"
+#include "headless/HeadlessModel.h"
 #include "ui/LooperBridge.h"
 #include "ui/ModelBridge.h"
 #include "VirtualAnimationDriver.h"

@@ -2,7 +2,7 @@
 
 #include "AppWindow.h"
 
-#include "looper/SavedLoop.h"
+#include "loops/SavedLoop.h"
 #include "platform/TemporaryDirectory.h"
 #include "progression/ProgressionLibrary.h"
 

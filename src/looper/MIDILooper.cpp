@@ -1,0 +1,364 @@
+// The looper's buttons, base recordings, the metronome and stopping. Playback and overdubs are in
+// MIDILooperPlayback.cpp, the edits of the loop in MIDILooperEditing.cpp.
+
+#include "looper/MIDILooper.h"
+
+#include "loops/LoopAnalyzer.h"
+#include "loops/LoopLimits.h"
+#include "loops/LoopTrimmer.h"
+#include "midi/MIDIStatus.h"
+#include "platform/runtime/HostClock.h"
+#include "platform/runtime/Weakly.h"
+#include "core/Date.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+namespace zemtrio {
+
+namespace {
+
+constexpr double sameTime = 0.000001;
+// A fixed-length recording waits this long past its end for messages stamped before it that are still on their way.
+constexpr double lateMessageGrace = 0.05;
+
+// Metronome clicks played by the keyboard: channel 16, a high note, short.
+constexpr std::uint8_t clickChannel = 15;
+constexpr double midiClickLength = 0.045;
+
+} // namespace
+
+std::shared_ptr<MIDILooper> MIDILooper::make(MIDIService& midi, LoopAudioManaging& audio, Executor& main,
+                                             const Clock& clock) {
+  return std::shared_ptr<MIDILooper>(new MIDILooper(midi, audio, main, clock));
+}
+
+MIDILooper::MIDILooper(MIDIService& midi, LoopAudioManaging& audio, Executor& main, const Clock& clock)
+    : midi_(midi), audio_(audio), main_(main), clock_(clock) {}
+
+MIDILooper::~MIDILooper() {
+  playbackTimer_.cancel();
+  metronomeTask_.cancel();
+  overdubTask_.cancel();
+  recordingEndTask_.cancel();
+}
+
+void MIDILooper::recordTapped() {
+  switch (transport_.phase) {
+  case LooperTransportState::Phase::idle:
+    beginBaseRecording();
+    break;
+  case LooperTransportState::Phase::countingIn:
+  case LooperTransportState::Phase::armed:
+    cancelArmedRecording();
+    break;
+  case LooperTransportState::Phase::recording:
+    finishBaseRecording();
+    break;
+  case LooperTransportState::Phase::processing:
+    break;
+  case LooperTransportState::Phase::playing:
+  case LooperTransportState::Phase::overdubArmed:
+  case LooperTransportState::Phase::overdubbing:
+    stopPlayback();
+    break;
+  }
+}
+
+void MIDILooper::playPauseTapped() {
+  if (!currentLoop_) return;
+  if (isPlaying())
+    stopPlayback();
+  else if (transport_.phase != LooperTransportState::Phase::processing)
+    startPlayback();
+}
+
+void MIDILooper::receive(const MIDIMessage& message) {
+  switch (transport_.phase) {
+  case LooperTransportState::Phase::armed:
+    if (message.kind() != MIDIMessageKind::noteOn) return;
+    startRecordingAt(message);
+    appendIncoming(message, *recordingStartSeconds_);
+    break;
+  case LooperTransportState::Phase::recording:
+    appendIncoming(message, *recordingStartSeconds_);
+    break;
+  case LooperTransportState::Phase::overdubArmed:
+    transitionToOverdubIfDue(messageSeconds(message));
+    if (transport_.phase == LooperTransportState::Phase::overdubbing) appendOverdub(message);
+    break;
+  case LooperTransportState::Phase::overdubbing:
+    appendOverdub(message);
+    break;
+  default:
+    break;
+  }
+}
+
+double MIDILooper::messageSeconds(const MIDIMessage& message) const {
+  return message.hostTime == 0 ? clock_.nowSeconds() : HostClock::seconds(message.hostTime);
+}
+
+// Stops everything; the take in hand is kept: a base recording is finished (and stays paused) with its MIDI only, its
+// audio cut short being dropped; a loop being processed is still published with its audio.
+void MIDILooper::stopPlayback() {
+  if (transport_.phase == LooperTransportState::Phase::recording) {
+    audio_.cancelCapture();
+    finishBaseRecording();
+  }
+  if (transport_.phase == LooperTransportState::Phase::countingIn ||
+      transport_.phase == LooperTransportState::Phase::armed)
+    cancelArmedRecording();
+  ++asyncOperationGeneration_;
+  metronomeTask_.cancel();
+  overdubTask_.cancel();
+  playbackTimer_.cancel();
+  playbackTimer_ = {};
+  midi_.panic();
+  audio_.stopInstrumentSound();
+  audio_.stopLoopPlayback();
+  audio_.cancelCapture();
+  if (currentLoop_ && playbackStartSeconds_) setPlayhead(std::fmod(elapsed(), currentLoop_->duration));
+  playbackStartSeconds_.reset();
+  clearPass();
+  pendingLayerID_.reset();
+  if (transport_.phase != LooperTransportState::Phase::processing) setTransport({});
+}
+
+void MIDILooper::setBpm(double bpm) {
+  if (!std::isfinite(bpm)) return;
+  publish(bpm_, std::clamp(bpm, slowestTempo, fastestTempo));
+}
+
+void MIDILooper::setMeter(MusicalMeter meter) { publish(meter_, meter); }
+
+void MIDILooper::setCountInEnabled(bool enabled) { publish(countInEnabled_, enabled); }
+
+void MIDILooper::setRecordingLength(std::optional<double> seconds) {
+  if (seconds && !(*seconds >= LoopLimits::shortestLoopSeconds && *seconds <= LoopLimits::longestLoopSeconds))
+    return;
+  recordingLength_ = seconds;
+}
+
+// Recording
+
+void MIDILooper::beginBaseRecording() {
+  setCurrentLoop(std::nullopt);
+  ++loopToken_;
+  // A backup of the previous loop's layers must never be restored into the new one.
+  clearQuantizationState();
+  setPlayhead(0);
+  clearPass();
+  recordingStartSeconds_.reset();
+  setCaptureErrorMessage(std::nullopt);
+  pendingLoopID_ = Uuid::random();
+  pendingLayerID_ = Uuid::random();
+  audio_.armCapture(*pendingLoopID_, *pendingLayerID_, CaptureStart::firstNote);
+  const int beats = beatsPerBar(meter_);
+  setTransport(countInEnabled_ ? LooperTransportState::countingIn(beats)
+                               : LooperTransportState{LooperTransportState::Phase::armed});
+  startMetronome(countInEnabled_, beats, clickInterval());
+}
+
+void MIDILooper::cancelArmedRecording() {
+  metronomeTask_.cancel();
+  recordingEndTask_.cancel();
+  clearPass();
+  recordingStartSeconds_.reset();
+  pendingLoopID_.reset();
+  pendingLayerID_.reset();
+  audio_.cancelCapture();
+  setTransport({});
+}
+
+void MIDILooper::startRecordingAt(const MIDIMessage& note) {
+  recordingStartSeconds_ = messageSeconds(note);
+  clearPass();
+  setTransport({LooperTransportState::Phase::recording});
+  audio_.beginCapture(note.hostTime);
+  scheduleRecordingEnd();
+}
+
+double MIDILooper::longestRecording() const {
+  const double limit = audio_.hasUSBAudioInput() ? longestRecordingWithAudio : LoopLimits::longestLoopSeconds;
+  return recordingLength_ ? std::min(*recordingLength_, limit) : limit;
+}
+
+// The recording ends by itself at its limit (a fixed length, or the most a loop may last).
+void MIDILooper::scheduleRecordingEnd() {
+  recordingEndTask_.cancel();
+  const double end = *recordingStartSeconds_ + longestRecording() + (recordingLength_ ? lateMessageGrace : 0);
+  recordingEndTask_ = main_.postAfter(end - clock_.nowSeconds(), weakly(weak_from_this(), [](MIDILooper& looper) {
+                                        if (looper.transport_.phase == LooperTransportState::Phase::recording)
+                                          looper.finishBaseRecording();
+                                      }));
+}
+
+void MIDILooper::appendIncoming(const MIDIMessage& message, double start) {
+  if (!MIDIStatus::isChannelVoice(message.status)) return;
+  const double time = std::max(messageSeconds(message) - start, 0.0);
+  if (time > longestRecording()) return;
+  if (pendingEvents_.size() >= mostEventsPerPass) {
+    finishBaseRecording();
+    return;
+  }
+  pendingEvents_.push_back({Uuid::random(), time, message.status, message.data1, message.data2});
+  trackActiveNotes(message);
+  setPlayhead(time);
+}
+
+void MIDILooper::trackActiveNotes(const MIDIMessage& message) {
+  if (recordingActiveNotes_.take(message)) return;
+  if (MIDIStatus::type(message.status) != 0xB0 || message.data1 != 64) return;
+  const std::uint8_t channel = MIDIStatus::channel(message.status);
+  if (message.data2 > 0)
+    recordingActivePedalChannels_.insert(channel);
+  else
+    recordingActivePedalChannels_.erase(channel);
+}
+
+void MIDILooper::closeRecordedNotes(double time) {
+  for (const HeldKey& key : recordingActiveNotes_.keys())
+    pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0x80 | key.channel),
+                              static_cast<std::uint8_t>(key.note & 0x7F), 0});
+  for (const std::uint8_t channel : recordingActivePedalChannels_)
+    pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0xB0 | channel), 64, 0});
+  recordingActiveNotes_.clear();
+  recordingActivePedalChannels_.clear();
+}
+
+void MIDILooper::finishBaseRecording() {
+  metronomeTask_.cancel();
+  recordingEndTask_.cancel();
+  if (!recordingStartSeconds_) return;
+  const double stop = std::max(clock_.nowSeconds() - *recordingStartSeconds_, LoopLimits::shortestLoopSeconds);
+  const bool held = !recordingActiveNotes_.empty() || !recordingActivePedalChannels_.empty();
+  // A fixed length that was reached is the loop's length; a recording stopped sooner is trimmed as any other.
+  const bool reachedItsLength = recordingLength_ && stop >= longestRecording();
+  const double duration =
+      reachedItsLength ? longestRecording()
+                       : std::min(LoopTrimmer::trailingSilenceTrimmedDuration(pendingEvents_, stop, held),
+                                  longestRecording());
+  closeRecordedNotes(duration);
+  std::vector<TimedMIDIEvent> events;
+  std::copy_if(pendingEvents_.begin(), pendingEvents_.end(), std::back_inserter(events),
+               [&](const TimedMIDIEvent& event) { return event.time <= duration + sameTime; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TimedMIDIEvent& x, const TimedMIDIEvent& y) { return x.time < y.time; });
+  SavedLoop loop = recordedLoop(duration, std::move(events));
+
+  setTransport({LooperTransportState::Phase::processing});
+  pendingEvents_.clear();
+  recordingStartSeconds_.reset();
+  pendingLoopID_.reset();
+  pendingLayerID_.reset();
+  const std::uint64_t generation = ++asyncOperationGeneration_;
+  const std::uint64_t token = loopToken_;
+  audio_.finishCapture(duration, [weak = weak_from_this(), loop = std::move(loop), token,
+                                  generation](const LoopAudioManaging::CaptureOutcome& outcome) mutable {
+    if (const auto looper = weak.lock()) looper->baseCaptureFinished(std::move(loop), token, generation, outcome);
+  });
+}
+
+SavedLoop MIDILooper::recordedLoop(double duration, std::vector<TimedMIDIEvent> events) const {
+  SavedLoop loop;
+  loop.id = pendingLoopID_.value_or(Uuid::random());
+  loop.name = defaultLoopName();
+  loop.createdAt = Date::now();
+  loop.updatedAt = loop.createdAt;
+  loop.bpm = bpm_;
+  loop.meter = meter_;
+  loop.duration = duration;
+  LoopLayer base;
+  base.id = pendingLayerID_.value_or(Uuid::random());
+  base.name = "Base";
+  base.events = std::move(events);
+  base.isBase = true;
+  loop.layers.push_back(std::move(base));
+  LoopAnalysis analysis = LoopAnalyzer::analyze(loop.layers, duration, bpm_, std::nullopt);
+  loop.key = std::move(analysis.key);
+  loop.chordSegments = std::move(analysis.chordSegments);
+  return loop;
+}
+
+// Main thread, once the audio of the take is processed. The loop is published unless another one took its place
+// meanwhile; it plays at once unless the looper was stopped meanwhile.
+void MIDILooper::baseCaptureFinished(SavedLoop loop, std::uint64_t loopToken, std::uint64_t generation,
+                                     const LoopAudioManaging::CaptureOutcome& outcome) {
+  if (outcome.stem) {
+    loop.audioStems = std::vector<AudioStemReference>{*outcome.stem};
+    loop.playbackSource = LoopPlaybackSource::audio;
+  }
+  if (outcome.error) setCaptureErrorMessage(audioProcessingFailed + *outcome.error);
+  if (loopToken != loopToken_) return;
+  setCurrentLoop(std::move(loop));
+  setTransport({});
+  if (generation == asyncOperationGeneration_) startPlayback();
+}
+
+std::string MIDILooper::defaultLoopName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  // "Dec 4, 9:05 PM": the month and the day period in the user's locale, day and hour without a leading zero.
+  char month[32];
+  char period[32];
+  std::strftime(month, sizeof month, "%b", &parts);
+  std::strftime(period, sizeof period, "%p", &parts);
+  const int hour = parts.tm_hour % 12 == 0 ? 12 : parts.tm_hour % 12;
+  char text[96];
+  std::snprintf(text, sizeof text, "Loop %s %d, %d:%02d %s", month, parts.tm_mday, hour, parts.tm_min, period);
+  return text;
+}
+
+// Metronome
+
+double MIDILooper::clickInterval() const {
+  return quarterNotesPerBar(meter_) * 60 / std::max(bpm_, 20.0) / beatsPerBar(meter_);
+}
+
+void MIDILooper::startMetronome(bool countIn, int beats, double interval) {
+  metronomeTask_.cancel();
+  metronomeTask_ = main_.postAfter(0, weakly(weak_from_this(), [countIn, beats, interval](MIDILooper& looper) {
+                                     looper.playMetronomeClick(true);
+                                     if (countIn) looper.setTransport(LooperTransportState::countingIn(beats));
+                                     looper.metronomeTask_ = looper.main_.postAfter(
+                                         interval, weakly(looper.weak_from_this(), [=](MIDILooper& again) {
+                                           again.metronomeBeat(countIn, 0, beats, interval);
+                                         }));
+                                   }));
+}
+
+// One beat after `beat`: the count-in's last beat arms the recording with an accented click; each bar's first
+// beat is accented. The next beat is due an interval after this click.
+void MIDILooper::metronomeBeat(bool counting, int beat, int beats, double interval) {
+  if (counting && (beat + 1) % beats == 0) {
+    setTransport({LooperTransportState::Phase::armed});
+    counting = false;
+  }
+  beat = (beat + 1) % beats;
+  playMetronomeClick(beat == 0);
+  if (counting) setTransport(LooperTransportState::countingIn(beats - beat));
+  metronomeTask_ = main_.postAfter(interval, weakly(weak_from_this(), [=](MIDILooper& looper) {
+                                     looper.metronomeBeat(counting, beat, beats, interval);
+                                   }));
+}
+
+// The keyboard plays the click when it can take MIDI and its audio is not being recorded (the click would be in the
+// take); otherwise the audio engine does.
+void MIDILooper::playMetronomeClick(bool accent) {
+  const std::optional<MIDIDevice>& device = midi_.connectedDevice();
+  if (audio_.hasUSBAudioInput() || !device || !device->destination) {
+    audio_.playClick(accent);
+    return;
+  }
+  const std::uint8_t note = accent ? 96 : 91;
+  const std::uint8_t velocity = accent ? 52 : 34;
+  midi_.send({{0, 0x90 | clickChannel, note, velocity}}, 0);
+  midi_.send({{0, 0x80 | clickChannel, note, 0}}, HostClock::hostTime(clock_.nowSeconds() + midiClickLength));
+}
+
+} // namespace zemtrio

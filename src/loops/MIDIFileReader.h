@@ -1,0 +1,21 @@
+#pragma once
+
+#include "loops/MIDIFileContents.h"
+
+#include <cstdint>
+#include <span>
+
+namespace zemtrio {
+
+// Reads Standard MIDI Files of format 0 and 1 with ticks-per-quarter-note timing. Meta events other than
+// tempo, time signature and track name, and system-exclusive events, are skipped.
+namespace MIDIFileReader {
+
+// Throws MIDIFileError for anything malformed or unsupported (format 2, SMPTE timing), and as soon as it has
+// read more channel messages than one loop may hold (LoopLimits::mostEvents), or more tempo and time signature
+// changes than that. Memory stays within that bound, whatever lengths the file declares.
+MIDIFileContents read(std::span<const std::uint8_t> bytes);
+
+} // namespace MIDIFileReader
+
+} // namespace zemtrio

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace zemtrio {
+
+// One recorded note as the PCM renderer reads it: non-interleaved 32-bit float channels at the recording's own
+// rate. Shared between banks and voices through std::shared_ptr; reading is noexcept and never copies.
+class NoteSample {
+public:
+  virtual ~NoteSample() = default;
+
+  virtual std::size_t frameCount() const noexcept = 0;
+  // Frames per second of the recording.
+  virtual double sampleRate() const noexcept = 0;
+  // At least 1.
+  virtual std::size_t channelCount() const noexcept = 0;
+  // The frameCount() samples of channel `index` (< channelCount()).
+  virtual std::span<const float> channel(std::size_t index) const noexcept = 0;
+
+protected:
+  NoteSample() = default;
+  NoteSample(const NoteSample&) = default;
+  NoteSample& operator=(const NoteSample&) = default;
+};
+
+} // namespace zemtrio
