@@ -1,6 +1,6 @@
 #include "loops/LoopAnalyzer.h"
 
-#include "midi/MIDIStatus.h"
+#include "loops/NotePairing.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/SuggestionEngine.h"
@@ -9,8 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <string>
 
 namespace zemtrio {
@@ -52,25 +50,14 @@ std::vector<TimedMIDIEvent> audibleEventsByTime(const std::vector<LoopLayer>& la
   return events;
 }
 
-// Pairs each note-off with the oldest open note-on of its channel and key; notes still open sound to the end.
+// Notes still held at the end sound to it.
 std::vector<NoteInterval> noteIntervals(const std::vector<TimedMIDIEvent>& events, double duration) {
-  std::map<std::uint16_t, std::deque<double>> openStarts;
   std::vector<NoteInterval> intervals;
-  for (const TimedMIDIEvent& event : events) {
-    const auto identity = static_cast<std::uint16_t>((MIDIStatus::channel(event.status) << 8) | event.data1);
-    const MIDIMessageKind kind = event.kind();
-    if (kind == MIDIMessageKind::noteOn) {
-      openStarts[identity].push_back(event.time);
-    } else if (kind == MIDIMessageKind::noteOff) {
-      auto open = openStarts.find(identity);
-      if (open == openStarts.end() || open->second.empty()) continue;
-      const double start = open->second.front();
-      open->second.pop_front();
-      intervals.push_back({event.data1, start, std::max(event.time, start + shortestNote)});
-    }
+  for (const NotePair& pair : NotePairing::pairs(events)) {
+    const TimedMIDIEvent& on = events[pair.on];
+    const double end = pair.off ? std::max(events[*pair.off].time, on.time + shortestNote) : duration;
+    intervals.push_back({on.data1, on.time, end});
   }
-  for (const auto& [identity, starts] : openStarts)
-    for (double start : starts) intervals.push_back({identity & 0xFF, start, duration});
   return intervals;
 }
 

@@ -1,14 +1,11 @@
 #include "loops/Quantizer.h"
 
 #include "loops/SimultaneousOrder.h"
-#include "midi/MIDIStatus.h"
+#include "loops/NotePairing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <deque>
 #include <numeric>
-#include <unordered_map>
 #include <utility>
 
 namespace zemtrio {
@@ -20,11 +17,6 @@ namespace {
 constexpr double slowestGridTempo = 20;
 constexpr double shortestNote = 0.001;
 constexpr double sameTime = 0.000001;
-
-// Channel and note number: what pairs a note-off with its note-on.
-std::uint16_t noteIdentity(const TimedMIDIEvent& event) {
-  return static_cast<std::uint16_t>((MIDIStatus::channel(event.status) << 8) | event.data1);
-}
 
 std::vector<std::size_t> positionsByTime(const std::vector<TimedMIDIEvent>& events) {
   std::vector<std::size_t> order(events.size());
@@ -62,23 +54,14 @@ std::vector<TimedMIDIEvent> quantize(const std::vector<TimedMIDIEvent>& events, 
   const double grid = 60 / tempo / division;
 
   std::vector<TimedMIDIEvent> result = events;
-  std::unordered_map<std::uint16_t, std::deque<std::size_t>> openNotes;
-  for (std::size_t position : positionsByTime(events)) {
-    const TimedMIDIEvent& original = events[position];
-    const MIDIMessageKind kind = original.kind();
-    if (kind == MIDIMessageKind::noteOn) {
-      const double target = grid * std::round(original.time / grid);
-      result[position].time = std::clamp(original.time + strength * (target - original.time), 0.0, duration);
-      openNotes[noteIdentity(original)].push_back(position);
-    } else if (kind == MIDIMessageKind::noteOff) {
-      auto open = openNotes.find(noteIdentity(original));
-      if (open == openNotes.end() || open->second.empty()) continue;
-      const std::size_t onPosition = open->second.front();
-      open->second.pop_front();
-      const double shift = result[onPosition].time - events[onPosition].time;
-      const double end = std::max(result[onPosition].time + shortestNote, original.time + shift);
-      result[position].time = std::min(end, duration);
-    }
+  for (const NotePair& pair : NotePairing::pairs(events, positionsByTime(events))) {
+    const double onTime = events[pair.on].time;
+    const double target = grid * std::round(onTime / grid);
+    result[pair.on].time = std::clamp(onTime + strength * (target - onTime), 0.0, duration);
+    if (!pair.off) continue;
+    const double shift = result[pair.on].time - onTime;
+    const double end = std::max(result[pair.on].time + shortestNote, events[*pair.off].time + shift);
+    result[*pair.off].time = std::min(end, duration);
   }
   return inPlayingOrder(result);
 }
