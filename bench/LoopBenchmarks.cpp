@@ -6,7 +6,7 @@
 #include "loops/LoopJson.h"
 #include "loops/LoopPlaybackPlanner.h"
 #include "loops/MIDIFileExporter.h"
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
 #include "loops/Quantizer.h"
 #include "progression/JsonCoding.h"
 
@@ -97,7 +97,7 @@ BENCHMARK(exportFiveMinutes)->Unit(benchmark::kMillisecond);
 
 void readFiveMinutes(benchmark::State& state) {
   const auto file = MIDIFileExporter::data(benchmarkLoop());
-  for (auto _ : state) benchmark::DoNotOptimize(MIDIFileReader::read(file));
+  for (auto _ : state) benchmark::DoNotOptimize(MIDIFileImport::read(file));
 }
 BENCHMARK(readFiveMinutes)->Unit(benchmark::kMillisecond);
 

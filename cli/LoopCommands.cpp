@@ -11,8 +11,8 @@
 
 #include "loops/LoopAnalyzer.h"
 #include "loops/LoopJson.h"
-#include "loops/MIDIFileError.h"
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
+#include "midi/MIDIFileError.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
 #include "progression/KeyStateJson.h"
@@ -90,7 +90,7 @@ ReadMIDIFile readMIDIFile(const std::string& path) {
   const bool progressShown = showsProgress(bytes.size());
   showProgress(progressShown, 0, "reading");
   try {
-    return {MIDIFileReader::read(bytes), progressShown};
+    return {MIDIFileImport::read(bytes), progressShown};
   } catch (const MIDIFileError& error) {
     clearProgress(progressShown);
     throw UsageError(path + ": " + error.what());
@@ -107,7 +107,8 @@ int analyzeFile(const std::vector<std::string>& args) {
   // The slice grid follows the given tempo; the notes keep the times of the file's own tempo map.
   const double bpm = givenTempo ? givenBpm : contents.bpm;
   showProgress(progressShown, 50, "analysing");
-  const LoopAnalysis analysis = LoopAnalyzer::analyze(contents.layers, contents.duration, bpm, std::nullopt);
+  const LoopAnalysis analysis =
+      LoopAnalyzer::analyze(MIDIFileImport::layers(contents), contents.duration, bpm, std::nullopt);
   clearProgress(progressShown);
   if (line.has("--json")) {
     const Json result = {{"bpm", bpm},

@@ -11,10 +11,9 @@
 #include "TerminalText.h"
 #include "UsageError.h"
 
-#include "loops/MIDIFileError.h"
 #include "loops/MIDIFileExporter.h"
 #include "loops/MIDIFileImport.h"
-#include "loops/MIDIFileReader.h"
+#include "midi/MIDIFileError.h"
 #include "store/ExportFileName.h"
 #include "store/StoreError.h"
 #include "store/StoreFiles.h"
@@ -172,7 +171,7 @@ SavedLoop importedLoop(const CommandLine& line) {
   const std::string& path = line.positional()[1];
   MIDIFileContents contents;
   try {
-    contents = MIDIFileReader::read(readInputFile(path));
+    contents = MIDIFileImport::read(readInputFile(path));
   } catch (const MIDIFileError& error) {
     throw UsageError(TerminalText::escaped(path) + ": " + error.what());
   }

@@ -6,7 +6,7 @@
 #include "loops/LoopJson.h"
 #include "loops/LoopPlaybackPlanner.h"
 #include "loops/MIDIFileExporter.h"
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
 #include "progression/DecodingError.h"
 
 #include <cstdlib>
@@ -19,7 +19,7 @@ void useLoop(const SavedLoop& loop) {
   LoopAnalyzer::analyze(loop.layers, loop.duration, loop.bpm, loop.key);
   LoopPlaybackPlanner::events(loop.layers, loop.duration, -0.000001, loop.duration);
   try {
-    MIDIFileReader::read(MIDIFileExporter::data(loop));
+    MIDIFileImport::read(MIDIFileExporter::data(loop));
   } catch (const ExportError&) {
   }
 }

@@ -3,9 +3,9 @@
 
 #include "loops/ExportError.h"
 #include "loops/LoopAnalyzer.h"
-#include "loops/MIDIFileError.h"
 #include "loops/MIDIFileExporter.h"
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
+#include "midi/MIDIFileError.h"
 
 #include <cstdlib>
 
@@ -15,7 +15,7 @@ namespace {
 
 std::size_t eventCount(const MIDIFileContents& contents) {
   std::size_t count = 0;
-  for (const LoopLayer& layer : contents.layers) count += layer.events.size();
+  for (const MIDIFileTrack& track : contents.tracks) count += track.events.size();
   return count;
 }
 
@@ -23,15 +23,15 @@ void exportAndReadBack(const MIDIFileContents& contents) {
   SavedLoop loop;
   loop.bpm = contents.bpm;
   loop.duration = contents.duration;
-  loop.layers = contents.layers;
+  loop.layers = MIDIFileImport::layers(contents);
   std::vector<std::uint8_t> file;
   try {
     file = MIDIFileExporter::data(loop);
   } catch (const ExportError&) {
     return; // times beyond what a file can hold
   }
-  const MIDIFileContents again = MIDIFileReader::read(file);
-  if (again.layers.size() != contents.layers.size() || eventCount(again) != eventCount(contents)) std::abort();
+  const MIDIFileContents again = MIDIFileImport::read(file);
+  if (again.tracks.size() != contents.tracks.size() || eventCount(again) != eventCount(contents)) std::abort();
 }
 
 } // namespace
@@ -43,11 +43,11 @@ using namespace zemtrio;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MIDIFileContents contents;
   try {
-    contents = MIDIFileReader::read({data, size});
+    contents = MIDIFileImport::read({data, size});
   } catch (const MIDIFileError&) {
     return 0;
   }
-  LoopAnalyzer::analyze(contents.layers, contents.duration, contents.bpm, std::nullopt);
-  if (!contents.layers.empty()) exportAndReadBack(contents);
+  LoopAnalyzer::analyze(MIDIFileImport::layers(contents), contents.duration, contents.bpm, std::nullopt);
+  if (!contents.tracks.empty()) exportAndReadBack(contents);
   return 0;
 }

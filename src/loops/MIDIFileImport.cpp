@@ -2,9 +2,10 @@
 
 #include "loops/LoopAnalyzer.h"
 #include "loops/LoopLimits.h"
+#include "midi/MIDIFileReader.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
 
 namespace zemtrio {
 
@@ -23,7 +24,29 @@ MusicalMeter meterOf(const std::optional<TimeSignature>& signature) {
   return MusicalMeter::fourFour;
 }
 
+LoopLayer layerOf(const MIDIFileTrack& track) {
+  LoopLayer layer;
+  layer.id = Uuid::random();
+  layer.name = track.name;
+  layer.events.reserve(track.events.size());
+  for (const MIDIFileEvent& event : track.events)
+    layer.events.push_back({Uuid::random(), event.time, event.status, event.data1, event.data2});
+  return layer;
+}
+
 } // namespace
+
+MIDIFileContents read(std::span<const std::uint8_t> bytes) {
+  return MIDIFileReader::read(bytes, LoopLimits::mostEvents);
+}
+
+std::vector<LoopLayer> layers(const MIDIFileContents& contents) {
+  std::vector<LoopLayer> result;
+  result.reserve(contents.tracks.size());
+  for (const MIDIFileTrack& track : contents.tracks) result.push_back(layerOf(track));
+  if (!result.empty()) result.front().isBase = true;
+  return result;
+}
 
 SavedLoop loop(const MIDIFileContents& contents, const std::string& name, double bpm) {
   if (!(bpm > 0 && bpm <= LoopLimits::fastestTempo))
@@ -36,7 +59,8 @@ SavedLoop loop(const MIDIFileContents& contents, const std::string& name, double
   loop.bpm = bpm;
   loop.meter = meterOf(contents.timeSignature);
   loop.duration = std::max(contents.duration, LoopLimits::shortestLoopSeconds);
-  std::copy_if(contents.layers.begin(), contents.layers.end(), std::back_inserter(loop.layers), playsNotes);
+  for (LoopLayer& layer : layers(contents))
+    if (playsNotes(layer)) loop.layers.push_back(std::move(layer));
   if (loop.layers.empty()) throw ImportError("the file plays no notes");
   for (LoopLayer& layer : loop.layers) layer.isBase = &layer == &loop.layers.front();
   LoopAnalysis analysis = LoopAnalyzer::analyze(loop.layers, loop.duration, loop.bpm, std::nullopt);

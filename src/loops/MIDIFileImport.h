@@ -1,10 +1,13 @@
 #pragma once
 
-#include "loops/MIDIFileContents.h"
 #include "loops/SavedLoop.h"
+#include "midi/MIDIFileContents.h"
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zemtrio {
 
@@ -16,6 +19,13 @@ namespace MIDIFileImport {
 struct ImportError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The file read as loop material: throws MIDIFileError for a file the reader refuses, or one that holds more
+// messages than a loop may (LoopLimits::mostEvents).
+MIDIFileContents read(std::span<const std::uint8_t> bytes);
+
+// Every track as a layer with new identities, named after it; the first is the base.
+std::vector<LoopLayer> layers(const MIDIFileContents& contents);
 
 // The loop of the file's contents under `name` at `bpm` (quarter notes per minute, above 0 and at most
 // LoopLimits::fastestTempo), with a new identity and dates of now. Throws ImportError for a file without notes,

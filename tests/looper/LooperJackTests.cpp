@@ -11,7 +11,7 @@
 #include "StampedNote.h"
 #include "StemExpectations.h"
 #include "keyboard/CLIProcess.h"
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
 #include "playback/NativeAudioEngine.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/WaitUntil.h"
@@ -144,11 +144,11 @@ TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed
 
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  const MIDIFileContents contents = MIDIFileReader::read(bytes);
-  ASSERT_EQ(contents.layers.size(), 1U);
-  ASSERT_EQ(contents.layers[0].events.size(), part.size());
+  const MIDIFileContents contents = MIDIFileImport::read(bytes);
+  ASSERT_EQ(contents.tracks.size(), 1U);
+  ASSERT_EQ(contents.tracks[0].events.size(), part.size());
   for (std::size_t k = 0; k < part.size(); ++k)
-    EXPECT_NEAR(contents.layers[0].events[k].time, part[k].time, 0.002) << k << ": a tick is about a millisecond";
+    EXPECT_NEAR(contents.tracks[0].events[k].time, part[k].time, 0.002) << k << ": a tick is about a millisecond";
 
   std::vector<std::string> clicks;
   for (const JackRecorder::MIDIEvent& event : keyboard.midi())

@@ -1,9 +1,9 @@
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
 
 #include "LoopTestSupport.h"
 #include "loops/LoopLimits.h"
-#include "loops/MIDIFileError.h"
 #include "loops/MIDIFileExporter.h"
+#include "midi/MIDIFileError.h"
 
 #include <gtest/gtest.h>
 
@@ -70,17 +70,18 @@ TEST(MIDIFileReader, ReadsBackWhatTheExporterWrites) {
   loop.duration = 4.0;
   loop.layers = {layer({noteOn(0, 60), event(0.5, 0xC1, 7), noteOff(1, 60), event(1.5, 0xE0, 0, 64)}),
                  layer({noteOn(2, 64, 90), event(3, 0x90, 64, 0)}, true, "Overdub 1"), layer({}, false, "Overdub 2")};
-  const MIDIFileContents contents = MIDIFileReader::read(MIDIFileExporter::data(loop));
+  const MIDIFileContents contents = MIDIFileImport::read(MIDIFileExporter::data(loop));
+  const std::vector<LoopLayer> layers = MIDIFileImport::layers(contents);
   EXPECT_NEAR(contents.bpm, 90, 1e-4);
   EXPECT_EQ(contents.timeSignature, (TimeSignature{6, 8}));
   EXPECT_NEAR(contents.duration, 4.0, 1e-5);
-  ASSERT_EQ(contents.layers.size(), 2u); // the empty layer has no channel events
-  EXPECT_EQ(contents.layers[0].name, "Base");
-  EXPECT_TRUE(contents.layers[0].isBase);
-  EXPECT_EQ(contents.layers[1].name, "Overdub 1");
-  EXPECT_FALSE(contents.layers[1].isBase || contents.layers[1].muted);
+  ASSERT_EQ(layers.size(), 2u); // the empty layer has no channel events
+  EXPECT_EQ(layers[0].name, "Base");
+  EXPECT_TRUE(layers[0].isBase);
+  EXPECT_EQ(layers[1].name, "Overdub 1");
+  EXPECT_FALSE(layers[1].isBase || layers[1].muted);
   for (std::size_t i = 0; i < 2; ++i) {
-    const auto read = notesOf(contents.layers[i]);
+    const auto read = notesOf(layers[i]);
     const auto written = notesOf(loop.layers[i]);
     ASSERT_EQ(read.size(), written.size());
     for (std::size_t k = 0; k < read.size(); ++k) {
@@ -107,13 +108,14 @@ TEST(MIDIFileReader, RunningStatusTempoChangesAndSkippedEvents) {
       0x00, 0xFF, 0x2F, 0x00,                        // end of track
       0x55, 0x55,                                    // ignored
   };
-  const MIDIFileContents contents = MIDIFileReader::read(concat({header(0, 1, 96), track(data)}));
+  const MIDIFileContents contents = MIDIFileImport::read(concat({header(0, 1, 96), track(data)}));
+  const std::vector<LoopLayer> layers = MIDIFileImport::layers(contents);
   EXPECT_EQ(contents.bpm, 120);
   EXPECT_EQ(contents.timeSignature, std::nullopt);
   EXPECT_DOUBLE_EQ(contents.duration, 1.0 + 3.0); // 192 ticks at 120, 288 at 60
-  ASSERT_EQ(contents.layers.size(), 1u);
-  EXPECT_EQ(contents.layers[0].name, "Solo");
-  EXPECT_EQ(notesOf(contents.layers[0]),
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].name, "Solo");
+  EXPECT_EQ(notesOf(layers[0]),
             (std::vector<Note>{{0, 0x90, 60, 100}, {0.5, 0x90, 64, 100}, {2.0, 0x80, 60, 0}, {2.0, 0x80, 64, 0}}));
 }
 
@@ -128,13 +130,14 @@ TEST(MIDIFileReader, TempoMapSpansTracksAndUnknownChunksAreSkipped) {
   const Bytes player = {0x87, 0x40, 0x91, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}; // a note at tick 960
   const Bytes unknown = {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2};
   const MIDIFileContents contents =
-      MIDIFileReader::read(concat({header(1, 3, 480), track(conductor), unknown, track(empty), track(player)}));
+      MIDIFileImport::read(concat({header(1, 3, 480), track(conductor), unknown, track(empty), track(player)}));
+  const std::vector<LoopLayer> layers = MIDIFileImport::layers(contents);
   EXPECT_EQ(contents.bpm, 120);
   EXPECT_EQ(contents.timeSignature, (TimeSignature{3, 4}));
-  ASSERT_EQ(contents.layers.size(), 1u);
-  EXPECT_EQ(contents.layers[0].name, "Track 3");
-  EXPECT_TRUE(contents.layers[0].isBase);
-  EXPECT_EQ(notesOf(contents.layers[0]), (std::vector<Note>{{0.75, 0x91, 60, 64}}));
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].name, "Track 3");
+  EXPECT_TRUE(layers[0].isBase);
+  EXPECT_EQ(notesOf(layers[0]), (std::vector<Note>{{0.75, 0x91, 60, 64}}));
   EXPECT_DOUBLE_EQ(contents.duration, 0.75);
 }
 
@@ -142,21 +145,22 @@ TEST(MIDIFileReader, AFirstTempoAfterTheStartStillNamesTheTempo) {
   const Bytes data = {0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // tick 480: 1,000,000 us
                       0x83, 0x60, 0x90, 60,   1,                      // tick 960
                       0x00, 0xFF, 0x2F, 0x00};
-  const MIDIFileContents contents = MIDIFileReader::read(concat({header(1, 1, 480), track(data)}));
+  const MIDIFileContents contents = MIDIFileImport::read(concat({header(1, 1, 480), track(data)}));
+  const std::vector<LoopLayer> layers = MIDIFileImport::layers(contents);
   EXPECT_EQ(contents.bpm, 60);
-  EXPECT_EQ(notesOf(contents.layers.at(0)), (std::vector<Note>{{1.5, 0x90, 60, 1}}));
+  EXPECT_EQ(notesOf(layers.at(0)), (std::vector<Note>{{1.5, 0x90, 60, 1}}));
 }
 
 TEST(MIDIFileReader, NamesInLatin1BecomeUtf8) {
   const Bytes data = {0x00, 0xFF, 0x03, 0x04, 'B', 0xE4, 's', 's', 0x00, 0x90, 40, 1, 0x00, 0xFF, 0x2F, 0x00};
   const Bytes utf8 = {0x00, 0xFF, 0x03, 0x03, 'B', 0xC3, 0xA4, 0x00, 0x90, 40, 1, 0x00, 0xFF, 0x2F, 0x00};
-  EXPECT_EQ(MIDIFileReader::read(concat({header(1, 1, 480), track(data)})).layers[0].name, "B\xC3\xA4ss");
-  EXPECT_EQ(MIDIFileReader::read(concat({header(1, 1, 480), track(utf8)})).layers[0].name, "B\xC3\xA4");
+  EXPECT_EQ(MIDIFileImport::read(concat({header(1, 1, 480), track(data)})).tracks[0].name, "B\xC3\xA4ss");
+  EXPECT_EQ(MIDIFileImport::read(concat({header(1, 1, 480), track(utf8)})).tracks[0].name, "B\xC3\xA4");
 }
 
 TEST(MIDIFileReader, AFileWithoutTracksIsEmpty) {
-  const MIDIFileContents contents = MIDIFileReader::read(header(1, 0, 480));
-  EXPECT_TRUE(contents.layers.empty());
+  const MIDIFileContents contents = MIDIFileImport::read(header(1, 0, 480));
+  EXPECT_TRUE(contents.tracks.empty());
   EXPECT_EQ(contents.duration, 0);
   EXPECT_EQ(contents.bpm, 120);
 }
@@ -192,7 +196,7 @@ TEST(MIDIFileReader, MalformedFilesAreErrors) {
       {"sysex past the end", concat({header(1, 1, 480), track({0x00, 0xF0, 0x05, 0x01})})},
       {"meta type cut off", concat({header(1, 1, 480), track({0x00, 0xFF})})},
   };
-  for (const Case& c : cases) EXPECT_THROW(MIDIFileReader::read(c.file), MIDIFileError) << c.what;
+  for (const Case& c : cases) EXPECT_THROW(MIDIFileImport::read(c.file), MIDIFileError) << c.what;
 }
 
 TEST(MIDIFileReader, OddMetaContentIsIgnored) {
@@ -201,7 +205,7 @@ TEST(MIDIFileReader, OddMetaContentIsIgnored) {
                       0x00, 0xFF, 0x58, 0x04, 0x04, 0x09, 0x18, 0x08, // denominator 2^9
                       0x00, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08, // numerator 0
                       0x00, 0x90, 60,   1,    0x83, 0x60, 0xFF, 0x2F, 0x00};
-  const MIDIFileContents contents = MIDIFileReader::read(concat({header(1, 1, 480), track(data)}));
+  const MIDIFileContents contents = MIDIFileImport::read(concat({header(1, 1, 480), track(data)}));
   EXPECT_EQ(contents.bpm, 120);
   EXPECT_EQ(contents.timeSignature, std::nullopt);
   EXPECT_DOUBLE_EQ(contents.duration, 0.5);
@@ -226,11 +230,11 @@ TEST(MIDIFileReader, AFileOfMoreEventsThanOneLoopHoldsIsRefused) {
       data.insert(data.end(), endOfTrack.begin(), endOfTrack.end());
       const Bytes file = concat({header(1, 1, 480), track(data)});
       if (count == LoopLimits::mostEvents) {
-        EXPECT_NO_THROW(MIDIFileReader::read(file)) << c.what;
+        EXPECT_NO_THROW(MIDIFileImport::read(file)) << c.what;
         continue;
       }
       try {
-        MIDIFileReader::read(file);
+        MIDIFileImport::read(file);
         ADD_FAILURE() << c.what << ": read although over the bound";
       } catch (const MIDIFileError& error) {
         EXPECT_STREQ(error.what(), "the file holds more than 1000000 events, the most one loop may hold") << c.what;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loops/MIDIFileReader.h"
+#include "loops/MIDIFileImport.h"
 #include "playback/ProgressionMIDIScheduler.h"
 #include "progression/ProgressionSequence.h"
 
@@ -26,7 +26,7 @@ inline std::vector<TimedMIDIEvent> inFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   std::vector<TimedMIDIEvent> notes;
-  for (const LoopLayer& layer : MIDIFileReader::read(bytes).layers)
+  for (const LoopLayer& layer : MIDIFileImport::layers(MIDIFileImport::read(bytes)))
     notes.insert(notes.end(), layer.events.begin(), layer.events.end());
   std::erase_if(notes, [](const TimedMIDIEvent& event) {
     return event.kind() != MIDIMessageKind::noteOn && event.kind() != MIDIMessageKind::noteOff;

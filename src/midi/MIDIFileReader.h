@@ -1,7 +1,8 @@
 #pragma once
 
-#include "loops/MIDIFileContents.h"
+#include "midi/MIDIFileContents.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -12,9 +13,9 @@ namespace zemtrio {
 namespace MIDIFileReader {
 
 // Throws MIDIFileError for anything malformed or unsupported (format 2, SMPTE timing), and as soon as it has
-// read more channel messages than one loop may hold (LoopLimits::mostEvents), or more tempo and time signature
-// changes than that. Memory stays within that bound, whatever lengths the file declares.
-MIDIFileContents read(std::span<const std::uint8_t> bytes);
+// read more than `mostMessages` channel messages, or more tempo and time signature changes than that. Memory
+// stays within that bound, whatever lengths the file declares.
+MIDIFileContents read(std::span<const std::uint8_t> bytes, std::size_t mostMessages);
 
 } // namespace MIDIFileReader
 

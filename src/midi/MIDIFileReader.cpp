@@ -1,7 +1,6 @@
-#include "loops/MIDIFileReader.h"
+#include "midi/MIDIFileReader.h"
 
-#include "loops/LoopLimits.h"
-#include "loops/MIDIFileError.h"
+#include "midi/MIDIFileError.h"
 #include "midi/MIDIStatus.h"
 #include "midi/Utf8.h"
 
@@ -81,9 +80,12 @@ struct Track {
 };
 
 // Counted before each event is kept: a dense file stops here, long before its events take much memory.
-void keepOneMore(std::size_t& kept) {
-  if (++kept > LoopLimits::mostEvents)
-    throw MIDIFileError("the file holds more than 1000000 events, the most one loop may hold");
+void keepOneMore(std::size_t& kept, std::size_t mostMessages) {
+  if (++kept <= mostMessages) return;
+  std::string message = "the file holds more than ";
+  message += std::to_string(mostMessages);
+  message += " events, the most one loop may hold";
+  throw MIDIFileError(message);
 }
 
 // What the tracks say about time, gathered from all of them, and how many channel messages they hold.
@@ -92,6 +94,7 @@ struct Timing {
   std::vector<TimedSignature> signatures;
   std::size_t timingEvents = 0;
   std::size_t channelEvents = 0;
+  std::size_t mostMessages = 0;
 };
 
 // Track names in older files are often Latin-1; valid UTF-8 is kept as it is.
@@ -110,11 +113,11 @@ void readMeta(std::uint8_t type, std::span<const std::uint8_t> data, std::uint64
     const std::uint32_t microseconds = (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2];
     // A tempo of zero would stop time, a bar of no beats is none; such events are ignored.
     if (microseconds > 0) {
-      keepOneMore(timing.timingEvents);
+      keepOneMore(timing.timingEvents, timing.mostMessages);
       timing.tempos.push_back({tick, microseconds});
     }
   } else if (type == 0x58 && data.size() >= 2 && data[0] > 0 && data[1] <= 7) {
-    keepOneMore(timing.timingEvents);
+    keepOneMore(timing.timingEvents, timing.mostMessages);
     timing.signatures.push_back({tick, {data[0], 1 << data[1]}});
   }
 }
@@ -155,7 +158,7 @@ Track readTrack(std::span<const std::uint8_t> data, Timing& timing) {
         throw MIDIFileError("a data byte comes without a status");
       }
       if (!MIDIStatus::hasOneDataByte(event.status)) event.data2 = dataByte(reader.byte());
-      keepOneMore(timing.channelEvents);
+      keepOneMore(timing.channelEvents, timing.mostMessages);
       track.events.push_back(event);
     }
   }
@@ -225,22 +228,22 @@ Header readHeader(ByteReader& reader) {
   return result;
 }
 
-LoopLayer layerOf(const Track& track, std::size_t trackNumber, const TempoMap& tempoMap) {
-  LoopLayer layer;
-  layer.id = Uuid::random();
-  layer.name = track.name.empty() ? "Track " + std::to_string(trackNumber) : track.name;
-  layer.events.reserve(track.events.size());
+MIDIFileTrack trackOf(const Track& track, std::size_t trackNumber, const TempoMap& tempoMap) {
+  MIDIFileTrack result;
+  result.name = track.name.empty() ? "Track " + std::to_string(trackNumber) : track.name;
+  result.events.reserve(track.events.size());
   for (const ChannelEvent& event : track.events)
-    layer.events.push_back({Uuid::random(), tempoMap.seconds(event.tick), event.status, event.data1, event.data2});
-  return layer;
+    result.events.push_back({tempoMap.seconds(event.tick), event.status, event.data1, event.data2});
+  return result;
 }
 
 } // namespace
 
-MIDIFileContents read(std::span<const std::uint8_t> bytes) {
+MIDIFileContents read(std::span<const std::uint8_t> bytes, std::size_t mostMessages) {
   ByteReader reader(bytes);
   const Header header = readHeader(reader);
   Timing timing;
+  timing.mostMessages = mostMessages;
   std::vector<Track> tracks;
   // Chunks of unknown types are skipped, as the format asks.
   while (tracks.size() < header.trackCount) {
@@ -264,9 +267,8 @@ MIDIFileContents read(std::span<const std::uint8_t> bytes) {
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     endTick = std::max(endTick, tracks[i].endTick);
     if (tracks[i].events.empty()) continue;
-    contents.layers.push_back(layerOf(tracks[i], i + 1, tempoMap));
+    contents.tracks.push_back(trackOf(tracks[i], i + 1, tempoMap));
   }
-  if (!contents.layers.empty()) contents.layers.front().isBase = true;
   contents.duration = tempoMap.seconds(endTick);
   return contents;
 }
