@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that no layer of src/ includes a higher one: every #include "folder/..." of a file in src/ must name
-its own folder or one the folder may depend on (LAYERS below, read transitively), and nothing outside ui/ and
-app/ includes Qt. Prints each violation and exits 1 when there is one."""
+"""The one map of the layers of src/ (LAYERS below), and the checks that hold the code to it: no layer of src/
+includes a higher one (every #include "folder/..." of a file in src/ names its own folder or one the folder may
+depend on, read transitively), nothing outside ui/ and app/ includes Qt, each folder's library links exactly the
+layers the map lets it use (src/<folder>/CMakeLists.txt), and the table of CONTRIBUTING.md's Layout says what the
+map says. Prints each violation and exits 1 when there is one."""
 import os
 import re
 import sys
@@ -55,9 +57,75 @@ def folder_of(path):
     return None
 
 
+LIBRARY = re.compile(r"zemtrio_library\((\w+)(.*?)\)", re.S)
+
+
+def linked_layers(root):
+    """Each folder's library and the folders of the libraries of ours it links, from its CMakeLists.txt."""
+    libraries, links = {}, {}
+    for folder in LAYERS:
+        with open(os.path.join(root, folder, "CMakeLists.txt"), encoding="utf-8") as cmake:
+            match = LIBRARY.search(cmake.read())
+        libraries["zemtrio_" + match.group(1)] = folder
+        depends = match.group(2).split("DEPENDS", 1)[1].split() if "DEPENDS" in match.group(2) else []
+        links[folder] = [name for name in depends if name.startswith("zemtrio_")]
+    return {folder: [libraries.get(name, name) for name in names] for folder, names in links.items()}
+
+
+def link_problems(root):
+    links = linked_layers(root)
+
+    def reached(folder):
+        seen = {folder}
+        for below in links[folder]:
+            if below in links and below not in seen:
+                seen |= reached(below)
+        return seen
+
+    problems = []
+    for folder, linked in links.items():
+        for name in linked:
+            if name not in allowed(folder) or name == folder:
+                problems.append("src/%s/CMakeLists.txt links %s, which the layer map does not let it use" % (folder, name))
+        for missing in sorted(allowed(folder) - reached(folder)):
+            problems.append("src/%s/CMakeLists.txt does not link %s, which the layer map lets it use" % (folder, missing))
+    return problems
+
+
+def contributing_rows(path):
+    """Folder -> the folders its row of the Layout table names as "May include"."""
+    rows = {}
+    row = re.compile(r"^\| `([\w/]+)/` \|.*\| ([^|]+) \|$")
+    for line in open(path, encoding="utf-8"):
+        match = row.match(line.strip())
+        if match:
+            named = match.group(2).strip()
+            rows[match.group(1)] = [] if named == "-" else [name.strip() for name in named.split(",")]
+    return rows
+
+
+def table_problems(path):
+    def means(name, folder):
+        return name == folder or name == folder.split("/")[-1]
+
+    problems = []
+    rows = contributing_rows(path)
+    for folder, below in LAYERS.items():
+        if folder not in rows:
+            problems.append("CONTRIBUTING.md: the Layout table has no row for `%s/`" % folder)
+            continue
+        named = rows[folder]
+        if len(named) != len(below) or not all(any(means(n, b) for n in named) for b in below):
+            problems.append("CONTRIBUTING.md: the row of `%s/` may include %s; the map says %s" %
+                            (folder, ", ".join(named) or "-", ", ".join(below) or "-"))
+    for folder in sorted(set(rows) - set(LAYERS)):
+        problems.append("CONTRIBUTING.md: the Layout table names `%s/`, which the map does not hold" % folder)
+    return problems
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
-    problems = []
+    problems = link_problems(root) + table_problems(os.path.join(root, "..", "CONTRIBUTING.md"))
     for directory, _, files in os.walk(root):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp")):
@@ -82,7 +150,8 @@ def main():
                                     (path, number, folder, included))
     for problem in problems:
         print(problem)
-    print("layers: %s" % ("%d problems" % len(problems) if problems else "every include points downwards"))
+    print("layers: %s" % ("%d problems" % len(problems) if problems else
+                          "every include points downwards, and the libraries and CONTRIBUTING.md follow the map"))
     return 1 if problems else 0
 
 
