@@ -13,6 +13,7 @@
 #include "loops/LoopJson.h"
 #include "loops/MIDIFileImport.h"
 #include "midi/MIDIFileError.h"
+#include "midi/MIDIStatus.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
 #include "progression/KeyStateJson.h"
@@ -219,9 +220,10 @@ std::vector<std::uint8_t> partTrack(const std::vector<BarCollector::Bar>& bars,
   });
   MIDITrackWriter track;
   track.text(0, trackName, name);
-  track.message(0, static_cast<std::uint8_t>(0xC0 | channel), program, 0);
+  track.message(0, MIDIStatus::of(MIDIStatus::programChange, channel), program, 0);
   for (const TrackNote& note : notes)
-    track.message(note.tick, static_cast<std::uint8_t>((note.isOn ? 0x90 : 0x80) | channel), note.note, note.velocity);
+    track.message(note.tick, MIDIStatus::of(note.isOn ? MIDIStatus::noteOn : MIDIStatus::noteOff, channel), note.note,
+                  note.velocity);
   return track.finish(bars.size() * ticksPerBar);
 }
 

@@ -1,5 +1,6 @@
 #include "keyboard/MIDIService.h"
 
+#include "midi/MIDIController.h"
 #include "midi/MIDIStatus.h"
 #include "platform/midi/MIDIEventListDecoder.h"
 #include "platform/runtime/Weakly.h"
@@ -11,9 +12,6 @@ namespace zemtrio {
 namespace {
 
 constexpr std::int64_t noPreference = std::numeric_limits<std::int64_t>::min();
-constexpr std::uint8_t sustainPedal = 64;
-constexpr std::uint8_t allSoundOff = 120;
-constexpr std::uint8_t allNotesOff = 123;
 
 std::vector<std::uint8_t> bytesOf(const std::vector<MIDIMessage>& messages) {
   std::vector<std::uint8_t> bytes;
@@ -132,8 +130,9 @@ const std::vector<MIDIMessage>& MIDIService::panicMessages() {
   static const std::vector<MIDIMessage> messages = [] {
     std::vector<MIDIMessage> list;
     for (std::uint8_t channel = 0; channel < 16; ++channel)
-      for (std::uint8_t controller : {sustainPedal, allSoundOff, allNotesOff})
-        list.push_back({0, static_cast<std::uint8_t>(0xB0 | channel), controller, 0});
+      for (std::uint8_t controller :
+           {MIDIController::sustainPedal, MIDIController::allSoundOff, MIDIController::allNotesOff})
+        list.push_back({0, MIDIStatus::of(MIDIStatus::controlChange, channel), controller, 0});
     return list;
   }();
   return messages;

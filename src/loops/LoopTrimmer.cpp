@@ -1,5 +1,6 @@
 #include "loops/LoopTrimmer.h"
 
+#include "midi/MIDIController.h"
 #include "midi/MIDIStatus.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ constexpr double shortestLoop = 0.01;
 
 // Note-ons and note-offs of any velocity, and the sustain pedal.
 bool marksActivity(const TimedMIDIEvent& event) {
-  const int type = MIDIStatus::type(event.status);
-  return type == 0x80 || type == 0x90 || (type == 0xB0 && event.data1 == 64);
+  return MIDIStatus::isNote(event.status) ||
+         (MIDIStatus::type(event.status) == MIDIStatus::controlChange && event.data1 == MIDIController::sustainPedal);
 }
 
 } // namespace

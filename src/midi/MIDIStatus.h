@@ -9,6 +9,10 @@ namespace zemtrio {
 namespace MIDIStatus {
 
 inline constexpr std::uint8_t systemExclusive = 0xF0;
+inline constexpr std::uint8_t noteOff = 0x80;
+inline constexpr std::uint8_t noteOn = 0x90;
+inline constexpr std::uint8_t controlChange = 0xB0;
+inline constexpr std::uint8_t programChange = 0xC0;
 inline constexpr std::uint8_t endOfExclusive = 0xF7;
 
 constexpr bool isStatus(std::uint8_t byte) noexcept { return byte >= 0x80; }
@@ -16,6 +20,12 @@ constexpr bool isStatus(std::uint8_t byte) noexcept { return byte >= 0x80; }
 // A channel message's channel (0-15) and its type with the channel left out (0x80 note-off ... 0xE0 pitch bend).
 constexpr std::uint8_t channel(std::uint8_t status) noexcept { return status & 0x0F; }
 constexpr std::uint8_t type(std::uint8_t status) noexcept { return status & 0xF0; }
+// The status of a channel message of `type` (noteOff ... pitch bend) on `channel` (0-15).
+constexpr std::uint8_t of(std::uint8_t type, std::uint8_t channel) noexcept {
+  return static_cast<std::uint8_t>(type | (channel & 0x0F));
+}
+// A note-off or a note-on, on any channel.
+constexpr bool isNote(std::uint8_t status) noexcept { return type(status) == noteOff || type(status) == noteOn; }
 
 // Note-off to pitch bend on any channel.
 constexpr bool isChannelVoice(std::uint8_t status) noexcept { return status >= 0x80 && status < 0xF0; }
