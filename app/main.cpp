@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   }
   QGuiApplication application(argc, argv);
   QGuiApplication::setApplicationName("Zemtrio");
+  // Wayland compositors match the window to its desktop entry (and its icon) by this name.
+  QGuiApplication::setDesktopFileName(ZEMTRIO_APP_ID);
   QQuickStyle::setStyle("Basic");
 
   LiveApp app(LiveApp::Options{});

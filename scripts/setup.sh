@@ -13,9 +13,11 @@ packages=(
   python3 python3-mido
   planetblupi-music-midi openttd-openmsx
   qt6-base-dev qt6-declarative-dev libgl-dev qt6-qpa-plugins fonts-dejavu-core
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
-  qml6-module-qtquick-templates qml6-module-qtquick-shapes qml6-module-qtqml-workerscript
-  qml6-module-qtquick-dialogs
+  qml6-module-qtquick-templates qml6-module-qtquick-shapes
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  librsvg2-bin desktop-file-utils appstream dpkg-dev binutils file
   xvfb xauth
 )
 
