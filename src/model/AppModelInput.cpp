@@ -24,7 +24,8 @@ std::optional<DetectedChord> AppModel::identify(const std::vector<int>& midis, b
 std::vector<int> AppModel::ringingUkuleleMIDIs() const { return Ukulele::ringingMIDIs(ukeFrets_); }
 
 bool AppModel::isBuildingUkuleleChord() const {
-  return std::any_of(ukeFrets_.begin(), ukeFrets_.end(), [](const std::optional<int>& fret) { return fret.has_value(); });
+  return std::any_of(ukeFrets_.begin(), ukeFrets_.end(),
+                     [](const std::optional<int>& fret) { return fret.has_value(); });
 }
 
 bool AppModel::hasOnScreenInput() const {
@@ -39,7 +40,7 @@ std::optional<DetectedChord> AppModel::detectedChord() const {
     if (std::optional<DetectedChord> tapped = identify(sorted(selectedMIDIs_), false)) return tapped;
   if (instrument_ == Instrument::ukulele && isBuildingUkuleleChord())
     if (std::optional<DetectedChord> fretted = identify(ringingUkuleleMIDIs(), true)) return fretted;
-  if (settings_.listenEnabled && listen_->candidate()) return listen_->candidate();
+  if (settings_.listenEnabled && services_.listen->candidate()) return services_.listen->candidate();
   if (learnMode_ == LearnMode::identify) return lastIdentifiedChord_;
   return std::nullopt;
 }
@@ -47,29 +48,29 @@ std::optional<DetectedChord> AppModel::detectedChord() const {
 // Main thread, in arrival order.
 void AppModel::receiveMIDI(const MIDIMessage& message) {
   const bool beginsNewGesture = message.kind() == MIDIMessageKind::noteOn && physicalKeys_.empty();
-  listen_->keyTonic = effectiveSpellingKey();
-  listen_->receive(message);
+  services_.listen->keyTonic = effectiveSpellingKey();
+  services_.listen->receive(message);
   trackExternalHeld(message);
   updateLastIdentifiedChord(message, beginsNewGesture);
-  handleRepeatedChordConfirmation(message, beginsNewGesture);
-  if (looper_) looper_->receive(message);
+  followChordGesture(message, beginsNewGesture);
+  looperWorkspace_->receive(message);
 }
 
 void AppModel::trackExternalHeld(const MIDIMessage& message) {
-  if (physicalKeys_.take(message)) publish(externalHeldMIDIs_, physicalKeys_.notes());
+  if (physicalKeys_.take(message)) publish(changed_, externalHeldMIDIs_, physicalKeys_.notes());
 }
 
 void AppModel::clearRememberedChord() {
-  publish(lastIdentifiedChord_, std::optional<DetectedChord>());
-  publish(lastIdentifiedMIDIs_, std::vector<int>());
+  publish(changed_, lastIdentifiedChord_, std::optional<DetectedChord>());
+  publish(changed_, lastIdentifiedMIDIs_, std::vector<int>());
 }
 
 void AppModel::rememberIdentifiedChordIfAvailable(const std::vector<int>& midis) {
   if (learnMode_ != LearnMode::identify) return;
   std::optional<DetectedChord> chord = identify(midis, false);
   if (!chord) return;
-  publish(lastIdentifiedChord_, std::move(chord));
-  publish(lastIdentifiedMIDIs_, midis);
+  publish(changed_, lastIdentifiedChord_, std::move(chord));
+  publish(changed_, lastIdentifiedMIDIs_, midis);
 }
 
 void AppModel::updateLastIdentifiedChord(const MIDIMessage& message, bool beginsNewGesture) {
@@ -82,81 +83,21 @@ void AppModel::updateLastIdentifiedChord(const MIDIMessage& message, bool begins
 
 // A chord played twice as two gestures joins the progression. Chords played while the looper is open are the
 // loop's music, never the progression's.
-void AppModel::handleRepeatedChordConfirmation(const MIDIMessage& message, bool beginsNewGesture) {
+void AppModel::followChordGesture(const MIDIMessage& message, bool beginsNewGesture) {
   if (!isNoteStatus(message)) return;
-  if (learnMode_ != LearnMode::progression || workspace_ == AppWorkspace::looper) {
-    resetRepeatedChordConfirmation();
+  if (learnMode_ != LearnMode::progression || workspace() == AppWorkspace::looper) {
+    chordGesture_.reset();
     return;
   }
-  if (beginsNewGesture) {
-    activePhysicalGestureID_ = ++physicalGestureSequence_;
-    physicalGestureRevision_ = 0;
-    processedPhysicalGestureRevision_ = -1;
-    physicalGestureSnapshot_.reset();
-    confirmedPhysicalGestureID_.reset();
-  }
-  if (!activePhysicalGestureID_) return;
-  const long long gesture = *activePhysicalGestureID_;
-  if (message.kind() == MIDIMessageKind::noteOn) {
-    noteOnInGesture(gesture);
-    return;
-  }
-  if (!externalHeldMIDIs_.empty()) return;
-  repeatedChordTask_.cancel();
-  repeatedChordTask_ = {};
-  finalizePhysicalChordGesture(gesture);
-  activePhysicalGestureID_.reset();
-  physicalGestureSnapshot_.reset();
-}
-
-void AppModel::noteOnInGesture(long long gesture) {
-  repeatedChordTask_.cancel();
-  repeatedChordTask_ = {};
-  const long long revision = ++physicalGestureRevision_;
-  const std::vector<int> held = sorted(externalHeldMIDIs_);
-  std::optional<DetectedChord> chord = identify(held, false);
-  if (!chord) {
-    physicalGestureSnapshot_.reset();
-    return;
-  }
-  physicalGestureSnapshot_ = RepeatedChordCandidate{gesture, std::move(*chord), held};
-  repeatedChordTask_ = after(settleDelay, [gesture, revision](AppModel& model) {
-    if (model.activePhysicalGestureID_ == gesture && model.physicalGestureRevision_ == revision)
-      model.finalizePhysicalChordGesture(gesture);
-  });
-}
-
-void AppModel::finalizePhysicalChordGesture(long long gestureID) {
-  if (confirmedPhysicalGestureID_ == gestureID) return;
-  if (processedPhysicalGestureRevision_ == physicalGestureRevision_) return;
-  if (!physicalGestureSnapshot_ || physicalGestureSnapshot_->gestureID != gestureID) return;
-  processedPhysicalGestureRevision_ = physicalGestureRevision_;
-  const RepeatedChordCandidate snapshot = *physicalGestureSnapshot_;
-  const bool repeatsEarlierGesture = repeatedChordCandidate_ && repeatedChordCandidate_->gestureID != gestureID &&
-                                     repeatedChordCandidate_->chord.name == snapshot.chord.name;
-  if (!repeatsEarlierGesture) {
-    repeatedChordCandidate_ = snapshot;
-    return;
-  }
-  repeatedChordCandidate_.reset();
-  confirmedPhysicalGestureID_ = gestureID;
-  appendConfirmedChord(snapshot.chord, snapshot.midis);
-}
-
-void AppModel::resetRepeatedChordConfirmation() {
-  repeatedChordTask_.cancel();
-  repeatedChordTask_ = {};
-  activePhysicalGestureID_.reset();
-  physicalGestureRevision_ = 0;
-  processedPhysicalGestureRevision_ = -1;
-  physicalGestureSnapshot_.reset();
-  repeatedChordCandidate_.reset();
-  confirmedPhysicalGestureID_.reset();
+  if (message.kind() == MIDIMessageKind::noteOn)
+    chordGesture_.keyDown(sorted(externalHeldMIDIs_), beginsNewGesture);
+  else
+    chordGesture_.keyUp(externalHeldMIDIs_.empty());
 }
 
 void AppModel::tapOnScreenKey(int midi) {
   if (midi < 0 || midi > 127) return;
-  if (soloMode_) {
+  if (soloMode()) {
     if (settings_.soundEnabled) playAudibleNote(midi, tapVelocity, tapSeconds);
     return;
   }
@@ -164,49 +105,76 @@ void AppModel::tapOnScreenKey(int midi) {
   std::set<int> selected = selectedMIDIs_;
   const bool wasSelected = selected.erase(midi) > 0;
   if (!wasSelected) selected.insert(midi);
-  publish(selectedMIDIs_, std::move(selected));
+  publish(changed_, selectedMIDIs_, std::move(selected));
   if (!wasSelected && settings_.soundEnabled) playAudibleNote(midi, tapVelocity, tapSeconds);
   rememberIdentifiedChordIfAvailable(sorted(selectedMIDIs_));
-  if (learnMode_ == LearnMode::progression) publish(previewedSuggestion_, std::optional<Suggestion>());
+  if (learnMode_ == LearnMode::progression) publish(changed_, previewedSuggestion_, std::optional<Suggestion>());
 }
 
 void AppModel::tapFret(int string, int fret) {
   if (string < 0 || string >= static_cast<int>(Ukulele::strings.size()) || fret < 0 || fret > highestFret) return;
   const int note = Ukulele::strings[static_cast<std::size_t>(string)] + fret;
-  if (soloMode_) {
-    if (settings_.soundEnabled) audio_->playUkuleleNote(note, 0.5 + 0.4 * drawUnit());
+  if (soloMode()) {
+    if (settings_.soundEnabled) services_.audio->playUkuleleNote(note, 0.5 + 0.4 * drawUnit());
     flashFret({string, fret});
     return;
   }
   if (learnMode_ == LearnMode::identify && !isBuildingUkuleleChord()) clearRememberedChord();
-  if (learnMode_ == LearnMode::progression) publish(previewedSuggestion_, std::optional<Suggestion>());
+  if (learnMode_ == LearnMode::progression) publish(changed_, previewedSuggestion_, std::optional<Suggestion>());
   Ukulele::Frets frets = ukeFrets_;
   std::optional<int>& current = frets[static_cast<std::size_t>(string)];
   if (current == fret) {
     current.reset();
   } else {
-    if (settings_.soundEnabled) audio_->playUkuleleNote(note, 0.75);
+    if (settings_.soundEnabled) services_.audio->playUkuleleNote(note, 0.75);
     current = fret;
   }
-  publish(ukeFrets_, frets);
+  publish(changed_, ukeFrets_, frets);
 }
 
 void AppModel::flashFret(UkuleleCell cell) {
   if (std::find(fretFlashes_.begin(), fretFlashes_.end(), cell) == fretFlashes_.end()) {
     std::vector<UkuleleCell> flashes = fretFlashes_;
     flashes.push_back(cell);
-    publish(fretFlashes_, std::move(flashes));
+    publish(changed_, fretFlashes_, std::move(flashes));
   }
   after(fretFlashSeconds, [cell](AppModel& model) {
     std::vector<UkuleleCell> flashes = model.fretFlashes_;
     std::erase(flashes, cell);
-    model.publish(model.fretFlashes_, std::move(flashes));
+    publish(model.changed_, model.fretFlashes_, std::move(flashes));
   });
 }
 
 void AppModel::strum(const std::vector<int>& midis) {
-  audio_->playUkulele(
+  services_.audio->playUkulele(
       ProgressionPlaybackPlanner::ukulele(midis, strumBarSeconds, UkuleleStyle::strum, drawSeed(), strumVelocity));
+}
+
+bool AppModel::hasMIDIDestination() const {
+  const std::optional<MIDIDevice>& device = services_.midi->connectedDevice();
+  return device && device->destination;
+}
+
+// Taps sound on the keyboard when it can play them, else on the speakers.
+void AppModel::playAudibleNote(int midi, int velocity, double duration) {
+  if (!hasMIDIDestination()) {
+    services_.audio->playNote(midi, velocity, duration);
+    return;
+  }
+  const auto note = static_cast<std::uint8_t>(midi);
+  services_.midi->send({{0, 0x90, note, static_cast<std::uint8_t>(velocity)}}, 0);
+  // Never cancelled: every note-on sent for a tap gets its note-off.
+  after(duration, [note](AppModel& model) { model.services_.midi->send({{0, 0x80, note, 0}}, 0); });
+}
+
+void AppModel::playAudibleChord(const std::vector<int>& midis, double duration, int velocity) {
+  if (!hasMIDIDestination()) {
+    services_.audio->playChord(midis, duration, velocity);
+    return;
+  }
+  for (std::size_t i = 0; i < midis.size(); ++i)
+    after(static_cast<double>(i) * strumStepSeconds,
+          [note = midis[i], duration, velocity](AppModel& model) { model.playAudibleNote(note, velocity, duration); });
 }
 
 void AppModel::confirmChord() {
@@ -215,8 +183,8 @@ void AppModel::confirmChord() {
   std::vector<int> played;
   if (!externalHeldMIDIs_.empty()) {
     played = sorted(externalHeldMIDIs_);
-  } else if (listen_->candidate()) {
-    played = listen_->candidateMIDIs();
+  } else if (services_.listen->candidate()) {
+    played = services_.listen->candidateMIDIs();
   } else if (instrument_ == Instrument::ukulele && isBuildingUkuleleChord()) {
     if (settings_.soundEnabled) strum(ringingUkuleleMIDIs());
   } else if (learnMode_ == LearnMode::identify && lastIdentifiedChord_) {
@@ -224,39 +192,36 @@ void AppModel::confirmChord() {
   } else {
     played = sorted(selectedMIDIs_);
   }
-  repeatedChordTask_.cancel();
-  repeatedChordTask_ = {};
-  repeatedChordCandidate_.reset();
-  confirmedPhysicalGestureID_ = activePhysicalGestureID_;
+  chordGesture_.confirmedByHand();
   appendConfirmedChord(*chord, played);
 }
 
 void AppModel::resetInput() {
-  resetRepeatedChordConfirmation();
-  publish(selectedMIDIs_, std::set<int>());
-  publish(ukeFrets_, Ukulele::Frets{});
-  listen_->clearCandidate();
+  chordGesture_.reset();
+  publish(changed_, selectedMIDIs_, std::set<int>());
+  publish(changed_, ukeFrets_, Ukulele::Frets{});
+  services_.listen->clearCandidate();
   clearRememberedChord();
-  publish(previewedSuggestion_, std::optional<Suggestion>());
+  publish(changed_, previewedSuggestion_, std::optional<Suggestion>());
 }
 
 void AppModel::toggleChordModeSelector() {
-  if (workspace_ == AppWorkspace::looper) leaveLooper();
-  publish(showingChordModeSelector_, !showingChordModeSelector_);
+  if (workspace() == AppWorkspace::looper) leaveLooper();
+  publish(changed_, showingChordModeSelector_, !showingChordModeSelector_);
 }
 
 void AppModel::selectLearnMode(LearnMode mode) {
   setLearnMode(mode);
-  publish(showingChordModeSelector_, false);
+  publish(changed_, showingChordModeSelector_, false);
 }
 
 void AppModel::switchInstrument(Instrument instrument) {
   if (instrument == instrument_) return;
   stopProgressionPlayback(true);
   resetInput();
-  publish(fretFlashes_, std::vector<UkuleleCell>());
-  publish(instrument_, instrument);
-  if (instrument == Instrument::ukulele) audio_->prepareUkulele();
+  publish(changed_, fretFlashes_, std::vector<UkuleleCell>());
+  publish(changed_, instrument_, instrument);
+  if (instrument == Instrument::ukulele) services_.audio->prepareUkulele();
 }
 
 void AppModel::toggleInstrument() {

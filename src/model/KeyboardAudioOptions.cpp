@@ -6,6 +6,22 @@
 
 namespace zemtrio {
 
+namespace {
+
+KeyboardAudioSetting settingOf(KeyboardAudioChoice::Mode mode) {
+  switch (mode) {
+  case KeyboardAudioChoice::Mode::none:
+    return KeyboardAudioSetting::none;
+  case KeyboardAudioChoice::Mode::source:
+    return KeyboardAudioSetting::source;
+  case KeyboardAudioChoice::Mode::automatic:
+    break;
+  }
+  return KeyboardAudioSetting::automatic;
+}
+
+} // namespace
+
 KeyboardAudioOptions KeyboardAudioOptions::of(const KeyboardAudioChoice& chosen,
                                               const std::vector<CaptureSource>& sources) {
   using Mode = KeyboardAudioChoice::Mode;
@@ -23,6 +39,23 @@ KeyboardAudioOptions KeyboardAudioOptions::of(const KeyboardAudioChoice& chosen,
   }
   options.selected = static_cast<std::size_t>(std::ranges::find(options.choices, chosen) - options.choices.begin());
   return options;
+}
+
+KeyboardAudioChoice KeyboardAudioOptions::chosenIn(const AppSettings& settings) {
+  switch (settings.keyboardAudio) {
+  case KeyboardAudioSetting::none:
+    return {KeyboardAudioChoice::Mode::none, {}};
+  case KeyboardAudioSetting::source:
+    return {KeyboardAudioChoice::Mode::source, settings.keyboardAudioSource};
+  case KeyboardAudioSetting::automatic:
+    break;
+  }
+  return {};
+}
+
+void KeyboardAudioOptions::choose(AppSettings& settings, const KeyboardAudioChoice& choice) {
+  settings.keyboardAudio = settingOf(choice.mode);
+  settings.keyboardAudioSource = choice.mode == KeyboardAudioChoice::Mode::source ? choice.source : std::string();
 }
 
 } // namespace zemtrio

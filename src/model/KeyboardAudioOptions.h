@@ -2,6 +2,7 @@
 
 #include "platform/backend/CaptureSource.h"
 #include "platform/backend/KeyboardAudio.h"
+#include "store/AppSettings.h"
 
 #include <cstddef>
 #include <string>
@@ -21,6 +22,10 @@ struct KeyboardAudioOptions {
   std::size_t selected = 0;
 
   static KeyboardAudioOptions of(const KeyboardAudioChoice& chosen, const std::vector<CaptureSource>& sources);
+  // The choice the settings hold, as the backend takes it.
+  static KeyboardAudioChoice chosenIn(const AppSettings& settings);
+  // The settings holding `choice`: a source's name is kept only when a source is chosen.
+  static void choose(AppSettings& settings, const KeyboardAudioChoice& choice);
 
   bool operator==(const KeyboardAudioOptions&) const = default;
 };

@@ -6,7 +6,8 @@
 
 namespace zemtrio {
 
-// The chord one gesture on the external keyboard settled on, waiting to be played again.
+// A chord of one gesture on the external keyboard: the one its keys name now, or the one that counted and waits to
+// be played again.
 struct RepeatedChordCandidate {
   long long gestureID = 0;
   DetectedChord chord;
