@@ -4,11 +4,11 @@
 //
 // Usage: input_bounds [FOLDER]   (a temporary folder by default; it needs about 1.5 GB)
 
+#include "codec/StoreEncoding.h"
 #include "loops/LoopLimits.h"
 #include "loops/SavedLoop.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
-#include "store/StoreEncoding.h"
 #include "store/StoreFiles.h"
 
 #include <sys/resource.h>

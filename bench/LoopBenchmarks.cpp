@@ -2,13 +2,13 @@
 // main thread after every edit), one 25 ms playback window under 20 us (the playback tick runs every 2 ms),
 // reading it back from its stored text under 50 ms (the store opens before the first screen).
 
+#include "codec/JsonCoding.h"
+#include "codec/LoopsFile.h"
 #include "loops/LoopAnalyzer.h"
-#include "loops/LoopJson.h"
 #include "loops/LoopPlaybackPlanner.h"
 #include "loops/MIDIFileExporter.h"
 #include "loops/MIDIFileImport.h"
 #include "loops/Quantizer.h"
-#include "progression/JsonCoding.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,8 +103,8 @@ BENCHMARK(readFiveMinutes)->Unit(benchmark::kMillisecond);
 
 // Opening the store: the loop's text read back into records (8,000 events in one list).
 void decodeFiveMinutes(benchmark::State& state) {
-  const std::string text = LoopJson::envelopeToJson({benchmarkLoop()}).dump();
-  for (auto _ : state) benchmark::DoNotOptimize(LoopJson::loopsFromEnvelope(JsonCoding::parse(text)));
+  const std::string text = LoopsFile::toJson({benchmarkLoop()}).dump();
+  for (auto _ : state) benchmark::DoNotOptimize(LoopsFile::fromJson(JsonCoding::parse(text)));
 }
 BENCHMARK(decodeFiveMinutes)->Unit(benchmark::kMillisecond);
 

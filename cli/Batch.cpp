@@ -4,7 +4,7 @@
 #include "UntrustedJson.h"
 #include "UsageError.h"
 
-#include "progression/JsonCoding.h"
+#include "codec/JsonCoding.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "JsonArgs.h"
 
-#include "progression/JsonCoding.h"
+#include "codec/JsonCoding.h"
 
 namespace zemtrio {
 

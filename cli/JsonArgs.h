@@ -2,8 +2,8 @@
 
 #include "UsageError.h"
 
+#include "codec/DecodingError.h"
 #include "core/EnumTable.h"
-#include "progression/DecodingError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,7 +64,7 @@ Enum enumeration(const nlohmann::json& request, const std::string& key, const En
 
 } // namespace zemtrio
 
-#include "progression/JsonCoding.h"
+#include "codec/JsonCoding.h"
 
 template <typename Enum, std::size_t Count>
 Enum zemtrio::JsonArgs::enumeration(const nlohmann::json& request, const std::string& key,

@@ -2,7 +2,7 @@
 
 #include "NoteArgument.h"
 
-#include "progression/TheoryJson.h"
+#include "codec/TheoryJson.h"
 
 namespace zemtrio {
 
@@ -32,7 +32,7 @@ nlohmann::ordered_json json(const ListenEngine& listener, double time) {
   const std::set<int>& held = listener.physicallyHeldMIDIs();
   return {{"time", time},
           {"held", std::vector<int>(held.begin(), held.end())},
-          {"candidate", TheoryJson::detectedChord<nlohmann::ordered_json>(listener.candidate())},
+          {"candidate", toJson<nlohmann::ordered_json>(listener.candidate())},
           {"candidateMIDIs", listener.candidateMIDIs()}};
 }
 

@@ -9,14 +9,14 @@
 #include "TerminalText.h"
 #include "UsageError.h"
 
+#include "codec/LoopJson.h"
+#include "codec/TheoryJson.h"
 #include "loops/LoopAnalyzer.h"
-#include "loops/LoopJson.h"
 #include "loops/MIDIFileImport.h"
 #include "midi/MIDIFileError.h"
 #include "midi/MIDIStatus.h"
 #include "midi/MIDITrackWriter.h"
 #include "midi/StandardMIDIFile.h"
-#include "progression/KeyStateJson.h"
 #include "progression/ProgressionSequence.h"
 #include "theory/NoteNaming.h"
 
@@ -114,8 +114,8 @@ int analyzeFile(const std::vector<std::string>& args) {
   if (line.has("--json")) {
     const Json result = {{"bpm", bpm},
                          {"duration", contents.duration},
-                         {"key", analysis.key ? keyStateToJson(*analysis.key) : Json(nullptr)},
-                         {"chordSegments", LoopJson::listToJson(analysis.chordSegments)}};
+                         {"key", analysis.key ? toJson(*analysis.key) : Json(nullptr)},
+                         {"chordSegments", JsonCoding::writeRecords(analysis.chordSegments)}};
     std::cout << result.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
   } else {
     printAnalysis(analysis, bpm, contents.duration);

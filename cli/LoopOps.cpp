@@ -4,13 +4,14 @@
 #include "UntrustedJson.h"
 #include "UsageError.h"
 
+#include "codec/LoopJson.h"
+#include "codec/LoopsFile.h"
+#include "codec/TheoryJson.h"
 #include "loops/LoopAnalyzer.h"
-#include "loops/LoopJson.h"
 #include "loops/LoopPlaybackPlanner.h"
 #include "loops/LoopTrimmer.h"
 #include "loops/MIDIFileExporter.h"
 #include "loops/Quantizer.h"
-#include "progression/KeyStateJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,11 @@ namespace {
 using Json = nlohmann::json;
 
 std::vector<TimedMIDIEvent> events(const Json& request) {
-  return LoopJson::timedMIDIEventsFromJson(JsonArgs::required(request, "events"));
+  return JsonCoding::readRecords<TimedMIDIEvent>(JsonArgs::required(request, "events"), "events");
 }
 
 std::vector<LoopLayer> layers(const Json& request) {
-  return LoopJson::loopLayersFromJson(JsonArgs::required(request, "layers"));
+  return JsonCoding::readRecords<LoopLayer>(JsonArgs::required(request, "layers"), "layers");
 }
 
 Json trim(const Json& request) {
@@ -38,7 +39,7 @@ Json trim(const Json& request) {
 Json quantize(const Json& request) {
   // One event in the answer for each in the request.
   AnswerBudget(AnswerBudget::records, "events").spend(JsonArgs::required(request, "events").size());
-  return LoopJson::listToJson(
+  return JsonCoding::writeRecords(
       Quantizer::quantize(events(request), JsonArgs::number(request, "bpm"), JsonArgs::number(request, "duration"),
                           JsonArgs::number(request, "strength"), JsonArgs::integer(request, "division")));
 }
@@ -52,14 +53,14 @@ std::size_t audibleEventCount(const std::vector<LoopLayer>& layers) {
 
 Json analyze(const Json& request) {
   std::optional<KeyState> hint;
-  if (const Json* key = JsonArgs::optional(request, "keyHint")) hint = keyStateFromJson(*key);
+  if (const Json* key = JsonArgs::optional(request, "keyHint")) hint = fromJson<KeyState>(*key);
   const std::vector<LoopLayer> loopLayers = layers(request);
   // The sounding notes change at most twice per note (where it starts and where it stops).
   AnswerBudget(AnswerBudget::records, "chord segments").spend(2 * audibleEventCount(loopLayers));
   const LoopAnalysis analysis =
       LoopAnalyzer::analyze(loopLayers, JsonArgs::number(request, "duration"), JsonArgs::number(request, "bpm"), hint);
-  return {{"key", analysis.key ? keyStateToJson(*analysis.key) : Json(nullptr)},
-          {"chordSegments", LoopJson::listToJson(analysis.chordSegments)}};
+  return {{"key", analysis.key ? toJson(*analysis.key) : Json(nullptr)},
+          {"chordSegments", JsonCoding::writeRecords(analysis.chordSegments)}};
 }
 
 // Each audible event sounds at most once in each pass of the loop that the window (after, through] touches;
@@ -81,13 +82,13 @@ Json playbackEvents(const Json& request) {
   AnswerBudget(AnswerBudget::records, "events").spend(playbackEventsAtMost(loopLayers, loopDuration, after, through));
   Json result = Json::array();
   for (const ScheduledLoopEvent& scheduled : LoopPlaybackPlanner::events(loopLayers, loopDuration, after, through))
-    result.push_back({{"absoluteTime", scheduled.absoluteTime}, {"event", LoopJson::toJson(scheduled.event)}});
+    result.push_back({{"absoluteTime", scheduled.absoluteTime}, {"event", toJson(scheduled.event)}});
   return result;
 }
 
 Json midiFile(const Json& request) {
   static constexpr char digits[] = "0123456789abcdef";
-  const auto bytes = MIDIFileExporter::data(LoopJson::savedLoopFromJson(JsonArgs::required(request, "loop")));
+  const auto bytes = MIDIFileExporter::data(fromJson<SavedLoop>(JsonArgs::required(request, "loop")));
   std::string hex;
   hex.reserve(bytes.size() * 2);
   for (std::uint8_t byte : bytes) {
@@ -120,7 +121,7 @@ Json decodeLoops(const Json& request) {
   const Json file = UntrustedJson::parse(JsonArgs::text(request, "text"), "\"text\"");
   AnswerBudget(AnswerBudget::records, "records (loops, layers, events, chord segments and stems)")
       .spend(loopRecordCount(file));
-  return LoopJson::listToJson(LoopJson::loopsFromEnvelope(file));
+  return JsonCoding::writeRecords(LoopsFile::fromJson(file));
 }
 
 } // namespace

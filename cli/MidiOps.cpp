@@ -6,7 +6,7 @@
 #include "JsonArgs.h"
 
 #include "UsageError.h"
-#include "progression/JsonCoding.h"
+#include "codec/JsonCoding.h"
 
 #include "midi/MIDIMessageKind.h"
 #include "platform/midi/MIDIEventList.h"

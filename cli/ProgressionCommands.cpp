@@ -8,6 +8,7 @@
 #include "NoteArgument.h"
 #include "UsageError.h"
 
+#include "codec/ProgressionJson.h"
 #include "progression/MelodyGenerator.h"
 #include "progression/ProgressionLibrary.h"
 #include "progression/TemplateRealization.h"
@@ -64,7 +65,7 @@ int templatesCommand(const std::vector<std::string>& args) {
   const auto& entries = ProgressionLibrary::entries();
   if (line.has("--json")) {
     Json templates = Json::array();
-    for (const ProgressionTemplate& entry : entries) templates.push_back(progressionTemplateToJson(entry));
+    for (const ProgressionTemplate& entry : entries) templates.push_back(toJson(entry));
     printJson(templates);
     return 0;
   }
@@ -94,7 +95,7 @@ int templateCommand(const std::vector<std::string>& args) {
   const std::vector<ProgressionStep> steps = SuggestionEngine::realize(found->degrees, key);
   if (line.has("--json")) {
     Json result = Json::array();
-    for (const ProgressionStep& step : steps) result.push_back(progressionStepToJson(step));
+    for (const ProgressionStep& step : steps) result.push_back(toJson(step));
     printJson(result);
     return 0;
   }

@@ -7,8 +7,9 @@
 #include "MelodyJson.h"
 #include "UsageError.h"
 
-#include "progression/JsonCoding.h"
-#include "progression/KeyStateJson.h"
+#include "codec/JsonCoding.h"
+#include "codec/ProgressionJson.h"
+#include "codec/TheoryJson.h"
 #include "progression/MelodyGenerator.h"
 #include "progression/PlaybackRandom.h"
 #include "progression/ProgressionLibrary.h"
@@ -39,12 +40,12 @@ constexpr std::size_t mostNotesPerBar = 8;
 std::vector<ProgressionStep> stepsArgument(const Json& request, const std::string& key) {
   return JsonArgs::read(request, key, [&](const Json& value) {
     std::vector<ProgressionStep> steps;
-    for (const Json& step : JsonCoding::readList(value, key)) steps.push_back(progressionStepFromJson(step));
+    for (const Json& step : JsonCoding::readList(value, key)) steps.push_back(fromJson<ProgressionStep>(step));
     return steps;
   });
 }
 
-KeyState keyArgument(const Json& request) { return JsonArgs::read(request, "key", keyStateFromJson); }
+KeyState keyArgument(const Json& request) { return JsonArgs::read(request, "key", fromJson<KeyState>); }
 
 // Exact: a seed never passes through a double.
 std::optional<std::uint64_t> optionalSeed(const Json& request, const std::string& key) {
@@ -53,7 +54,7 @@ std::optional<std::uint64_t> optionalSeed(const Json& request, const std::string
 
 Json stepsJson(const std::vector<ProgressionStep>& steps) {
   Json result = Json::array();
-  for (const ProgressionStep& step : steps) result.push_back(progressionStepToJson(step));
+  for (const ProgressionStep& step : steps) result.push_back(toJson(step));
   return result;
 }
 
@@ -95,7 +96,7 @@ private:
 ProgressionPlaybackSnapshot snapshotValue(const Json& value, const std::string& what) {
   ProgressionPlaybackSnapshot snapshot;
   try {
-    snapshot = progressionPlaybackSnapshotFromJson(value);
+    snapshot = fromJson<ProgressionPlaybackSnapshot>(value);
   } catch (const DecodingError& error) {
     throw UsageError(what + ": " + error.what());
   }
@@ -148,7 +149,7 @@ Json randomOp(const Json& request) {
 Json libraryOp(const Json&) {
   Json templates = Json::array();
   for (const ProgressionTemplate& entry : ProgressionLibrary::entries())
-    templates.push_back(progressionTemplateToJson(entry));
+    templates.push_back(toJson(entry));
   return templates;
 }
 
@@ -161,7 +162,7 @@ Json realizeOp(const Json& request) {
 }
 
 Json stepVoicingOp(const Json& request) {
-  const ProgressionStep step = JsonArgs::read(request, "step", progressionStepFromJson);
+  const ProgressionStep step = JsonArgs::read(request, "step", fromJson<ProgressionStep>);
   return ChordEngine::midiVoicing(step, JsonArgs::integer(request, "around"));
 }
 

@@ -12,7 +12,7 @@
 #include "UsageError.h"
 
 #include "keyboard/MIDIService.h"
-#include "loops/LoopJson.h"
+#include "codec/LoopJson.h"
 #include "loops/LoopLimits.h"
 #include "looper/MIDILooper.h"
 #include "playback/NativeAudioEngine.h"
@@ -271,7 +271,7 @@ private:
     view_.finish();
     if (looper_->captureErrorMessage()) std::cerr << "zemtrio-cli: " << *looper_->captureErrorMessage() << '\n';
     if (job_.json)
-      std::cout << LoopJson::toJson(loop).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+      std::cout << toJson(loop).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     else
       printBars(loop, job_.barSeconds());
     try {

@@ -6,7 +6,7 @@
 #include "JsonArgs.h"
 #include "UsageError.h"
 
-#include "progression/JsonCoding.h"
+#include "codec/JsonCoding.h"
 #include "sampler/BufferedNoteSample.h"
 #include "sampler/ProgressionPCMRenderer.h"
 

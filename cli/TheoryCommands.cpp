@@ -7,8 +7,7 @@
 #include "NoteArgument.h"
 #include "UsageError.h"
 
-#include "progression/KeyStateJson.h"
-#include "progression/TheoryJson.h"
+#include "codec/TheoryJson.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"
@@ -89,7 +88,7 @@ int showNamedChords(const CommandLine& line) {
     const std::string spelling = line.value("--key").value_or(ChordEngine::parse(name)->rootName);
     const DetectedChord chord = *ChordEngine::describe(name, spelling);
     if (line.has("--json")) {
-      printJson(TheoryJson::detectedChord<OrderedJson>(chord));
+      printJson(toJson<OrderedJson>(chord));
       continue;
     }
     printChord(chord);
@@ -108,7 +107,7 @@ int chordCommand(const std::vector<std::string>& args) {
   const std::string key = line.value("--key").value_or("C");
   const auto chord = ChordEngine::detect(midis, key, line.has("--ignore-bass"));
   if (line.has("--json")) {
-    printJson(TheoryJson::detectedChord<OrderedJson>(chord));
+    printJson(toJson<OrderedJson>(chord));
     return 0;
   }
   if (chord)
@@ -126,7 +125,7 @@ int parseCommand(const std::vector<std::string>& args) {
   const auto parsed = ChordEngine::parse(name);
   if (!parsed) throw UsageError("cannot read the chord name '" + name + "' (try C, F#m7 or Bb/D)");
   if (line.has("--json")) {
-    printJson(TheoryJson::parsedChordName<OrderedJson>(*parsed));
+    printJson(toJson<OrderedJson>(*parsed));
     return 0;
   }
   const ChordPattern* pattern = ChordEngine::pattern(parsed->suffix);
@@ -196,7 +195,7 @@ int suggestCommand(const std::vector<std::string>& args) {
   const auto suggestions = SuggestionEngine::suggestions(names, key, limit);
   if (line.has("--json")) {
     OrderedJson result = OrderedJson::array();
-    for (const auto& suggestion : suggestions) result.push_back(TheoryJson::suggestion<OrderedJson>(suggestion));
+    for (const auto& suggestion : suggestions) result.push_back(toJson<OrderedJson>(suggestion));
     printJson(result);
     return 0;
   }
@@ -215,7 +214,7 @@ int fingeringCommand(const std::vector<std::string>& args) {
     OrderedJson result = OrderedJson::array();
     for (const auto& name : names)
       result.push_back({{"name", name},
-                        {"frets", TheoryJson::frets<OrderedJson>(Ukulele::fingering(name))},
+                        {"frets", toJson<OrderedJson>(Ukulele::fingering(name))},
                         {"midis", Ukulele::fingeringMIDIs(name)}});
     printJson(result);
     return 0;

@@ -5,9 +5,8 @@
 #include "JsonArgs.h"
 #include "UsageError.h"
 
-#include "progression/JsonCoding.h"
-#include "progression/KeyStateJson.h"
-#include "progression/TheoryJson.h"
+#include "codec/JsonCoding.h"
+#include "codec/TheoryJson.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"
@@ -31,7 +30,7 @@ KeyMode mode(const Json& request, const char* key = "mode") {
 }
 
 KeyState keyState(const Json& request, const char* key = "key") {
-  return JsonArgs::read(request, key, keyStateFromJson);
+  return JsonArgs::read(request, key, fromJson<KeyState>);
 }
 
 // Degree indices outside 0-6 are a precondition violation of romanName and chordName: refuse them here.
@@ -58,12 +57,12 @@ Json detectOp(const Json& request) {
   const std::vector<int> midis = JsonArgs::integerList(request, "midis");
   const std::string keyTonic = JsonArgs::text(request, "keyTonic");
   const bool ignoreBass = JsonArgs::boolean(request, "ignoreBass");
-  return TheoryJson::detectedChord(ChordEngine::detect(midis, keyTonic, ignoreBass));
+  return toJson(ChordEngine::detect(midis, keyTonic, ignoreBass));
 }
 
 Json parseOp(const Json& request) {
   const auto parsed = ChordEngine::parse(JsonArgs::text(request, "name"));
-  return parsed ? TheoryJson::parsedChordName(*parsed) : Json(nullptr);
+  return parsed ? toJson(*parsed) : Json(nullptr);
 }
 
 Json pitchClassesOp(const Json& request) { return ChordEngine::pitchClasses(JsonArgs::text(request, "name")); }
@@ -79,10 +78,10 @@ Json transposeOp(const Json& request) {
 
 Json inferOp(const Json& request) {
   const auto name = JsonArgs::optionalText(request, "name");
-  return keyStateToJson(name ? KeyEngine::infer(std::string_view(*name)) : KeyEngine::infer(std::nullopt));
+  return toJson(name ? KeyEngine::infer(std::string_view(*name)) : KeyEngine::infer(std::nullopt));
 }
 
-Json bestKeyOp(const Json& request) { return keyStateToJson(KeyEngine::bestKey(JsonArgs::textList(request, "names"))); }
+Json bestKeyOp(const Json& request) { return toJson(KeyEngine::bestKey(JsonArgs::textList(request, "names"))); }
 
 Json degreeOp(const Json& request) {
   return optionalInt(
@@ -106,7 +105,7 @@ Json suggestionsOp(const Json& request) {
   if (limit < 0) throw UsageError("\"limit\" must not be negative");
   Json result = Json::array();
   for (const Suggestion& suggestion : SuggestionEngine::suggestions(names, key, limit))
-    result.push_back(TheoryJson::suggestion(suggestion));
+    result.push_back(toJson(suggestion));
   return result;
 }
 
@@ -130,7 +129,7 @@ Json voiceOp(const Json& request) {
   return VoiceLeading::voice(pitchClasses, after);
 }
 
-Json fingeringOp(const Json& request) { return TheoryJson::frets(Ukulele::fingering(JsonArgs::text(request, "name"))); }
+Json fingeringOp(const Json& request) { return toJson(Ukulele::fingering(JsonArgs::text(request, "name"))); }
 
 Json fingeringMIDIsOp(const Json& request) { return Ukulele::fingeringMIDIs(JsonArgs::text(request, "name")); }
 
@@ -147,7 +146,7 @@ Json ringingMIDIsOp(const Json& request) {
 
 Json placeNoteOp(const Json& request) {
   const auto cell = Ukulele::place(JsonArgs::integer(request, "midi"));
-  return cell ? TheoryJson::cell(*cell) : Json(nullptr);
+  return cell ? toJson(*cell) : Json(nullptr);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "UsageError.h"
 
-#include "progression/JsonCoding.h"
+#include "codec/JsonCoding.h"
 
 namespace zemtrio {
 

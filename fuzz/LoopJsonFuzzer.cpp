@@ -1,13 +1,13 @@
 // Any text as a loops file: decoding answers with loops or DecodingError, never a crash. Decoded loops write
 // back to an equal list, and the exporter, the analysis and the playback planner take them without failing.
 
+#include "codec/DecodingError.h"
+#include "codec/LoopsFile.h"
 #include "loops/ExportError.h"
 #include "loops/LoopAnalyzer.h"
-#include "loops/LoopJson.h"
 #include "loops/LoopPlaybackPlanner.h"
 #include "loops/MIDIFileExporter.h"
 #include "loops/MIDIFileImport.h"
-#include "progression/DecodingError.h"
 
 #include <cstdlib>
 
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (json.is_discarded()) return 0;
   std::vector<SavedLoop> loops;
   try {
-    loops = LoopJson::loopsFromEnvelope(json);
+    loops = LoopsFile::fromJson(json);
   } catch (const DecodingError&) {
     return 0;
   }
-  if (LoopJson::loopsFromEnvelope(LoopJson::envelopeToJson(loops)) != loops) std::abort();
+  if (LoopsFile::fromJson(LoopsFile::toJson(loops)) != loops) std::abort();
   for (const SavedLoop& loop : loops) useLoop(loop);
   return 0;
 }

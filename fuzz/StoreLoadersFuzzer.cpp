@@ -3,12 +3,12 @@
 // write back to equal records. The streaming loops reader reads a text that is JSON as the record-by-record reader
 // reads its document, and says that any other is damaged.
 
-#include "loops/LoopJson.h"
+#include "codec/JsonCoding.h"
+#include "codec/LoopsFile.h"
+#include "codec/SavedProgressionsFile.h"
+#include "codec/StoreDecoding.h"
 #include "loops/StemPath.h"
-#include "progression/JsonCoding.h"
-#include "store/LoopsFileReader.h"
-#include "store/SavedProgressionsFile.h"
-#include "store/StoreDecoding.h"
+#include "store/AppSettingsJson.h"
 #include "store/StoreFiles.h"
 
 #include <cstdlib>
@@ -66,7 +66,7 @@ void checkLoop(const SavedLoop& loop) {
 void checkStreamingAgrees(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::istringstream in(text);
-  const StoreLoad<std::vector<SavedLoop>> streamed = LoopsFileReader::read(in);
+  const DecodedFile<std::vector<SavedLoop>> streamed = LoopsFile::read(in);
   nlohmann::json document;
   try {
     document = JsonCoding::parse(text);
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SavedLoop& loop : loops) checkLoop(loop);
   checkStreamingAgrees(data, size);
   // What loads can always be written back: no number out of a double's range survives loading.
-  requireRoundTrip(settings, appSettingsToJson, appSettingsFromJson);
+  requireRoundTrip(settings, [](const AppSettings& read) { return toJson(read); }, fromJson<AppSettings>);
   requireRoundTrip(progressions, SavedProgressionsFile::toJson, SavedProgressionsFile::fromJson);
-  requireRoundTrip(loops, LoopJson::envelopeToJson, LoopJson::loopsFromEnvelope);
+  requireRoundTrip(loops, LoopsFile::toJson, LoopsFile::fromJson);
   return 0;
 }

@@ -1,15 +1,16 @@
 #include "headless/ModelReadings.h"
 
-#include "loops/LoopJson.h"
+#include "codec/DecodingError.h"
+#include "codec/JsonCoding.h"
+#include "codec/LoopJson.h"
+#include "codec/ProgressionJson.h"
+#include "codec/TheoryJson.h"
 #include "loops/LooperTransportState.h"
-#include "progression/DecodingError.h"
-#include "progression/JsonCoding.h"
-#include "progression/KeyStateJson.h"
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "progression/ProgressionStep.h"
 #include "progression/SavedProgression.h"
-#include "progression/TheoryJson.h"
 #include "store/AppSettings.h"
+#include "store/AppSettingsJson.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -42,16 +43,16 @@ template <typename Record, typename Write> Json listJson(const std::vector<Recor
 }
 
 Json same(const std::string& value) { return value; }
-Json loopJson(const SavedLoop& loop) { return LoopJson::toJson(loop); }
-Json layersJson(const std::vector<LoopLayer>& layers) { return LoopJson::listToJson(layers); }
-Json suggestionJson(const Suggestion& suggestion) { return TheoryJson::suggestion(suggestion); }
+Json loopJson(const SavedLoop& loop) { return toJson(loop); }
+Json layersJson(const std::vector<LoopLayer>& layers) { return JsonCoding::writeRecords(layers); }
+Json suggestionJson(const Suggestion& suggestion) { return toJson(suggestion); }
 
 // A set of cells, as a list sorted by string and fret.
 Json fretFlashes(std::vector<UkuleleCell> cells) {
   std::sort(cells.begin(), cells.end(), [](const UkuleleCell& left, const UkuleleCell& right) {
     return std::tie(left.string, left.fret) < std::tie(right.string, right.fret);
   });
-  return listJson(cells, [](const UkuleleCell& cell) { return TheoryJson::cell(cell); });
+  return listJson(cells, [](const UkuleleCell& cell) { return toJson(cell); });
 }
 
 // {phase}, with the clicks still to come while counting in.
@@ -82,18 +83,18 @@ const std::unordered_map<std::string, Reading>& readings() {
        [](H h) { return optionalJson(h.model().presentedSheet(), [](auto v) { return text(toString(v)); }); }},
       {"selectedMIDIs", [](H h) { return Json(h.model().selectedMIDIs()); }},
       {"externalHeldMIDIs", [](H h) { return Json(h.model().externalHeldMIDIs()); }},
-      {"lastIdentifiedChord", [](H h) { return TheoryJson::detectedChord(h.model().lastIdentifiedChord()); }},
+      {"lastIdentifiedChord", [](H h) { return toJson(h.model().lastIdentifiedChord()); }},
       {"lastIdentifiedMIDIs", [](H h) { return Json(h.model().lastIdentifiedMIDIs()); }},
       {"progressionSoundingMIDIs", [](H h) { return Json(h.model().progressionSoundingMIDIs()); }},
       {"progressionMelodyMIDIs", [](H h) { return Json(h.model().progressionMelodyMIDIs()); }},
       {"instrument", [](H h) { return text(toString(h.model().instrument())); }},
-      {"ukeFrets", [](H h) { return TheoryJson::frets(h.model().ukeFrets()); }},
+      {"ukeFrets", [](H h) { return toJson(h.model().ukeFrets()); }},
       {"fretFlashes", [](H h) { return fretFlashes(h.model().fretFlashes()); }},
-      {"progression", [](H h) { return listJson(h.model().progression(), progressionStepToJson); }},
-      {"key", [](H h) { return keyStateToJson(h.model().key()); }},
-      {"settings", [](H h) { return appSettingsToJson(h.model().settings()); }},
-      {"savedProgressions", [](H h) { return listJson(h.model().savedProgressions(), savedProgressionToJson); }},
-      {"savedLoops", [](H h) { return LoopJson::listToJson(h.model().savedLoops()); }},
+      {"progression", [](H h) { return JsonCoding::writeRecords(h.model().progression()); }},
+      {"key", [](H h) { return toJson(h.model().key()); }},
+      {"settings", [](H h) { return toJson(h.model().settings()); }},
+      {"savedProgressions", [](H h) { return JsonCoding::writeRecords(h.model().savedProgressions()); }},
+      {"savedLoops", [](H h) { return JsonCoding::writeRecords(h.model().savedLoops()); }},
       {"previewedSuggestion", [](H h) { return optionalJson(h.model().previewedSuggestion(), suggestionJson); }},
       {"selectedProgressionStepID",
        [](H h) {
@@ -115,13 +116,13 @@ const std::unordered_map<std::string, Reading>& readings() {
       {"startupFinished", [](H h) { return Json(h.model().startupFinished()); }},
       {"melodySeed", [](H h) { return Json(h.model().melodySeed()); }},
       // Derived.
-      {"detectedChord", [](H h) { return TheoryJson::detectedChord(h.model().detectedChord()); }},
+      {"detectedChord", [](H h) { return toJson(h.model().detectedChord()); }},
       {"effectiveSpellingKey", [](H h) { return Json(h.model().effectiveSpellingKey()); }},
       {"isBuildingUkuleleChord", [](H h) { return Json(h.model().isBuildingUkuleleChord()); }},
       {"hasOnScreenInput", [](H h) { return Json(h.model().hasOnScreenInput()); }},
       {"suggestions", [](H h) { return listJson(h.model().suggestions(), suggestionJson); }},
       {"hasUnsavedLoop", [](H h) { return Json(h.model().hasUnsavedLoop()); }},
-      {"progressionSnapshot", [](H h) { return progressionPlaybackSnapshotToJson(h.model().progressionSnapshot()); }},
+      {"progressionSnapshot", [](H h) { return toJson(h.model().progressionSnapshot()); }},
       // The looper.
       {"looperTransport", [](H h) { return transport(h.model().looper().transport()); }},
       {"currentLoop", [](H h) { return optionalJson(h.model().looper().currentLoop(), loopJson); }},

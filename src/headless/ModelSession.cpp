@@ -3,8 +3,8 @@
 #include "headless/ModelOperations.h"
 #include "headless/ModelReadings.h"
 
-#include "progression/DecodingError.h"
-#include "progression/JsonCoding.h"
+#include "codec/DecodingError.h"
+#include "codec/JsonCoding.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,8 +9,6 @@
 
 #include "theory/KeyState.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <vector>
 
@@ -37,11 +35,5 @@ struct ProgressionPlaybackSnapshot {
 
   bool operator==(const ProgressionPlaybackSnapshot&) const = default;
 };
-
-// JSON form with the field names as keys (all required when reading): steps and key in their stored forms,
-// enumerations as raw texts, seed as an exact unsigned 64-bit integer.
-nlohmann::json progressionPlaybackSnapshotToJson(const ProgressionPlaybackSnapshot& snapshot);
-// Throws DecodingError for a missing key, a wrong type or an unknown raw value.
-ProgressionPlaybackSnapshot progressionPlaybackSnapshotFromJson(const nlohmann::json& value);
 
 } // namespace zemtrio

@@ -2,8 +2,6 @@
 
 #include "core/Uuid.h"
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +21,5 @@ struct ProgressionStep {
 
   bool operator==(const ProgressionStep&) const = default;
 };
-
-// Stored form: {"id", "name"} required, {"roman", "voicingMIDIs"} optional. Absent optional values are left out
-// (never null); a null optional value reads as absent; unknown keys are ignored.
-nlohmann::json progressionStepToJson(const ProgressionStep& step);
-// Throws DecodingError for a missing required key or a value of the wrong type.
-ProgressionStep progressionStepFromJson(const nlohmann::json& value);
 
 } // namespace zemtrio

@@ -2,8 +2,6 @@
 
 #include "theory/KeyMode.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -22,10 +20,5 @@ struct ProgressionTemplate {
 
   bool operator==(const ProgressionTemplate&) const = default;
 };
-
-// Stored form: {"id", "name", "roman", "mode", "degrees"}, all required; unknown keys are ignored.
-nlohmann::json progressionTemplateToJson(const ProgressionTemplate& progressionTemplate);
-// Throws DecodingError for a missing key or a value of the wrong type.
-ProgressionTemplate progressionTemplateFromJson(const nlohmann::json& value);
 
 } // namespace zemtrio

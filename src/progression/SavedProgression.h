@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/Date.h"
-#include "progression/ProgressionStep.h"
 #include "core/Uuid.h"
+#include "progression/ProgressionStep.h"
 
 #include "theory/KeyMode.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -25,11 +23,5 @@ struct SavedProgression {
 
   bool operator==(const SavedProgression&) const = default;
 };
-
-// Stored form: {"id", "name", "tonic", "mode", "steps", "updatedAt"}, all required; updatedAt in the store's
-// date form ({"referenceSeconds": x} when written; any of the three stored date forms when read).
-nlohmann::json savedProgressionToJson(const SavedProgression& progression);
-// Throws DecodingError for a missing key or a value of the wrong type.
-SavedProgression savedProgressionFromJson(const nlohmann::json& value);
 
 } // namespace zemtrio

@@ -7,8 +7,6 @@
 #include "store/AccidentalPreference.h"
 #include "store/KeyboardAudioSetting.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,11 +47,5 @@ struct AppSettings {
 
   bool operator==(const AppSettings&) const = default;
 };
-
-// Every field under its own name; absent optionals are left out.
-nlohmann::json appSettingsToJson(const AppSettings& settings);
-// All-or-nothing: a missing required field, a wrong type or an unknown raw value throws DecodingError, so the
-// caller falls back to the complete defaults. The optional fields may be missing or null.
-AppSettings appSettingsFromJson(const nlohmann::json& value);
 
 } // namespace zemtrio

@@ -2,8 +2,6 @@
 
 #include "loops/ExportError.h"
 
-#include <nlohmann/json.hpp>
-
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -46,8 +44,6 @@ PlatformError fromCurrentException() {
     return PlatformError(fileDomain, error.code().value(), error.what());
   } catch (const ExportError& error) {
     return PlatformError(exportDomain, error.code(), error.what());
-  } catch (const nlohmann::json::exception& error) {
-    return encodingFailed(error.what());
   } catch (const std::exception& error) {
     return encodingFailed(error.what());
   }

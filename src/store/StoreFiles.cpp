@@ -1,16 +1,17 @@
 #include "store/StoreFiles.h"
 
-#include "loops/LoopJson.h"
+#include "codec/EncodingError.h"
+#include "codec/JsonCoding.h"
+#include "codec/LoopsFile.h"
+#include "codec/SavedProgressionsFile.h"
+#include "codec/StoreDecoding.h"
+#include "codec/StoreEncoding.h"
 #include "loops/MIDIFileExporter.h"
 #include "loops/StemPath.h"
-#include "progression/JsonCoding.h"
+#include "store/AppSettingsJson.h"
 #include "store/AsideFile.h"
 #include "store/AtomicFile.h"
 #include "store/ExportFileName.h"
-#include "store/LoopsFileReader.h"
-#include "store/SavedProgressionsFile.h"
-#include "store/StoreDecoding.h"
-#include "store/StoreEncoding.h"
 #include "store/StoreError.h"
 #include "store/StoreFileInput.h"
 #include "store/StoreLocation.h"
@@ -65,6 +66,22 @@ std::optional<std::string> readDocumentText(const fs::path& path) {
   text.resize(static_cast<std::size_t>(input->stream().gcount()));
   if (text.size() > largestDocumentBytes) throw DecodingError("is larger than 1 MiB");
   return text;
+}
+
+// Nothing for a missing file; DecodingError for content that is not JSON; throws when it cannot be read.
+std::optional<JsonCoding::Json> readDocument(const fs::path& path) {
+  const std::optional<std::string> text = readDocumentText(path);
+  if (!text) return std::nullopt;
+  return JsonCoding::parse(*text);
+}
+
+// The codec's refusal to write a value, as the store's encoding error.
+template <typename Encode> decltype(auto) encodedForStore(Encode encode) {
+  try {
+    return encode();
+  } catch (const EncodingError& error) {
+    throw StoreError::encodingFailed(error.what());
+  }
 }
 
 // Adds the loop identifiers that the file names as quoted stored identifiers, wherever they stand, reading it a
@@ -146,13 +163,15 @@ fs::path StoreFiles::directory() const {
 }
 
 StoreLoad<AppSettings> StoreFiles::loadSettings() const {
-  return load<AppSettings>(settingsFile, [](const nlohmann::json& json) {
-    return StoreDecoding::Salvaged<AppSettings>{appSettingsFromJson(json), 0};
+  return load<AppSettings>(settingsFile, [](const JsonCoding::Json& json) {
+    return StoreDecoding::Salvaged<AppSettings>{fromJson<AppSettings>(json), 0};
   });
 }
 
 KeptAside StoreFiles::saveSettings(const AppSettings& settings) const {
-  return encode(appSettingsToJson(settings), settingsFile, loadSettings().damage.has_value());
+  const bool storedFileDamaged = loadSettings().damage.has_value();
+  return writeText(settingsFile, storedFileDamaged,
+                   encodedForStore([&] { return StoreEncoding::text(toJson(settings)); }));
 }
 
 StoreLoad<std::vector<SavedProgression>> StoreFiles::loadProgressions() const {
@@ -160,7 +179,9 @@ StoreLoad<std::vector<SavedProgression>> StoreFiles::loadProgressions() const {
 }
 
 KeptAside StoreFiles::saveProgressions(const std::vector<SavedProgression>& progressions) const {
-  return encode(SavedProgressionsFile::toJson(progressions), progressionsFile, loadProgressions().damage.has_value());
+  const bool storedFileDamaged = loadProgressions().damage.has_value();
+  return writeText(progressionsFile, storedFileDamaged,
+                   encodedForStore([&] { return StoreEncoding::text(SavedProgressionsFile::toJson(progressions)); }));
 }
 
 StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoops() const {
@@ -171,7 +192,7 @@ StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoops() const {
 
 KeptAside StoreFiles::saveLoops(const std::vector<SavedLoop>& loops) const {
   return replace(loopsFile, loadLoopsAsStored().damage.has_value(),
-                 [&](const auto& write) { StoreEncoding::writeLoops(loops, write); });
+                 [&](const auto& write) { encodedForStore([&] { StoreEncoding::writeLoops(loops, write); }); });
 }
 
 SavedLoop StoreFiles::duplicateLoop(const SavedLoop& loop) const {
@@ -259,20 +280,13 @@ fs::path StoreFiles::audioURL(const std::string& relativeFilename) const {
   return *path;
 }
 
-// Nothing for a missing file; DecodingError for content that is not JSON; throws when it cannot be read.
-std::optional<nlohmann::json> StoreFiles::readJson(const char* name) const {
-  if (!root_) return std::nullopt;
-  const std::optional<std::string> text = readDocumentText(*root_ / name);
-  if (!text) return std::nullopt;
-  return JsonCoding::parse(*text);
-}
-
 // Loading gives up only on the file's own faults; anything else (no memory, no access) is thrown.
 template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(const char* name, Decode decode) const {
   StoreLoad<Value> result;
-  std::optional<nlohmann::json> json;
+  if (!root_) return result;
+  std::optional<JsonCoding::Json> json;
   try {
-    json = readJson(name);
+    json = readDocument(*root_ / name);
   } catch (const DecodingError& error) {
     result.damage = std::string("the file ") + error.what();
     return result;
@@ -284,32 +298,29 @@ template <typename Value, typename Decode> StoreLoad<Value> StoreFiles::load(con
     if (salvaged.skipped > 0) result.damage = StoreDecoding::unreadRecords(salvaged.skipped);
   } catch (const DecodingError& error) {
     result.damage = error.what();
-  } catch (const nlohmann::json::exception&) {
+  } catch (const JsonCoding::Json::exception&) {
     result.damage = "the file does not hold what the store wrote";
   }
   return result;
 }
 
-StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoopsAsStored() const {
-  return readList(loopsFile, LoopsFileReader::read);
-}
+StoreLoad<std::vector<SavedLoop>> StoreFiles::loadLoopsAsStored() const { return readList(loopsFile, LoopsFile::read); }
 
 // Streaming, whether the file is whole or damaged.
 template <typename Record>
 StoreLoad<std::vector<Record>> StoreFiles::readList(const char* name,
-                                                    StoreLoad<std::vector<Record>> (*read)(std::istream&)) const {
+                                                    DecodedFile<std::vector<Record>> (*read)(std::istream&)) const {
   if (!root_) return {};
   const fs::path path = *root_ / name;
   const std::unique_ptr<StoreFileInput> input = StoreFileInput::open(path);
   if (!input) return {};
   if (input->size() > largestFileBytes) return {{}, "the file is larger than 1 GiB", {}};
-  StoreLoad<std::vector<Record>> loaded = read(input->stream());
+  DecodedFile<std::vector<Record>> decoded = read(input->stream());
   if (input->stream().bad()) failToRead(path, EIO);
-  return loaded;
+  return {std::move(decoded.value), std::move(decoded.damage), {}};
 }
 
-KeptAside StoreFiles::encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const {
-  const std::string text = StoreEncoding::text(value);
+KeptAside StoreFiles::writeText(const char* name, bool storedFileDamaged, const std::string& text) const {
   return replace(name, storedFileDamaged, [&](const auto& write) { write(text); });
 }
 

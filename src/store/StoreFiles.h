@@ -1,12 +1,11 @@
 #pragma once
 
+#include "codec/DecodedFile.h"
+#include "core/Uuid.h"
 #include "loops/SavedLoop.h"
 #include "progression/SavedProgression.h"
-#include "core/Uuid.h"
 #include "store/AppSettings.h"
 #include "store/StoreLoad.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -26,9 +25,9 @@ namespace zemtrio {
 // time on its queue; the command-line tool reads through them directly.
 // Loading never writes. A missing file gives defaults or an empty list; a damaged one gives what could be read
 // of it and says so; a file that cannot be read at all (permissions, I/O, a store folder that is a file) or is
-// not a regular file (a FIFO, a device) throws, since its content is not known to be empty. Saving keeps a damaged file aside before it replaces it, and refuses to replace a file it
-// cannot read. Writers hold the StoreLock. Everything but loading throws PlatformError or a file-system or
-// export error.
+// not a regular file (a FIFO, a device) throws, since its content is not known to be empty. Saving keeps a damaged file
+// aside before it replaces it, and refuses to replace a file it cannot read. Writers hold the StoreLock. Everything but
+// loading throws PlatformError or a file-system or export error.
 class StoreFiles {
 public:
   static constexpr const char* settingsFile = "settings.json";
@@ -85,15 +84,14 @@ public:
   std::filesystem::path audioURL(const std::string& relativeFilename) const;
 
 private:
-  std::optional<nlohmann::json> readJson(const char* name) const;
   template <typename Value, typename Decode> StoreLoad<Value> load(const char* name, Decode decode) const;
   using Produce = std::function<void(const std::function<void(std::string_view)>&)>;
 
   StoreLoad<std::vector<SavedLoop>> loadLoopsAsStored() const;
   template <typename Record>
   StoreLoad<std::vector<Record>> readList(const char* name,
-                                          StoreLoad<std::vector<Record>> (*read)(std::istream&)) const;
-  KeptAside encode(const nlohmann::json& value, const char* name, bool storedFileDamaged) const;
+                                          DecodedFile<std::vector<Record>> (*read)(std::istream&)) const;
+  KeptAside writeText(const char* name, bool storedFileDamaged, const std::string& text) const;
   KeptAside replace(const char* name, bool storedFileDamaged, const Produce& produce) const;
   std::set<std::string> loopIDsNamedAside(const std::filesystem::path& root) const;
   SavedLoop normalised(SavedLoop loop) const;

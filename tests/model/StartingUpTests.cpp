@@ -6,7 +6,7 @@
 
 #include "platform/TemporaryDirectory.h"
 
-#include "loops/LoopJson.h"
+#include "codec/LoopsFile.h"
 #include "store/AsideFile.h"
 #include "store/StoreFiles.h"
 
@@ -54,7 +54,7 @@ SavedLoop oneBarLoop() {
 
 TEST(StartingUp, DamagedFilesGiveWhatCanBeReadAndAreKeptAsideBeforeTheyAreReplaced) {
   const SavedLoop riff = oneBarLoop();
-  nlohmann::json loopsWithOneBad = LoopJson::envelopeToJson({riff});
+  nlohmann::json loopsWithOneBad = LoopsFile::toJson({riff});
   loopsWithOneBad["values"].push_back({{"id", "not a loop"}, {"layers", 3}});
 
   struct Case {

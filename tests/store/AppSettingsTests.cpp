@@ -1,6 +1,7 @@
 #include "store/AppSettings.h"
+#include "store/AppSettingsJson.h"
 
-#include "progression/DecodingError.h"
+#include "codec/DecodingError.h"
 
 #include <gtest/gtest.h>
 
@@ -74,12 +75,12 @@ TEST(AppSettings, LatencyAdjustmentIsClampedWhenAppliedButKeptInTheRecord) {
     AppSettings settings;
     settings.audioLatencyFineAdjustmentMilliseconds = c.stored;
     EXPECT_EQ(settings.effectiveAudioLatencyFineAdjustmentMilliseconds(), c.applied);
-    EXPECT_EQ(appSettingsFromJson(appSettingsToJson(settings)).audioLatencyFineAdjustmentMilliseconds, c.stored);
+    EXPECT_EQ(fromJson<AppSettings>(toJson(settings)).audioLatencyFineAdjustmentMilliseconds, c.stored);
   }
 }
 
 TEST(AppSettingsJson, DefaultsAreWrittenWithoutTheOptionalKeys) {
-  const Json json = appSettingsToJson(AppSettings{});
+  const Json json = toJson(AppSettings{});
   EXPECT_EQ(json.size(), requiredKeys.size());
   for (const std::string& key : requiredKeys) EXPECT_TRUE(json.contains(key)) << key;
   for (const std::string& key : optionalKeys) EXPECT_FALSE(json.contains(key)) << key;
@@ -90,25 +91,25 @@ TEST(AppSettingsJson, DefaultsAreWrittenWithoutTheOptionalKeys) {
 
 TEST(AppSettingsJson, EveryFieldRoundTrips) {
   const AppSettings settings = changedSettings();
-  const Json json = appSettingsToJson(settings);
+  const Json json = toJson(settings);
   EXPECT_EQ(json["preferredMIDIDeviceID"], -1234567);
   EXPECT_EQ(json["ukuleleStyleSetting"], "fingerpick");
-  EXPECT_EQ(appSettingsFromJson(json), settings);
-  EXPECT_EQ(appSettingsFromJson(appSettingsToJson(AppSettings{})), AppSettings{});
+  EXPECT_EQ(fromJson<AppSettings>(json), settings);
+  EXPECT_EQ(fromJson<AppSettings>(toJson(AppSettings{})), AppSettings{});
 }
 
 TEST(AppSettingsJson, AnyMissingRequiredKeyMakesTheWholeRecordUnreadable) {
   for (const std::string& key : requiredKeys) {
-    Json json = appSettingsToJson(changedSettings());
+    Json json = toJson(changedSettings());
     json.erase(key);
-    EXPECT_THROW(appSettingsFromJson(json), DecodingError) << key;
+    EXPECT_THROW(fromJson<AppSettings>(json), DecodingError) << key;
   }
 }
 
 TEST(AppSettingsJson, OptionalKeysMayBeMissingOrNull) {
-  Json json = appSettingsToJson(changedSettings());
+  Json json = toJson(changedSettings());
   for (const std::string& key : optionalKeys) json[key] = nullptr;
-  const AppSettings read = appSettingsFromJson(json);
+  const AppSettings read = fromJson<AppSettings>(json);
   EXPECT_FALSE(read.preferredMIDIDeviceID);
   EXPECT_FALSE(read.audioLatencyFineAdjustmentMilliseconds);
   EXPECT_FALSE(read.ukuleleStyleSetting);
@@ -118,9 +119,9 @@ TEST(AppSettingsJson, OptionalKeysMayBeMissingOrNull) {
 }
 
 TEST(AppSettingsJson, BlockArpeggioTwoWithoutUkuleleStylePlaysIsland) {
-  Json json = appSettingsToJson(AppSettings{});
+  Json json = toJson(AppSettings{});
   json["playStyle"] = "blockArpeggioTwo";
-  const AppSettings read = appSettingsFromJson(json);
+  const AppSettings read = fromJson<AppSettings>(json);
   EXPECT_EQ(read.playStyle, PianoPlayStyle::blockArpeggioTwo);
   EXPECT_FALSE(read.ukuleleStyleSetting);
   EXPECT_EQ(read.effectiveUkuleleStyle(), UkuleleStyle::island);
@@ -150,11 +151,11 @@ TEST(AppSettingsJson, WrongTypesAndUnknownRawValuesAreUnreadable) {
       {"keyboardAudio", "source"},
   };
   for (const auto& [key, value] : cases) {
-    Json json = appSettingsToJson(AppSettings{});
+    Json json = toJson(AppSettings{});
     json[key] = value;
-    EXPECT_THROW(appSettingsFromJson(json), DecodingError) << key << " = " << value.dump();
+    EXPECT_THROW(fromJson<AppSettings>(json), DecodingError) << key << " = " << value.dump();
   }
-  EXPECT_THROW(appSettingsFromJson(Json::array()), DecodingError);
+  EXPECT_THROW(fromJson<AppSettings>(Json::array()), DecodingError);
 }
 
 TEST(AppSettingsJson, TheKeyboardAudioChoiceIsStoredOnlyWhenNotAutomaticAndItsSourceOnlyWithIt) {
@@ -177,38 +178,38 @@ TEST(AppSettingsJson, TheKeyboardAudioChoiceIsStoredOnlyWhenNotAutomaticAndItsSo
     AppSettings settings;
     settings.keyboardAudio = c.choice;
     settings.keyboardAudioSource = c.source;
-    Json json = appSettingsToJson(settings);
+    Json json = toJson(settings);
     for (const std::string& key : requiredKeys) json.erase(key);
     EXPECT_EQ(json, c.stored);
-    EXPECT_EQ(appSettingsFromJson(appSettingsToJson(settings)), settings);
+    EXPECT_EQ(fromJson<AppSettings>(toJson(settings)), settings);
   }
 }
 
 TEST(AppSettingsJson, AFileFromBeforeTheKeyboardAudioChoiceReadsAsAutomatic) {
-  Json json = appSettingsToJson(AppSettings{});
-  EXPECT_EQ(appSettingsFromJson(json).keyboardAudio, KeyboardAudioSetting::automatic);
+  Json json = toJson(AppSettings{});
+  EXPECT_EQ(fromJson<AppSettings>(json).keyboardAudio, KeyboardAudioSetting::automatic);
   json["keyboardAudio"] = "automatic";
   json["keyboardAudioSource"] = 12;
-  const AppSettings read = appSettingsFromJson(json);
+  const AppSettings read = fromJson<AppSettings>(json);
   EXPECT_EQ(read.keyboardAudio, KeyboardAudioSetting::automatic) << "the raw text of automatic reads too";
   EXPECT_EQ(read.keyboardAudioSource, "") << "a source's name without the source choice is not read";
 }
 
 TEST(AppSettingsJson, ThePickedSourceMustBeNamed) {
   for (const Json& name : {Json(nullptr), Json(12), Json::array({"P-125"})}) {
-    Json json = appSettingsToJson(AppSettings{});
+    Json json = toJson(AppSettings{});
     json["keyboardAudio"] = "source";
     json["keyboardAudioSource"] = name;
-    EXPECT_THROW(appSettingsFromJson(json), DecodingError) << name.dump();
+    EXPECT_THROW(fromJson<AppSettings>(json), DecodingError) << name.dump();
   }
 }
 
 TEST(AppSettingsJson, WholeNumbersReadAsDoublesAndUnknownKeysAreIgnored) {
-  Json json = appSettingsToJson(AppSettings{});
+  Json json = toJson(AppSettings{});
   json["quantizationStrength"] = 1;
   json["audioLatencyFineAdjustmentMilliseconds"] = 250;
   json["somethingNew"] = true;
-  const AppSettings read = appSettingsFromJson(json);
+  const AppSettings read = fromJson<AppSettings>(json);
   EXPECT_EQ(read.quantizationStrength, 1.0);
   EXPECT_EQ(read.audioLatencyFineAdjustmentMilliseconds, 250.0);
   EXPECT_EQ(read.effectiveAudioLatencyFineAdjustmentMilliseconds(), 100.0);

@@ -1,12 +1,13 @@
 #include "store/StoreFiles.h"
 
 #include "StoreTestSupport.h"
-#include "loops/LoopJson.h"
+#include "codec/LoopsFile.h"
+#include "codec/SavedProgressionsFile.h"
+#include "codec/StoreDecoding.h"
 #include "loops/MIDIFileExporter.h"
 #include "platform/TemporaryDirectory.h"
 #include "platform/runtime/PlatformError.h"
-#include "store/SavedProgressionsFile.h"
-#include "store/StoreDecoding.h"
+#include "store/AppSettingsJson.h"
 #include "store/StoreError.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST_F(StoreFilesTest, AStoreOfManyLoopsRoundTripsThroughItsStreamingReaderAndWr
   store.saveLoops(loops);
   const std::string text = readText(file("loops.json"));
   ASSERT_GT(text.size(), 2u << 20);
-  EXPECT_EQ(text, LoopJson::envelopeToJson(loops).dump(2));
+  EXPECT_EQ(text, LoopsFile::toJson(loops).dump(2));
   const StoreLoad<std::vector<SavedLoop>> loaded = store.loadLoops();
   EXPECT_FALSE(loaded.damage);
   EXPECT_EQ(loaded.value, loops);
@@ -201,7 +202,7 @@ TEST_F(StoreFilesTest, AStoreOfManyLoopsRoundTripsThroughItsStreamingReaderAndWr
 
 TEST_F(StoreFilesTest, OneBadRecordCostsOnlyItself) {
   const SavedLoop good = loop("Good");
-  nlohmann::json loops = LoopJson::envelopeToJson({good, loop("No id"), loop("Bad event"), loop("Bad layer")});
+  nlohmann::json loops = LoopsFile::toJson({good, loop("No id"), loop("Bad event"), loop("Bad layer")});
   loops["values"][1].erase("id");
   loops["values"][2]["layers"][0]["events"][1]["status"] = 0x30;
   loops["values"][3]["layers"][1]["muted"] = "yes";
@@ -257,7 +258,7 @@ TEST_F(StoreFilesTest, ValuesThatWouldReachAnInstrumentOrASizeAreCheckedWhenLoad
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    nlohmann::json json = LoopJson::envelopeToJson({loop("Groove")});
+    nlohmann::json json = LoopsFile::toJson({loop("Groove")});
     c.spoil(json["values"][0]);
     writeText(file("loops.json"), json.dump());
     const auto loaded = store.loadLoops();
@@ -278,7 +279,7 @@ TEST_F(StoreFilesTest, StemsThatWouldSizeBuffersWrongAreDropped) {
   stems[4].tailDuration = -1;
   stems[5].frameCount = 0;
   groove.audioStems = stems;
-  writeText(file("loops.json"), LoopJson::envelopeToJson({groove}).dump());
+  writeText(file("loops.json"), LoopsFile::toJson({groove}).dump());
   const auto loaded = store.loadLoops();
   EXPECT_EQ(loaded.value.at(0).audioStems, std::vector<AudioStemReference>{good});
   EXPECT_EQ(loaded.damage, "5 records could not be read");
@@ -403,7 +404,7 @@ TEST_F(StoreFilesTest, AStoreFolderThatIsAFileCannotBeRead) {
 }
 
 TEST_F(StoreFilesTest, SettingsWithoutCountInLoadAsTheFullDefaults) {
-  nlohmann::json json = appSettingsToJson(AppSettings{});
+  nlohmann::json json = toJson(AppSettings{});
   json["soundEnabled"] = false;
   json["playStyle"] = "arpeggio";
   json.erase("countInEnabled");
@@ -428,7 +429,7 @@ TEST_F(StoreFilesTest, AFileThatCannotBeReadIsAnErrorAndIsNeverReplaced) {
 TEST_F(StoreFilesTest, EnvelopesOfAnyVersionLoadTheirValues) {
   nlohmann::json progressions = SavedProgressionsFile::toJson({progression("Verse", {"G"})});
   progressions["schemaVersion"] = 7;
-  nlohmann::json loops = LoopJson::envelopeToJson({loop("Groove")});
+  nlohmann::json loops = LoopsFile::toJson({loop("Groove")});
   loops["schemaVersion"] = 7;
   writeText(file("progressions.json"), progressions.dump());
   writeText(file("loops.json"), loops.dump());
@@ -726,7 +727,7 @@ TEST_F(StoreFilesTest, CleanupWaitsWhileTheLoopsFileIsDamaged) {
   const SavedLoop groove = loop("Groove");
   writeText(root() / "Loops" / groove.id.text() / "layer.m4a", "audio");
   writeText(root() / "Loops" / groove.id.text() / ".staged.m4a", "work");
-  writeText(file("loops.json"), LoopJson::envelopeToJson({groove}).dump().substr(0, 40));
+  writeText(file("loops.json"), LoopsFile::toJson({groove}).dump().substr(0, 40));
   store.cleanupOrphanedAudio({});
   EXPECT_EQ(names(root() / "Loops" / groove.id.text()), (std::set<std::string>{".staged.m4a", "layer.m4a"}));
 }
@@ -736,7 +737,7 @@ TEST_F(StoreFilesTest, CleanupSparesTheAudioOfLoopsNamedInAKeptAsideFile) {
   const SavedLoop kept = loop("Kept");
   const SavedLoop orphan = loop("Orphan");
   for (const SavedLoop& each : {lost, kept, orphan}) writeText(root() / "Loops" / each.id.text() / "a.m4a", "audio");
-  std::string damaged = LoopJson::envelopeToJson({lost}).dump();
+  std::string damaged = LoopsFile::toJson({lost}).dump();
   damaged.resize(damaged.size() - 3);
   writeText(file("loops.json"), damaged);
   ASSERT_TRUE(store.saveLoops({kept}));
@@ -785,7 +786,7 @@ TEST_F(StoreFilesTest, CleanupRemovesUnreferencedStemsOnlyOfLoopsReadWhole) {
   const std::string referenced = groove.layers[0].id.text() + ".m4a";
   const std::string unreferenced = groove.layers[1].id.text() + ".m4a";
   const std::string staged = "." + groove.layers[1].id.text() + "-staged.m4a";
-  const std::string whole = LoopJson::envelopeToJson({groove}).dump();
+  const std::string whole = LoopsFile::toJson({groove}).dump();
   struct Case {
     const char* what;
     std::function<void()> storeLoops;
@@ -795,7 +796,7 @@ TEST_F(StoreFilesTest, CleanupRemovesUnreferencedStemsOnlyOfLoopsReadWhole) {
       {"every loop read (the other take kept in Unclaimed)", [&] { store.saveLoops({groove}); }, {referenced}},
       {"another record unreadable",
        [&] {
-         nlohmann::json loops = LoopJson::envelopeToJson({groove});
+         nlohmann::json loops = LoopsFile::toJson({groove});
          loops["values"].push_back("not a loop");
          writeText(file("loops.json"), loops.dump());
        },

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "codec/StoreEncoding.h"
 #include "loops/SavedLoop.h"
 #include "progression/SavedProgression.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zemtrio {
 
@@ -51,6 +56,47 @@ inline AudioStemReference stem(const SavedLoop& loop, const LoopLayer& layer) {
   stem.tailDuration = 0.02;
   stem.alignmentOffset = 0.125;
   return stem;
+}
+
+// A loop of `count` events in one layer; copies of it (copied()) encode to the same number of bytes.
+inline SavedLoop loopOfEvents(const std::string& name, std::size_t count) {
+  SavedLoop result = loop(name);
+  result.duration = static_cast<double>(count) * 0.001 + 1;
+  result.layers.resize(1);
+  std::vector<TimedMIDIEvent>& events = result.layers.front().events;
+  events.clear();
+  events.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    events.push_back(event(static_cast<double>(i) * 0.001, i % 2 ? 0x80 : 0x90, 60, i % 2 ? 0 : 100));
+  return result;
+}
+
+inline SavedLoop copied(const SavedLoop& original) {
+  SavedLoop copy = original;
+  copy.id = Uuid::random();
+  for (LoopLayer& layer : copy.layers) {
+    layer.id = Uuid::random();
+    for (TimedMIDIEvent& each : layer.events) each.id = Uuid::random();
+  }
+  for (AnalyzedChordSegment& segment : copy.chordSegments) segment.id = Uuid::random();
+  return copy;
+}
+
+// What the encoder hands on for a loops file: how many bytes, in how many pieces.
+struct Written {
+  std::uintmax_t bytes = 0;
+  std::size_t pieces = 0;
+  std::size_t largestPiece = 0;
+};
+
+inline Written written(const std::vector<SavedLoop>& loops) {
+  Written result;
+  StoreEncoding::writeLoops(loops, [&](std::string_view piece) {
+    result.bytes += piece.size();
+    ++result.pieces;
+    result.largestPiece = std::max(result.largestPiece, piece.size());
+  });
+  return result;
 }
 
 inline SavedProgression progression(const std::string& name, std::vector<std::string> chords) {
