@@ -2,9 +2,11 @@
 // as it comes): where its messages arrive against their stamps, and the CPU it takes. The looper sends through the
 // MIDI service and the JACK MIDI platform to a recorder's MIDI input; every note's stamp (kept by a platform in
 // between) is compared with the host time of the frame at which the recorder received it. Goal: 0 frames. CPU: the
-// time the looper's main thread runs per second of playback (goal below 1 % of one core), and that of JACK's MIDI
-// thread and of the whole process (with the JACK clients' cycles, the recorder's included). Nothing is asserted.
-// Run: ZEMTRIO_PREFIX=build/x build/x/bench/loop_playback [seconds (30)]
+// time the looper's main thread and its sending queue run per second of playback (goal below 1 % of one core), and
+// that of JACK's MIDI thread and of the whole process (with the JACK clients' cycles, the recorder's included). With
+// `busy`, the main thread is blocked as a slow window blocks it: 50, 100, 150, 200 or 250 ms in turn, 100 ms apart;
+// the goal stays 0 frames (none later than the server's period). Nothing is asserted.
+// Run: ZEMTRIO_PREFIX=build/x build/x/bench/loop_playback [seconds (30)] [busy]
 
 #include "JackRecorder.h"
 #include "JackTestServer.h"
@@ -19,10 +21,12 @@
 #include "platform/runtime/SerialQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <future>
 #include <thread>
@@ -41,7 +45,8 @@ public:
   void finishCapture(double, CaptureCompletion) override {}
   void startLoopPlayback(const SavedLoop&, double) override {}
   void stopLoopPlayback() override {}
-  void playClick(bool) override {}
+  void playClick(bool, double) override {}
+  void stopClicks() override {}
   void stopInstrumentSound() override {}
 };
 
@@ -74,7 +79,35 @@ SavedLoop fourLayers() {
   return loop;
 }
 
-int run(double seconds) {
+// Blocks `main` again and again until destroyed: 50 to 250 ms, then 100 ms free. Its own thread posts each block
+// once the last one is over, so that blocks never pile up.
+class MainThreadLoad {
+public:
+  explicit MainThreadLoad(Executor& main)
+      : thread_([this, &main] {
+          for (int block = 0; !stopping_; block = (block + 1) % 5) {
+            std::promise<void> over;
+            main.post([&over, block] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(50 * (block + 1)));
+              over.set_value();
+            });
+            over.get_future().wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~MainThreadLoad() {
+    stopping_ = true;
+    thread_.join();
+  }
+  MainThreadLoad(const MainThreadLoad&) = delete;
+  MainThreadLoad& operator=(const MainThreadLoad&) = delete;
+
+private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+int run(double seconds, bool busy) {
   JackTestServer server(JackTestServer::Mode::asIs);
   SerialQueue events{QueueLabel::applicationIdentifier + ".bench-events"};
   const std::shared_ptr<JackBackend> backend =
@@ -89,10 +122,11 @@ int run(double seconds) {
   StampKeepingMIDIPlatform stamps(events, backend->midi());
   const HostClock clock;
   SerialQueue main{QueueLabel::applicationIdentifier + ".bench-main"};
+  SerialQueue loopMIDI{QueueLabel::applicationIdentifier + ".bench-loop-midi"};
   SerialQueue stateQueue{QueueLabel::applicationIdentifier + ".midi-state"};
   SilentLoopAudio audio;
   const auto service = MIDIService::make(stamps, main, stateQueue, clock);
-  const auto looper = MIDILooper::make(*service, audio, main, clock);
+  const auto looper = MIDILooper::make(*service, audio, main, loopMIDI, clock);
   const auto onMain = [&](auto action) {
     std::promise<decltype(action())> answer;
     main.post([&] { answer.set_value(action()); });
@@ -119,9 +153,12 @@ int run(double seconds) {
     looper->playPauseTapped();
     return 0;
   });
+  std::optional<MainThreadLoad> load;
+  if (busy) load.emplace(main);
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100)))
     recorder.measureClock();
+  load.reset();
   std::map<std::string, double> cpu = cpuSecondsSince(cpuBefore);
   onMain([&] {
     looper->stopPlayback();
@@ -145,12 +182,16 @@ int run(double seconds) {
   std::printf("%-32s %zu, %.0f frames late at most\n", "notes due as play is pressed", atStart,
               *std::max_element(errors->begin(), errors->begin() + static_cast<std::ptrdiff_t>(atStart)));
   const std::vector<double> later(errors->begin() + static_cast<std::ptrdiff_t>(atStart), errors->end());
-  char what[96];
-  std::snprintf(what, sizeof what, "a 4-layer loop of 16 s, %.0f s; those after the start", seconds);
+  char what[160];
+  std::snprintf(what, sizeof what, "a 4-layer loop of 16 s, %.0f s%s; those after the start", seconds,
+                busy ? ", the main thread blocked 50-250 ms, 100 ms apart" : "");
   reportStampErrors(later, sent.size() - atStart, arrived.size() - atStart,
                     "jackd --no-realtime -d dummy -r 48000 -p 256", what, recorder.xruns());
   const auto share = [&](const std::string& name) { return 100 * cpu[name] / seconds; };
+  std::printf("%-32s %zu\n", "later than a period (256 frames)",
+              static_cast<std::size_t>(std::ranges::count_if(later, [](double error) { return error > 256; })));
   std::printf("%-32s %.2f %% of one core\n", "CPU of the looper (main thread)", share("bench-main"));
+  std::printf("%-32s %.2f %% of one core\n", "CPU of the looper's sending", share("bench-loop-midi"));
   std::printf("%-32s %.2f %% of one core\n", "CPU of JACK's MIDI thread", share("jack-midi"));
   std::printf("%-32s %.2f %% of one core (with both JACK clients' cycles)\n", "CPU of this process", share(""));
   return 0;
@@ -160,4 +201,6 @@ int run(double seconds) {
 
 } // namespace zemtrio
 
-int main(int argc, char** argv) { return zemtrio::run(argc > 1 ? std::atof(argv[1]) : 30); }
+int main(int argc, char** argv) {
+  return zemtrio::run(argc > 1 ? std::atof(argv[1]) : 30, argc > 2 && std::string(argv[2]) == "busy");
+}

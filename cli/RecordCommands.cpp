@@ -143,7 +143,7 @@ public:
         engine_(NativeAudioEngine::make(*session.backend, EngineSamples::fromFolder(SampleResources::directory()),
                                         {main, progressionQueue_, previewQueue_}, clock)),
         service_(MIDIService::make(session.backend->midi(), main, stateQueue_, clock)),
-        looper_(MIDILooper::make(*service_, *engine_, main, clock)) {}
+        looper_(MIDILooper::make(*service_, *engine_, main, loopMIDIQueue_, clock)) {}
 
   int run() {
     engine_->start();
@@ -323,6 +323,7 @@ private:
   SerialQueue progressionQueue_{QueueLabel::progression};
   SerialQueue previewQueue_{QueueLabel::ukulelePreview};
   SerialQueue stateQueue_{QueueLabel::applicationIdentifier + ".midi-state"};
+  SerialQueue loopMIDIQueue_{QueueLabel::loopMIDI};
   std::shared_ptr<NativeAudioEngine> engine_;
   std::shared_ptr<MIDIService> service_;
   std::shared_ptr<MIDILooper> looper_;

@@ -36,6 +36,7 @@ private:
   SerialQueue midiState_;
   SerialQueue progression_;
   SerialQueue progressionMIDI_;
+  SerialQueue loopMIDI_;
   SerialQueue ukulelePreview_;
   SerialQueue store_;
   HostClock clock_;

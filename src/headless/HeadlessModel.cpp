@@ -91,6 +91,7 @@ void HeadlessModel::makeModel() {
                                          midiState_,
                                          progression_,
                                          progressionMIDI_,
+                                         loopMIDI_,
                                          ukulelePreview_,
                                          storeQueue_,
                                          clock_,

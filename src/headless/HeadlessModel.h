@@ -97,6 +97,7 @@ private:
   ManualExecutor midiState_{clock_};
   ManualExecutor progression_{clock_};
   ManualExecutor progressionMIDI_{clock_};
+  ManualExecutor loopMIDI_{clock_};
   ManualExecutor ukulelePreview_{clock_};
   ManualExecutor storeQueue_{clock_};
   PulledBackend backend_;

@@ -25,25 +25,40 @@ constexpr double sameTime = 0.000001;
 // A fixed-length recording waits this long past its end for messages stamped before it that are still on their way.
 constexpr double lateMessageGrace = 0.05;
 
-// Metronome clicks played by the keyboard: channel 16, a high note, short.
-constexpr std::uint8_t clickChannel = 15;
-constexpr double midiClickLength = 0.045;
-
 } // namespace
 
 std::shared_ptr<MIDILooper> MIDILooper::make(MIDIService& midi, LoopAudioManaging& audio, Executor& main,
-                                             const Clock& clock) {
-  return std::shared_ptr<MIDILooper>(new MIDILooper(midi, audio, main, clock));
+                                             Executor& scheduling, const Clock& clock) {
+  std::shared_ptr<MIDILooper> looper(new MIDILooper(midi, audio, main, scheduling, clock));
+  looper->followKeyboard();
+  return looper;
 }
 
-MIDILooper::MIDILooper(MIDIService& midi, LoopAudioManaging& audio, Executor& main, const Clock& clock)
-    : midi_(midi), audio_(audio), main_(main), clock_(clock) {}
+// The subscription ends with the looper, so the handler never outlives it.
+MIDILooper::MIDILooper(MIDIService& midi, LoopAudioManaging& audio, Executor& main, Executor& scheduling,
+                       const Clock& clock)
+    : midi_(midi), audio_(audio), main_(main), clock_(clock),
+      output_(LooperMIDIOutput::make(midi.platform(), scheduling, clock)),
+      keyboardWatch_(midi.changed().subscribe([this] { followKeyboard(); })) {}
 
 MIDILooper::~MIDILooper() {
   playbackTimer_.cancel();
   metronomeTask_.cancel();
+  clickRouteTask_.cancel();
   overdubTask_.cancel();
   recordingEndTask_.cancel();
+}
+
+void MIDILooper::followKeyboard() {
+  const MIDIEndpointRef destination = keyboardDestination();
+  if (destination == outputDestination_) return;
+  outputDestination_ = destination;
+  output_->redirect(destination);
+}
+
+MIDIEndpointRef MIDILooper::keyboardDestination() const {
+  const std::optional<MIDIDevice>& device = midi_.connectedDevice();
+  return device && device->destination ? *device->destination : 0;
 }
 
 void MIDILooper::recordTapped() {
@@ -113,11 +128,13 @@ void MIDILooper::stopPlayback() {
       transport_.phase == LooperTransportState::Phase::armed)
     cancelArmedRecording();
   ++asyncOperationGeneration_;
-  metronomeTask_.cancel();
+  stopMetronome();
   overdubTask_.cancel();
   playbackTimer_.cancel();
   playbackTimer_ = {};
-  midi_.panic();
+  output_->stopPlayback();
+  output_->panic();
+  handedLayers_.reset();
   audio_.stopInstrumentSound();
   audio_.stopLoopPlayback();
   audio_.cancelCapture();
@@ -164,7 +181,7 @@ void MIDILooper::beginBaseRecording() {
 }
 
 void MIDILooper::cancelArmedRecording() {
-  metronomeTask_.cancel();
+  stopMetronome();
   recordingEndTask_.cancel();
   clearPass();
   recordingStartSeconds_.reset();
@@ -231,7 +248,7 @@ void MIDILooper::closeRecordedNotes(double time) {
 }
 
 void MIDILooper::finishBaseRecording() {
-  metronomeTask_.cancel();
+  stopMetronome();
   recordingEndTask_.cancel();
   if (!recordingStartSeconds_) return;
   const double stop = std::max(clock_.nowSeconds() - *recordingStartSeconds_, LoopLimits::shortestLoopSeconds);
@@ -320,45 +337,63 @@ double MIDILooper::clickInterval() const {
   return quarterNotesPerBar(meter_) * 60 / std::max(bpm_, 20.0) / beatsPerBar(meter_);
 }
 
+// The output sends the keyboard's clicks on the grid from now on, and the engine is handed the others ahead of
+// their time (routeClick); here the count-in's states follow the beats.
 void MIDILooper::startMetronome(bool countIn, int beats, double interval) {
   metronomeTask_.cancel();
-  metronomeTask_ = main_.postAfter(0, weakly(weak_from_this(), [countIn, beats, interval](MIDILooper& looper) {
-                                     looper.playMetronomeClick(true);
-                                     if (countIn) looper.setTransport(LooperTransportState::countingIn(beats));
-                                     looper.metronomeTask_ = looper.main_.postAfter(
-                                         interval, weakly(looper.weak_from_this(), [=](MIDILooper& again) {
-                                           again.metronomeBeat(countIn, 0, beats, interval);
-                                         }));
-                                   }));
+  clickRouteTask_.cancel();
+  clicks_ = {clock_.nowSeconds(), interval, beats, clicksOnKeyboard()};
+  output_->startClicks(clicks_);
+  routeClick(0);
+  metronomeTask_ =
+      main_.postAfter(0, weakly(weak_from_this(), [countIn](MIDILooper& looper) { looper.metronomeBeat(countIn, 0); }));
 }
 
-// One beat after `beat`: the count-in's last beat arms the recording with an accented click; each bar's first
-// beat is accented. The next beat is due an interval after this click.
-void MIDILooper::metronomeBeat(bool counting, int beat, int beats, double interval) {
-  if (counting && (beat + 1) % beats == 0) {
+void MIDILooper::stopMetronome() {
+  metronomeTask_.cancel();
+  clickRouteTask_.cancel();
+  output_->stopClicks();
+  audio_.stopClicks();
+}
+
+// Beat `beat` (0: the first click, accented), or the one due now after a stall of this thread: the count-in's last
+// beat arms the recording. Only the transport's states follow the beats here; the clicks sound without this thread.
+void MIDILooper::metronomeBeat(bool countIn, std::int64_t beat) {
+  const std::int64_t beats = clicks_.beatsPerBar;
+  beat = std::max(
+      beat, static_cast<std::int64_t>(std::floor((clock_.nowSeconds() - clicks_.startSeconds) / clicks_.interval)));
+  if (countIn && beat >= beats && transport_.phase == LooperTransportState::Phase::countingIn)
     setTransport({LooperTransportState::Phase::armed});
-    counting = false;
-  }
-  beat = (beat + 1) % beats;
-  playMetronomeClick(beat == 0);
-  if (counting) setTransport(LooperTransportState::countingIn(beats - beat));
-  metronomeTask_ = main_.postAfter(interval, weakly(weak_from_this(), [=](MIDILooper& looper) {
-                                     looper.metronomeBeat(counting, beat, beats, interval);
-                                   }));
+  if (countIn && beat < beats) setTransport(LooperTransportState::countingIn(static_cast<int>(beats - beat)));
+  metronomeTask_ = main_.postAfter(
+      clickTime(beat + 1) - clock_.nowSeconds(),
+      weakly(weak_from_this(), [countIn, beat](MIDILooper& looper) { looper.metronomeBeat(countIn, beat + 1); }));
 }
 
-// The keyboard plays the click when it can take MIDI and its audio is not being recorded (the click would be in the
-// take); otherwise the audio engine does.
-void MIDILooper::playMetronomeClick(bool accent) {
-  const std::optional<MIDIDevice>& device = midi_.connectedDevice();
-  if (audio_.hasUSBAudioInput() || !device || !device->destination) {
-    audio_.playClick(accent);
-    return;
+// Who plays beat `beat`'s click, settled `clickLead` before it sounds: the keyboard (through the output, from that
+// beat on) or the engine, handed the click now with its time. A stall of this thread shorter than the lead delays
+// no click; after a longer one the clicks already due are left out rather than played late in a burst.
+void MIDILooper::routeClick(std::int64_t beat) {
+  beat = std::max(beat, beatDueBy(clock_.nowSeconds()));
+  const bool onKeyboard = clicksOnKeyboard();
+  if (onKeyboard != clicks_.onKeyboard) {
+    clicks_.onKeyboard = onKeyboard;
+    output_->clickOnKeyboard(onKeyboard, beat);
   }
-  const std::uint8_t note = accent ? 96 : 91;
-  const std::uint8_t velocity = accent ? 52 : 34;
-  midi_.send({{0, 0x90 | clickChannel, note, velocity}}, 0);
-  midi_.send({{0, 0x80 | clickChannel, note, 0}}, HostClock::hostTime(clock_.nowSeconds() + midiClickLength));
+  if (!onKeyboard) audio_.playClick(beat % clicks_.beatsPerBar == 0, clickTime(beat));
+  clickRouteTask_ = main_.postAfter(clickTime(beat + 1) - clickLead - clock_.nowSeconds(),
+                                    weakly(weak_from_this(), [beat](MIDILooper& looper) { looper.routeClick(beat + 1); }));
+}
+
+// The first beat whose click has not passed by `seconds` (give or take a millisecond).
+std::int64_t MIDILooper::beatDueBy(double seconds) const {
+  return static_cast<std::int64_t>(std::ceil((seconds - clicks_.startSeconds - 0.001) / clicks_.interval));
+}
+
+bool MIDILooper::clicksOnKeyboard() const { return !audio_.hasUSBAudioInput() && keyboardDestination() != 0; }
+
+double MIDILooper::clickTime(std::int64_t beat) const {
+  return clicks_.startSeconds + static_cast<double>(beat) * clicks_.interval;
 }
 
 } // namespace zemtrio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keyboard/MIDIService.h"
+#include "looper/LooperMIDIOutput.h"
 #include "loops/LoopAudioManaging.h"
 #include "loops/LoopLayer.h"
 #include "loops/LoopPlaybackSource.h"
@@ -28,20 +29,21 @@ namespace zemtrio {
 // Records what is played on the keyboard into a loop and plays it back: a count-in and metronome, recording from
 // the first note, the silence after the last note trimmed, held notes closed, the chords named; then overdub
 // passes exactly one loop long from a loop boundary, and the edits of the loop (quantize with preview, undo, mute,
-// delete, chord names, playback source). Loop playback sends each recorded event to the keyboard, time-stamped
-// 25 ms ahead by a 2 ms timer; the keyboard's recorded audio goes through `audio`.
+// delete, chord names, playback source). What the keyboard is sent, the loop's events and the metronome's clicks, is
+// planned here and handed to a LooperMIDIOutput on `scheduling`, which sends each at its time stamp, so that a busy
+// main thread delays none of it; every edit replaces the plan at once. The keyboard's recorded audio, the stems and
+// the clicks the keyboard does not play go through `audio` (each click handed over ahead of its time).
 //
 // A take is never thrown away by a stop the application starts (the window minimised, an interruption, the
 // keyboard gone): a base recording is finished and kept paused, a loop being processed is still published, and
 // an overdub that was already finished is still added to its loop.
 //
-// Threads: everything on `main`, where receive() gets every message of the keyboard. Made with make(); its timers
-// and completions hold it weakly. The MIDI service, the audio engine, the executor and the clock outlive it.
+// Threads: everything on `main`, where receive() gets every message of the keyboard, but the sending, which runs on
+// `scheduling` and never waits for `main`. Made with make(); its timers and completions hold it weakly. The MIDI
+// service, the audio engine, the executors and the clock outlive it (drain `scheduling` before the MIDI platform
+// goes: a stop's panic may still be on its way).
 class MIDILooper : public std::enable_shared_from_this<MIDILooper> {
 public:
-  static constexpr double tickInterval = 0.002;
-  static constexpr double tickLeeway = 0.001;
-  static constexpr double lookAhead = 0.025;
   static constexpr double playheadInterval = 1.0 / 60;
   // Recordings with the keyboard's audio end after five minutes; MIDI-only ones when a loop would outgrow the
   // store.
@@ -57,7 +59,7 @@ public:
   static constexpr const char* audioOverdubFailed = "The audio overdub failed; its MIDI was kept. ";
 
   static std::shared_ptr<MIDILooper> make(MIDIService& midi, LoopAudioManaging& audio, Executor& main,
-                                          const Clock& clock);
+                                          Executor& scheduling, const Clock& clock);
   ~MIDILooper();
   MIDILooper(const MIDILooper&) = delete;
   MIDILooper& operator=(const MIDILooper&) = delete;
@@ -119,7 +121,14 @@ public:
   ChangeSignal& changed() noexcept { return changed_; }
 
 private:
-  MIDILooper(MIDIService& midi, LoopAudioManaging& audio, Executor& main, const Clock& clock);
+  // A click's route is decided, and an engine click handed over, this long before it sounds: longer than the
+  // stalls of this thread that must delay no click.
+  static constexpr double clickLead = 0.3;
+
+  MIDILooper(MIDIService& midi, LoopAudioManaging& audio, Executor& main, Executor& scheduling, const Clock& clock);
+  // The output follows the keyboard: its destination now, and whenever the MIDI service changes.
+  void followKeyboard();
+  MIDIEndpointRef keyboardDestination() const;
 
   // Recording.
   void beginBaseRecording();
@@ -139,18 +148,25 @@ private:
 
   // Metronome.
   void startMetronome(bool countIn, int beats, double interval);
-  void metronomeBeat(bool counting, int beat, int beats, double interval);
-  void playMetronomeClick(bool accent);
+  void stopMetronome();
+  void metronomeBeat(bool countIn, std::int64_t beat);
+  void routeClick(std::int64_t beat);
+  std::int64_t beatDueBy(double seconds) const;
+  bool clicksOnKeyboard() const;
+  double clickTime(std::int64_t beat) const;
   double clickInterval() const;
 
   // Playback.
   void startPlayback();
+  void playMIDIAfter(double elapsed);
+  void handOverChangedLayers();
+  const std::vector<LoopLayer>& playingLayers() const;
   void playbackTick();
   double elapsed() const;
   double runPosition() const;
-  void sendDueEvents(double horizon);
   void restartAudioPlaybackIfNeeded();
   bool isPlaying() const;
+  bool playsMIDI() const;
   void panicWhileMIDIPlays();
 
   // Overdub.
@@ -173,18 +189,26 @@ private:
   void setQuantizationPreview(std::optional<std::vector<LoopLayer>> preview);
   void setCanUndoQuantization(bool value);
   void setCaptureErrorMessage(std::optional<std::string> message);
-  // Main thread: a new value of an observable field, announced when it differs.
-  template <typename Value> void publish(Value& field, Value value) {
-    if (field == value) return;
+  // Main thread: a new value of an observable field, announced when it differs; whether it did.
+  template <typename Value> bool publish(Value& field, Value value) {
+    if (field == value) return false;
     field = std::move(value);
     changed_.emit();
+    return true;
   }
 
   MIDIService& midi_;
   LoopAudioManaging& audio_;
   Executor& main_;
   const Clock& clock_;
+  std::shared_ptr<LooperMIDIOutput> output_;
   ChangeSignal changed_;
+  ChangeSignal::Subscription keyboardWatch_;
+  MIDIEndpointRef outputDestination_ = 0;
+  // What the output was last given to play, shared with it.
+  std::shared_ptr<const std::vector<LoopLayer>> handedLayers_;
+  // The running metronome's grid, and whether the keyboard plays its clicks.
+  LooperMIDIOutput::Clicks clicks_;
 
   double bpm_ = 120;
   MusicalMeter meter_ = MusicalMeter::fourFour;
@@ -203,11 +227,10 @@ private:
   std::set<std::uint8_t> recordingActivePedalChannels_;
   std::optional<double> playbackStartSeconds_;
   TaskHandle playbackTimer_;
-  double lastPlaybackElapsed_ = -0.000001;
-  std::optional<double> lastUIUpdate_;
   std::optional<double> overdubTargetElapsed_;
   std::optional<double> overdubStartElapsed_;
   TaskHandle metronomeTask_;
+  TaskHandle clickRouteTask_;
   TaskHandle overdubTask_;
   std::vector<double> tapTimes_;
   std::optional<std::vector<LoopLayer>> quantizationBackup_;

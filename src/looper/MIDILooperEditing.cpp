@@ -55,8 +55,12 @@ void MIDILooper::setPlaybackSource(LoopPlaybackSource source) {
   setCanUndoQuantization(false);
   if (!isPlaying()) return;
   audio_.stopLoopPlayback();
-  midi_.panic();
-  if (requested == LoopPlaybackSource::audio) audio_.startLoopPlayback(*currentLoop_, runPosition());
+  output_->stopPlayback();
+  output_->panic();
+  if (requested == LoopPlaybackSource::audio)
+    audio_.startLoopPlayback(*currentLoop_, runPosition());
+  else
+    playMIDIAfter(elapsed());
 }
 
 // Always from the loop's own layers, so that previews at other strengths do not build on each other; the backup
@@ -117,13 +121,14 @@ void MIDILooper::deleteLayer(const Uuid& id) {
   const auto found = std::find_if(currentLoop_->layers.begin(), currentLoop_->layers.end(),
                                   [&](const LoopLayer& layer) { return layer.id == id; });
   if (found == currentLoop_->layers.end() || found->isBase) return;
-  midi_.panic();
   SavedLoop loop = *currentLoop_;
   std::erase_if(loop.layers, [&](const LoopLayer& layer) { return layer.id == id; });
   removeStemsOf(loop, id);
   touchAndPublish(std::move(loop));
   refreshAnalysis();
   restartAudioPlaybackIfNeeded();
+  // After the edit, so that the panic follows what the output sent of the layer.
+  output_->panic();
 }
 
 void MIDILooper::toggleMute(const Uuid& layerID) {
@@ -216,9 +221,11 @@ void MIDILooper::touchAndPublish(SavedLoop loop) {
 
 void MIDILooper::setTransport(LooperTransportState state) { publish(transport_, state); }
 void MIDILooper::setPlayhead(double seconds) { publish(playhead_, seconds); }
-void MIDILooper::setCurrentLoop(std::optional<SavedLoop> loop) { publish(currentLoop_, std::move(loop)); }
+void MIDILooper::setCurrentLoop(std::optional<SavedLoop> loop) {
+  if (publish(currentLoop_, std::move(loop))) handOverChangedLayers();
+}
 void MIDILooper::setQuantizationPreview(std::optional<std::vector<LoopLayer>> preview) {
-  publish(quantizationPreview_, std::move(preview));
+  if (publish(quantizationPreview_, std::move(preview))) handOverChangedLayers();
 }
 void MIDILooper::setCanUndoQuantization(bool value) { publish(canUndoQuantization_, value); }
 void MIDILooper::setCaptureErrorMessage(std::optional<std::string> message) {

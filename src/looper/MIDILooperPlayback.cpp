@@ -1,8 +1,7 @@
-// Loop playback (events sent to the keyboard ahead of time, or the stems) and overdub passes.
+// Loop playback (the loop's events handed to the MIDI output, or the stems) and overdub passes.
 
 #include "looper/MIDILooper.h"
 
-#include "loops/LoopPlaybackPlanner.h"
 #include "midi/MIDIStatus.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
@@ -19,48 +18,53 @@ bool MIDILooper::isPlaying() const {
          transport_.phase == LooperTransportState::Phase::overdubbing;
 }
 
+bool MIDILooper::playsMIDI() const {
+  return isPlaying() && currentLoop_ && playbackStartSeconds_ &&
+         currentLoop_->effectivePlaybackSource() == LoopPlaybackSource::midi;
+}
+
 double MIDILooper::elapsed() const {
   return playbackStartSeconds_ ? std::max(clock_.nowSeconds() - *playbackStartSeconds_, 0.0) : 0.0;
 }
 
-// Resumes at the playhead: the run's time zero is placed that far in the past.
+// Resumes at the playhead: the run's time zero is placed that far in the past. The output sends the loop; the timer
+// here only moves the playhead.
 void MIDILooper::startPlayback() {
   if (!currentLoop_ || !(currentLoop_->duration > 0)) return;
-  midi_.panic();
+  output_->panic();
   playbackStartSeconds_ = clock_.nowSeconds() - playhead_;
-  lastPlaybackElapsed_ = playhead_ - 0.000001;
-  lastUIUpdate_.reset();
   setTransport({LooperTransportState::Phase::playing});
   if (currentLoop_->effectivePlaybackSource() == LoopPlaybackSource::audio)
     audio_.startLoopPlayback(*currentLoop_, playhead_);
+  else
+    playMIDIAfter(playhead_ - 0.000001);
   playbackTimer_.cancel();
-  playbackTimer_ = main_.postRepeating({0, tickInterval, tickLeeway},
+  playbackTimer_ = main_.postRepeating({0, playheadInterval, playheadInterval / 4},
                                        weakly(weak_from_this(), [](MIDILooper& looper) { looper.playbackTick(); }));
+}
+
+// The loop as it sounds now, from just after `elapsed` into the run.
+void MIDILooper::playMIDIAfter(double elapsed) {
+  handedLayers_ = std::make_shared<const std::vector<LoopLayer>>(playingLayers());
+  output_->play({handedLayers_, currentLoop_->duration, *playbackStartSeconds_, elapsed});
+}
+
+// Main thread, after the loop or the preview changed: the output goes on with the layers that sound now.
+void MIDILooper::handOverChangedLayers() {
+  if (!playsMIDI() || (handedLayers_ && *handedLayers_ == playingLayers())) return;
+  handedLayers_ = std::make_shared<const std::vector<LoopLayer>>(playingLayers());
+  output_->replaceLayers(handedLayers_);
+}
+
+// A preview plays instead of the loop's own layers.
+const std::vector<LoopLayer>& MIDILooper::playingLayers() const {
+  return quantizationPreview_ ? *quantizationPreview_ : currentLoop_->layers;
 }
 
 void MIDILooper::playbackTick() {
   if (!currentLoop_ || !(currentLoop_->duration > 0) || !playbackStartSeconds_) return;
-  const double now = elapsed();
-  const double horizon = now + lookAhead;
-  if (currentLoop_->effectivePlaybackSource() == LoopPlaybackSource::midi) sendDueEvents(horizon);
-  lastPlaybackElapsed_ = horizon;
-  if (!lastUIUpdate_ || now - *lastUIUpdate_ >= playheadInterval) {
-    setPlayhead(std::fmod(now, currentLoop_->duration));
-    lastUIUpdate_ = now;
-  }
+  setPlayhead(runPosition());
   if (transport_.phase == LooperTransportState::Phase::overdubArmed) transitionToOverdubIfDue(std::nullopt);
-}
-
-// Each event of (lastPlaybackElapsed, horizon] once, stamped for the moment it sounds, with the bytes it was
-// recorded with.
-void MIDILooper::sendDueEvents(double horizon) {
-  const std::vector<LoopLayer>& layers = quantizationPreview_ ? *quantizationPreview_ : currentLoop_->layers;
-  for (const ScheduledLoopEvent& scheduled :
-       LoopPlaybackPlanner::events(layers, currentLoop_->duration, lastPlaybackElapsed_, horizon)) {
-    const TimedMIDIEvent& event = scheduled.event;
-    midi_.send({{0, event.status, event.data1, event.data2}},
-               HostClock::hostTime(*playbackStartSeconds_ + scheduled.absoluteTime));
-  }
 }
 
 void MIDILooper::restartAudioPlaybackIfNeeded() {
@@ -71,10 +75,10 @@ void MIDILooper::restartAudioPlaybackIfNeeded() {
 // Where the running loop is now; the published playhead lags by up to a frame of the screen.
 double MIDILooper::runPosition() const { return std::fmod(elapsed(), currentLoop_->duration); }
 
-// An edit changes what MIDI playback sends: notes it started may never get their note-off.
+// An edit changes what MIDI playback sends: notes it started may never get their note-off. Called after the edit
+// was handed over, so that the panic follows whatever the output sent before it.
 void MIDILooper::panicWhileMIDIPlays() {
-  if (isPlaying() && currentLoop_ && currentLoop_->effectivePlaybackSource() == LoopPlaybackSource::midi)
-    midi_.panic();
+  if (playsMIDI()) output_->panic();
 }
 
 // Overdub

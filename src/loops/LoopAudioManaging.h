@@ -40,8 +40,10 @@ public:
   // Plays the loop's stems from `position` seconds into the loop, repeating.
   virtual void startLoopPlayback(const SavedLoop& loop, double position) = 0;
   virtual void stopLoopPlayback() = 0;
-  // One metronome click.
-  virtual void playClick(bool accent) = 0;
+  // One metronome click at `atSeconds` (host seconds; at once when that has passed), handed over ahead of it.
+  virtual void playClick(bool accent, double atSeconds) = 0;
+  // The clicks handed over that have not sounded yet are dropped.
+  virtual void stopClicks() = 0;
   // Progression playback stops without a fade and every live voice is silenced.
   virtual void stopInstrumentSound() = 0;
 };

@@ -22,6 +22,8 @@ struct AppEnvironment {
   Executor& midiStateQueue;
   Executor& progressionQueue;
   Executor& progressionMIDIQueue;
+  // Where the looper sends the loop's MIDI and the keyboard's clicks from, never waiting for `main`.
+  Executor& loopMIDIQueue;
   Executor& ukulelePreviewQueue;
   // The store's own serial queue.
   Executor& storeQueue;

@@ -16,7 +16,7 @@ LooperWorkspace::LooperWorkspace(const AppEnvironment& environment, ModelService
     : environment_(environment), midi_(*services.midi), audio_(*services.audio), changed_(changed) {}
 
 MIDILooper& LooperWorkspace::looper() {
-  if (!looper_) looper_ = MIDILooper::make(midi_, audio_, environment_.main, environment_.clock);
+  if (!looper_) looper_ = MIDILooper::make(midi_, audio_, environment_.main, environment_.loopMIDIQueue, environment_.clock);
   return *looper_;
 }
 

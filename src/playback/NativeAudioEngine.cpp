@@ -2,6 +2,7 @@
 
 #include "platform/audiofile/AudioFileCodecs.h"
 #include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
 #include "sampler/ProgressionPCMRenderer.h"
 
@@ -265,10 +266,15 @@ void NativeAudioEngine::playUkulele(std::vector<ProgressionPlaybackNotePlan> pla
   });
 }
 
-void NativeAudioEngine::playClick(bool accent) {
+void NativeAudioEngine::playClick(bool accent, double atSeconds) {
   if (!didConfigure_) return;
-  nodes_->clickPlayer->scheduleBuffer(accent ? nodes_->clicks.accent : nodes_->clicks.click);
+  nodes_->clickPlayer->scheduleBuffer(accent ? nodes_->clicks.accent : nodes_->clicks.click,
+                                      {.atHostTime = HostClock::hostTime(atSeconds)});
   nodes_->clickPlayer->play();
+}
+
+void NativeAudioEngine::stopClicks() {
+  if (didConfigure_) nodes_->clickPlayer->stop();
 }
 
 void NativeAudioEngine::prepareLoopAudio(const LoopAudioCapture::Folders& folders) {

@@ -90,8 +90,9 @@ public:
   void playUkuleleNote(int midi, double velocity);
   // A strum rendered and played on the next of the six preview players.
   void playUkulele(std::vector<ProgressionPlaybackNotePlan> plans);
-  // One metronome click, after any still queued.
-  void playClick(bool accent) override;
+  // One metronome click at its time (at once when that has passed), after any still queued.
+  void playClick(bool accent, double atSeconds) override;
+  void stopClicks() override;
   // Cuts every piano voice and ukulele preview at once.
   void silenceLiveVoices();
 

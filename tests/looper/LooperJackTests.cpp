@@ -97,7 +97,8 @@ public:
     engine_.startLoopPlayback(loop, position);
   }
   void stopLoopPlayback() override { engine_.stopLoopPlayback(); }
-  void playClick(bool accent) override { engine_.playClick(accent); }
+  void playClick(bool accent, double atSeconds) override { engine_.playClick(accent, atSeconds); }
+  void stopClicks() override { engine_.stopClicks(); }
   void stopInstrumentSound() override { engine_.stopInstrumentSound(); }
 
 private:
@@ -200,6 +201,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
   HostClock clock;
   SerialQueue events{"app.zemtrio.test-events"};
   SerialQueue main{"app.zemtrio.test-main"};
+  SerialQueue loopMIDI{"app.zemtrio.test-loop-midi"};
   SerialQueue stateQueue{"app.zemtrio.midi-state"};
   SerialQueue progressionQueue{QueueLabel::progression};
   SerialQueue previewQueue{QueueLabel::ukulelePreview};
@@ -223,7 +225,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
     engine->start();
     audio = std::make_unique<BoundaryWatchingAudio>(*engine);
     service = MIDIService::make(stamps, main, stateQueue, clock);
-    looper = MIDILooper::make(*service, *audio, main, clock);
+    looper = MIDILooper::make(*service, *audio, main, loopMIDI, clock);
     service->setOnMessage([&main, weak = std::weak_ptr(looper)](const MIDIMessage& message) {
       main.post([weak, message] {
         if (const auto strong = weak.lock()) strong->receive(message);
@@ -299,7 +301,7 @@ TEST_F(LooperJackTest, AnOverdubPlayedOnTheKeyboardPlaysBackWithTheBase) {
     engine.reset();
     return 0;
   });
-  for (SerialQueue* queue : {&stateQueue, &progressionQueue, &previewQueue, &main}) {
+  for (SerialQueue* queue : {&stateQueue, &progressionQueue, &previewQueue, &main, &loopMIDI}) {
     std::promise<void> drained;
     queue->post([&] { drained.set_value(); });
     drained.get_future().wait();

@@ -33,6 +33,7 @@ public:
   bool usbInput = false;
   bool holdCaptures = false;
   CaptureOutcome outcome;
+  // Every click handed over, with the time it sounds at.
   std::vector<Click> clicks;
   std::vector<std::string> calls;
   std::vector<double> finishedDurations;
@@ -71,7 +72,16 @@ public:
     calls.push_back("startLoop " + std::to_string(position));
   }
   void stopLoopPlayback() override { calls.push_back("stopLoop"); }
-  void playClick(bool accent) override { clicks.push_back({clock_.nowSeconds(), accent}); }
+  void playClick(bool accent, double atSeconds) override { clicks.push_back({atSeconds, accent}); }
+  void stopClicks() override {
+    std::erase_if(clicks, [now = clock_.nowSeconds()](const Click& click) { return click.time > now; });
+  }
+  // The clicks handed over that have sounded by now.
+  std::vector<Click> sounded() const {
+    std::vector<Click> result = clicks;
+    std::erase_if(result, [now = clock_.nowSeconds()](const Click& click) { return click.time > now; });
+    return result;
+  }
   void stopInstrumentSound() override { ++instrumentStops; }
 
 private:
@@ -82,7 +92,8 @@ private:
 };
 
 // The looper with the real MIDI service over the simulated platform and a fake engine, all on one virtual clock
-// that starts at 100 s. A keyboard that can be played and that records what is sent to it is plugged in.
+// that starts at 100 s, its MIDI sent from a queue of its own. A keyboard that can be played and that records what is
+// sent to it is plugged in.
 struct LooperTest : testing::Test {
   static constexpr double start = 100;
 
@@ -90,10 +101,11 @@ struct LooperTest : testing::Test {
   ManualExecutor receiveThread{clock};
   ManualExecutor stateQueue{clock};
   ManualExecutor main{clock};
+  ManualExecutor scheduling{clock};
   std::shared_ptr<SimulatedMIDIPlatform> platform = std::make_shared<SimulatedMIDIPlatform>(clock, receiveThread, main);
   std::shared_ptr<MIDIService> midi = MIDIService::make(*platform, main, stateQueue, clock);
   FakeLoopAudio audio{main, clock};
-  std::shared_ptr<MIDILooper> looper = MIDILooper::make(*midi, audio, main, clock);
+  std::shared_ptr<MIDILooper> looper = MIDILooper::make(*midi, audio, main, scheduling, clock);
   VirtualMIDIDevice* keyboard = nullptr;
 
   void SetUp() override { plug(VirtualMIDIDevice::keyboard("Digital Piano")); }

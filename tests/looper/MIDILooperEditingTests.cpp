@@ -69,7 +69,7 @@ TEST_F(LooperTest, TapTempoFollowsTheLastSixTapsAndRestartsAfterAPause) {
   };
   for (const Case& tapCase : cases) {
     SCOPED_TRACE(tapCase.name);
-    looper = MIDILooper::make(*midi, audio, main, clock);
+    looper = MIDILooper::make(*midi, audio, main, scheduling, clock);
     looper->setBpm(100);
     const double begin = now();
     for (const double tap : tapCase.taps) {

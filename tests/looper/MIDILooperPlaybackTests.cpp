@@ -248,4 +248,33 @@ TEST_F(LooperTest, AMutedLayerIsLeftOutFromTheNextTick) {
   EXPECT_EQ(phase(), Phase::playing);
 }
 
+TEST_F(LooperTest, AKeyboardPickedWhileTheLoopPlaysTakesTheRestOfIt) {
+  looper->replaceCurrentLoop(fourSecondLoop());
+  const double begin = now();
+  looper->playPauseTapped();
+  advanceTo(begin + 1.5);
+  VirtualMIDIDevice& first = *keyboard;
+  VirtualMIDIDevice& second = platform->plug(VirtualMIDIDevice::keyboard("Stage Piano"));
+  midi->setPreferredUniqueID(second.destination()->ownerUniqueID);
+  midi->refreshEndpoints();
+  advanceTo(begin + 1.6);
+  ASSERT_EQ(midi->connectedDevice()->name, "Stage Piano");
+  advanceTo(begin + 4.5);
+
+  for (const VirtualMIDIDevice::Delivery& delivery : first.received()) {
+    if (HostClock::seconds(delivery.hostTime) > begin + 1.5) {
+      EXPECT_EQ(delivery.message.bytes[0] & 0xF0, 0xB0) << "only the panic reaches the keyboard left";
+    }
+  }
+  keyboard = &second;
+  const std::vector<Sent> expected = {
+      {begin + 2, {0x92, 64, 80}}, {begin + 3, {0x82, 64, 0}}, {begin + 4, {0x90, 60, 100}}};
+  const std::vector<Sent> heard = sent();
+  ASSERT_EQ(heard.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(heard[k].bytes, expected[k].bytes) << k;
+    EXPECT_NEAR(heard[k].time, expected[k].time, 1e-6) << k;
+  }
+}
+
 } // namespace zemtrio

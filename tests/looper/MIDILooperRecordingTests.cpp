@@ -58,9 +58,12 @@ TEST_F(LooperTest, TheCountInIsOneBarOfClicksThenTheAccentedDownbeatArms) {
       EXPECT_EQ(log.entries[k].state, expected[k].state) << k;
       EXPECT_NEAR(log.entries[k].time, expected[k].time, 1e-6) << k;
     }
-    ASSERT_EQ(audio.clicks.size(), static_cast<std::size_t>(meter.beats + 1));
-    for (std::size_t k = 0; k < audio.clicks.size(); ++k)
-      EXPECT_EQ(audio.clicks[k].accent, k % static_cast<std::size_t>(meter.beats) == 0) << k;
+    const std::vector<FakeLoopAudio::Click> clicks = audio.sounded();
+    ASSERT_EQ(clicks.size(), static_cast<std::size_t>(meter.beats + 1));
+    for (std::size_t k = 0; k < clicks.size(); ++k) {
+      EXPECT_EQ(clicks[k].accent, k % static_cast<std::size_t>(meter.beats) == 0) << k;
+      EXPECT_NEAR(clicks[k].time, begin + static_cast<double>(k) * meter.interval, 1e-6) << k;
+    }
     looper->recordTapped();
     EXPECT_EQ(phase(), Phase::idle) << "a second tap cancels the armed recording";
   }
@@ -85,7 +88,7 @@ TEST_F(LooperTest, TheKeyboardPlaysTheClickOnChannelSixteenUnlessItsAudioIsRecor
 
   audio.usbInput = true;
   clock.advance(0.5);
-  EXPECT_EQ(audio.clicks.size(), 1U) << "a click on the keyboard would be in the recorded audio";
+  EXPECT_EQ(audio.sounded().size(), 1U) << "a click on the keyboard would be in the recorded audio";
 }
 
 TEST_F(LooperTest, OnlyARealNoteOnStartsTheRecordingAndItIsTimeZero) {
@@ -306,7 +309,7 @@ TEST_F(LooperTest, ARecordingWithoutANoteLeavesNothingBehind) {
   EXPECT_FALSE(looper->currentLoop());
   EXPECT_EQ(audio.calls, (std::vector<std::string>{"arm", "cancel"}));
   const auto clicks = [&] {
-    return audio.clicks.size() +
+    return audio.sounded().size() +
            static_cast<std::size_t>(std::ranges::count_if(sent(), [](const Sent& message) {
              return message.bytes[0] == 0x9F;
            }));

@@ -29,6 +29,7 @@ struct PartTest : testing::Test {
   ManualExecutor midiState{clock};
   ManualExecutor progressionQueue{clock};
   ManualExecutor progressionMIDIQueue{clock};
+  ManualExecutor loopMIDIQueue{clock};
   ManualExecutor ukulelePreviewQueue{clock};
   ManualExecutor storeQueue{clock};
   PulledBackend backend{clock, main, AudioRoute{{"system:playback_1", "system:playback_2"}, {}}};
@@ -41,6 +42,7 @@ struct PartTest : testing::Test {
                              midiState,
                              progressionQueue,
                              progressionMIDIQueue,
+                             loopMIDIQueue,
                              ukulelePreviewQueue,
                              storeQueue,
                              clock,

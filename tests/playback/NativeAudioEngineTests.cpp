@@ -276,8 +276,8 @@ TEST_F(NativeAudioEngineTest, NothingSoundsBeforeThePianoIsReadyOrForANoteWithou
 
 TEST_F(NativeAudioEngineTest, ClicksQueueBehindEachOther) {
   startLoaded();
-  engine->playClick(false);
-  engine->playClick(true);
+  engine->playClick(false, 0); // long past: at once
+  engine->playClick(true, 0);
   const ClickSounds& clicks = engine->nodes()->clicks;
   const std::size_t click = clicks.click->frameLength();
   const std::size_t accent = clicks.accent->frameLength();
