@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loops/LoopLayer.h"
+#include "midi/MIDIStatus.h"
 #include "platform/midi/MIDIEndpoint.h"
 #include "platform/midi/MIDIPacket.h"
 #include "platform/midi/MIDIPlatform.h"
@@ -51,7 +52,7 @@ public:
   };
 
   // The keyboard's MIDI channel 16 plays the clicks: a high note, short.
-  static constexpr std::uint8_t clickStatus = 0x9F;
+  static constexpr std::uint8_t clickStatus = MIDIStatus::of(MIDIStatus::noteOn, 15);
   static constexpr double clickLength = 0.045;
 
   static std::shared_ptr<LooperMIDIOutput> make(MIDIPlatform& platform, Executor& queue, const Clock& clock);

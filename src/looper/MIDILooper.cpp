@@ -6,6 +6,7 @@
 #include "loops/LoopAnalyzer.h"
 #include "loops/LoopLimits.h"
 #include "loops/LoopTrimmer.h"
+#include "midi/MIDIController.h"
 #include "midi/MIDIStatus.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
@@ -229,7 +230,8 @@ void MIDILooper::appendIncoming(const MIDIMessage& message, double start) {
 
 void MIDILooper::trackActiveNotes(const MIDIMessage& message) {
   if (recordingActiveNotes_.take(message)) return;
-  if (MIDIStatus::type(message.status) != 0xB0 || message.data1 != 64) return;
+  if (MIDIStatus::type(message.status) != MIDIStatus::controlChange || message.data1 != MIDIController::sustainPedal)
+    return;
   const std::uint8_t channel = MIDIStatus::channel(message.status);
   if (message.data2 > 0)
     recordingActivePedalChannels_.insert(channel);
@@ -239,10 +241,11 @@ void MIDILooper::trackActiveNotes(const MIDIMessage& message) {
 
 void MIDILooper::closeRecordedNotes(double time) {
   for (const HeldKey& key : recordingActiveNotes_.keys())
-    pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0x80 | key.channel),
+    pendingEvents_.push_back({Uuid::random(), time, MIDIStatus::of(MIDIStatus::noteOff, key.channel),
                               static_cast<std::uint8_t>(key.note & 0x7F), 0});
   for (const std::uint8_t channel : recordingActivePedalChannels_)
-    pendingEvents_.push_back({Uuid::random(), time, static_cast<std::uint8_t>(0xB0 | channel), 64, 0});
+    pendingEvents_.push_back(
+        {Uuid::random(), time, MIDIStatus::of(MIDIStatus::controlChange, channel), MIDIController::sustainPedal, 0});
   recordingActiveNotes_.clear();
   recordingActivePedalChannels_.clear();
 }

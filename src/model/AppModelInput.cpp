@@ -2,6 +2,7 @@
 #include "model/AppModel.h"
 
 #include "midi/MIDIMessageKind.h"
+#include "midi/MIDIStatus.h"
 #include "progression/ProgressionPlaybackPlanner.h"
 #include "theory/ChordEngine.h"
 
@@ -10,8 +11,6 @@
 namespace zemtrio {
 
 namespace {
-
-bool isNoteStatus(const MIDIMessage& message) { return message.status >= 0x80 && message.status <= 0x9F; }
 
 std::vector<int> sorted(const std::set<int>& notes) { return {notes.begin(), notes.end()}; }
 
@@ -84,7 +83,7 @@ void AppModel::updateLastIdentifiedChord(const MIDIMessage& message, bool begins
 // A chord played twice as two gestures joins the progression. Chords played while the looper is open are the
 // loop's music, never the progression's.
 void AppModel::followChordGesture(const MIDIMessage& message, bool beginsNewGesture) {
-  if (!isNoteStatus(message)) return;
+  if (!MIDIStatus::isNote(message.status)) return;
   if (learnMode_ != LearnMode::progression || workspace() == AppWorkspace::looper) {
     chordGesture_.reset();
     return;
@@ -162,9 +161,9 @@ void AppModel::playAudibleNote(int midi, int velocity, double duration) {
     return;
   }
   const auto note = static_cast<std::uint8_t>(midi);
-  services_.midi->send({{0, 0x90, note, static_cast<std::uint8_t>(velocity)}}, 0);
+  services_.midi->send({{0, MIDIStatus::noteOn, note, static_cast<std::uint8_t>(velocity)}}, 0);
   // Never cancelled: every note-on sent for a tap gets its note-off.
-  after(duration, [note](AppModel& model) { model.services_.midi->send({{0, 0x80, note, 0}}, 0); });
+  after(duration, [note](AppModel& model) { model.services_.midi->send({{0, MIDIStatus::noteOff, note, 0}}, 0); });
 }
 
 void AppModel::playAudibleChord(const std::vector<int>& midis, double duration, int velocity) {
