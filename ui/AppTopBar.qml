@@ -68,6 +68,7 @@ Rectangle {
         Item { Layout.fillWidth: true }
 
         ToolButton {
+            id: instrumentSwitch
             objectName: "instrumentSwitch"
             visible: !bar.inLooper
             accessibleName: bar.instrument === "piano" ? "Switch to ukulele" : "Switch to piano"
@@ -75,10 +76,11 @@ Rectangle {
             InstrumentIcon {
                 anchors.fill: parent
                 instrument: bar.instrument === "piano" ? "ukulele" : "piano"
-                color: parent.parent.foreground
+                color: instrumentSwitch.foreground
             }
         }
         ToolButton {
+            id: chordModeButton
             objectName: "chordModeButton"
             selected: !bar.inLooper
             accessibleName: "Chord mode"
@@ -86,34 +88,38 @@ Rectangle {
             InstrumentIcon {
                 anchors.fill: parent
                 instrument: bar.instrument
-                color: parent.parent.foreground
+                color: chordModeButton.foreground
             }
         }
         ToolButton {
+            id: loopButton
             objectName: "loopButton"
             visible: Model.frame.canLoop
             selected: bar.inLooper
             accessibleName: "Loop"
             onClicked: Model.toggleLooper()
-            SymbolIcon { anchors.fill: parent; symbol: "repeat"; color: parent.parent.foreground }
+            SymbolIcon { anchors.fill: parent; symbol: "repeat"; color: loopButton.foreground }
         }
         ToolButton {
+            id: libraryButton
             objectName: "libraryButton"
             accessibleName: "Library"
             onClicked: Model.openSheet("library")
-            SymbolIcon { anchors.fill: parent; symbol: "books.vertical"; color: parent.parent.foreground }
+            SymbolIcon { anchors.fill: parent; symbol: "books.vertical"; color: libraryButton.foreground }
         }
         ToolButton {
+            id: savedButton
             objectName: "savedButton"
             accessibleName: bar.inLooper ? "Saved loops" : "Saved"
             onClicked: Model.openSavedSheet()
-            SymbolIcon { anchors.fill: parent; symbol: "folder"; color: parent.parent.foreground }
+            SymbolIcon { anchors.fill: parent; symbol: "folder"; color: savedButton.foreground }
         }
         ToolButton {
+            id: settingsButton
             objectName: "settingsButton"
             accessibleName: "Settings"
             onClicked: Model.openSheet("settings")
-            SymbolIcon { anchors.fill: parent; symbol: "gearshape"; color: parent.parent.foreground }
+            SymbolIcon { anchors.fill: parent; symbol: "gearshape"; color: settingsButton.foreground }
         }
     }
 

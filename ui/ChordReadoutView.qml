@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,16 +8,15 @@ import Zemtrio
 // to do next (or that Zemtrio is listening to held keys).
 Item {
     id: readoutView
-    readonly property var readout: Model.readout
-    readonly property bool progressionMode: readout.learnMode === "progression"
+    readonly property bool progressionMode: Model.readout.learnMode === "progression"
     readonly property string resetTitle: progressionMode ? "CLEAR" : "RESET"
     readonly property bool ukulele: Model.frame.instrument === "ukulele"
 
-    implicitHeight: Math.max(170, (readout.hasChord ? withChord.implicitHeight : withoutChord.implicitHeight))
+    implicitHeight: Math.max(170, (Model.readout.hasChord ? withChord.implicitHeight : withoutChord.implicitHeight))
 
     ColumnLayout {
         id: withChord
-        visible: readoutView.readout.hasChord
+        visible: Model.readout.hasChord
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
         spacing: 14
@@ -25,7 +25,7 @@ Item {
             objectName: "chordName"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: readoutView.readout.name
+            text: Model.readout.name
             color: ZemtrioTheme.ink
             font.pixelSize: 68
             font.weight: Font.Black
@@ -39,11 +39,13 @@ Item {
             id: toneRow
             Layout.fillWidth: true
             spacing: 8
-            readonly property int count: readoutView.readout.tones.length
+            readonly property int count: Model.tones.count
             Repeater {
-                model: readoutView.readout.tones
+                model: Model.tones
                 delegate: Rectangle {
-                    required property var modelData
+                    id: tone
+                    required property string note
+                    required property string role
                     width: (toneRow.width - toneRow.spacing * (toneRow.count - 1)) / Math.max(toneRow.count, 1)
                     height: Math.max(54, toneColumn.implicitHeight + 12)
                     radius: 7
@@ -58,7 +60,7 @@ Item {
                         Text {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: modelData.note
+                            text: tone.note
                             color: ZemtrioTheme.ink
                             font.pixelSize: 20
                             font.bold: true
@@ -66,7 +68,7 @@ Item {
                         Text {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: modelData.role
+                            text: tone.role
                             color: ZemtrioTheme.ink
                             font.family: ZemtrioTheme.monospace
                             font.pixelSize: 10
@@ -104,40 +106,40 @@ Item {
 
     ColumnLayout {
         id: withoutChord
-        visible: !readoutView.readout.hasChord
+        visible: !Model.readout.hasChord
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
 
         BusyIndicator {
-            visible: readoutView.readout.listening
+            visible: Model.readout.listening
             running: visible
             Layout.alignment: Qt.AlignHCenter
             palette.dark: ZemtrioTheme.tape
         }
         SymbolIcon {
-            visible: !readoutView.readout.listening
+            visible: !Model.readout.listening
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 34
             Layout.preferredHeight: 34
             lineWidth: 1.2
-            symbol: readoutView.readout.listenEnabled ? "waveform" : "hand.tap"
+            symbol: Model.readout.listenEnabled ? "waveform" : "hand.tap"
         }
         TechnicalLabel {
             objectName: "readoutCaption"
             Layout.alignment: Qt.AlignHCenter
-            text: readoutView.readout.listening ? "LISTENING…"
-                  : readoutView.readout.listenEnabled ? "PLAY A CHORD"
+            text: Model.readout.listening ? "LISTENING…"
+                  : Model.readout.listenEnabled ? "PLAY A CHORD"
                   : readoutView.ukulele ? "TAP FRETS · OPEN STRINGS RING"
                   : "TAP OR PLAY THREE OR MORE KEYS"
         }
         Text {
             objectName: "readoutLine"
-            visible: readoutView.readout.listening || !readoutView.readout.listenEnabled
+            visible: Model.readout.listening || !Model.readout.listenEnabled
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: readoutView.readout.listening ? "Zemtrio updates as you play."
+            text: Model.readout.listening ? "Zemtrio updates as you play."
                   : readoutView.ukulele ? "Zemtrio will name the chord in root position."
                   : "Zemtrio will name the chord and its inversion."
             color: ZemtrioTheme.inkSoft
@@ -145,7 +147,7 @@ Item {
         }
         InkButton {
             objectName: "emptyResetButton"
-            visible: !readoutView.readout.listening && readoutView.readout.hasOnScreenInput
+            visible: !Model.readout.listening && Model.readout.hasOnScreenInput
             Layout.fillWidth: true
             text: readoutView.resetTitle
             onClicked: Model.resetInput()

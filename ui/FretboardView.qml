@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Zemtrio
@@ -9,7 +10,6 @@ Item {
     property real openWidth: 40
     readonly property real fretWidth: Math.max((width - openWidth) / 12, 46)
     readonly property real rowHeight: height * 0.25
-    readonly property var cells: Model.deck.fretCells
     Accessible.role: Accessible.Grouping
     Accessible.name: "Ukulele fretboard"
     clip: true
@@ -67,23 +67,28 @@ Item {
             }
         }
         Repeater {
-            model: view.cells.length
+            model: Model.fretCells
             delegate: Item {
                 id: cell
-                required property int index
-                readonly property var face: view.cells[index]
-                objectName: "fret_" + face.string + "_" + face.fret
-                x: face.fret === 0 ? 0 : view.openWidth + (face.fret - 1) * view.fretWidth
-                y: face.string * view.rowHeight
-                width: face.fret === 0 ? view.openWidth : view.fretWidth
+                required property int stringIndex
+                required property int fret
+                required property string dot
+                required property string name
+                required property string degree
+                required property string accessibleName
+                required property string accessibleValue
+                objectName: "fret_" + stringIndex + "_" + fret
+                x: fret === 0 ? 0 : view.openWidth + (fret - 1) * view.fretWidth
+                y: stringIndex * view.rowHeight
+                width: fret === 0 ? view.openWidth : view.fretWidth
                 height: view.rowHeight
                 Accessible.role: Accessible.Button
-                Accessible.name: face.accessibleName
-                Accessible.description: face.accessibleValue
-                Accessible.onPressAction: Model.tapFret(face.string, face.fret)
+                Accessible.name: accessibleName
+                Accessible.description: accessibleValue
+                Accessible.onPressAction: Model.tapFret(stringIndex, fret)
 
                 Shape {
-                    visible: cell.face.dot === "openString"
+                    visible: cell.dot === "openString"
                     anchors.centerIn: parent
                     width: 25
                     height: 25
@@ -97,11 +102,11 @@ Item {
                     }
                 }
                 Rectangle {
-                    readonly property bool filled: ["flash", "selected", "chordShape"].indexOf(cell.face.dot) >= 0
-                    visible: cell.face.dot !== "" && cell.face.dot !== "openString"
+                    readonly property bool filled: cell.dot === "flash" || cell.dot === "selected" || cell.dot === "chordShape"
+                    visible: cell.dot !== "" && cell.dot !== "openString"
                     anchors.centerIn: parent
-                    width: cell.face.dot === "openString" ? 25 : cell.face.dot === "scale" ? 26
-                           : cell.face.dot === "flash" ? 30 * 0.92 : 30
+                    width: cell.dot === "openString" ? 25 : cell.dot === "scale" ? 26
+                           : cell.dot === "flash" ? 30 * 0.92 : 30
                     height: width
                     radius: width / 2
                     color: filled ? ZemtrioTheme.tape : "transparent"
@@ -112,15 +117,15 @@ Item {
                         anchors.centerIn: parent
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: cell.face.name
+                            text: cell.name
                             color: ZemtrioTheme.ink
                             font.pixelSize: 10
                             font.bold: true
                         }
                         Text {
-                            visible: cell.face.degree !== ""
+                            visible: cell.degree !== ""
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: cell.face.degree
+                            text: cell.degree
                             color: ZemtrioTheme.ink
                             font.pixelSize: 8
                             font.weight: Font.DemiBold
@@ -129,7 +134,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Model.tapFret(cell.face.string, cell.face.fret)
+                    onClicked: Model.tapFret(cell.stringIndex, cell.fret)
                 }
             }
         }

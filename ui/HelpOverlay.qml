@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zemtrio
@@ -38,12 +39,14 @@ Item {
                 Repeater {
                     model: Model.shortcuts
                     delegate: RowLayout {
-                        required property var modelData
+                        id: line
+                        required property string keys
+                        required property string title
                         Layout.fillWidth: true
                         spacing: 12
                         Text {
                             Layout.preferredWidth: Math.min(200, list.width * 0.4)
-                            text: modelData.keys
+                            text: line.keys
                             color: ZemtrioTheme.ink
                             font.family: ZemtrioTheme.monospace
                             font.pixelSize: 12
@@ -52,7 +55,7 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: modelData.title
+                            text: line.title
                             color: ZemtrioTheme.ink
                             font.pixelSize: 13
                             wrapMode: Text.WordWrap

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zemtrio
@@ -21,6 +22,7 @@ Rectangle {
         Repeater {
             model: [{ mode: "identify", title: "IDENTIFY" }, { mode: "progression", title: "PROGRESSION" }]
             delegate: Rectangle {
+                id: choice
                 required property var modelData
                 readonly property bool current: Model.readout.learnMode === modelData.mode
                 objectName: "learnMode_" + modelData.mode
@@ -34,12 +36,12 @@ Rectangle {
                 Accessible.checked: current
                 TechnicalLabel {
                     anchors.centerIn: parent
-                    text: modelData.title
-                    color: parent.current ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
+                    text: choice.modelData.title
+                    color: choice.current ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Model.selectLearnMode(modelData.mode)
+                    onClicked: Model.selectLearnMode(choice.modelData.mode)
                 }
             }
         }

@@ -7,7 +7,6 @@ import Zemtrio
 Item {
     id: view
     readonly property bool compact: height < 710
-    readonly property var readout: Model.readout
 
     ColumnLayout {
         anchors.fill: parent
@@ -35,14 +34,14 @@ Item {
                 Item {
                     id: selectorHolder
                     Layout.fillWidth: true
-                    Layout.preferredHeight: view.readout.showingChordModeSelector ? selector.implicitHeight : 0
+                    Layout.preferredHeight: Model.readout.showingChordModeSelector ? selector.implicitHeight : 0
                     clip: true
                     Behavior on Layout.preferredHeight { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
                     LearnModeSelector {
                         id: selector
                         width: parent.width
-                        y: view.readout.showingChordModeSelector ? 0 : -height
-                        opacity: view.readout.showingChordModeSelector ? 1 : 0
+                        y: Model.readout.showingChordModeSelector ? 0 : -height
+                        opacity: Model.readout.showingChordModeSelector ? 1 : 0
                         Behavior on y { NumberAnimation { duration: 180; easing.type: Easing.OutQuad } }
                         Behavior on opacity { NumberAnimation { duration: 180 } }
                     }

@@ -6,7 +6,6 @@ import Zemtrio
 // it), save, export as a MIDI file. The icons speak; the titles are for accessibility and tooltips.
 RowLayout {
     id: actions
-    readonly property var loop: Looper.loop
     spacing: 8
 
     component Action: InkButton {
@@ -18,17 +17,17 @@ RowLayout {
         SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; symbol: action.symbol; color: action.selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink }
     }
 
-    Action { objectName: "undoOverdub"; title: "Undo overdub"; symbol: "arrow.uturn.backward"; enabled: actions.loop.undoOverdubEnabled || false; onClicked: Looper.undoOverdub() }
-    Action { objectName: "createProgression"; title: "Create progression"; symbol: "list.bullet.clipboard"; visible: actions.loop.hasChords || false; onClicked: Looper.createProgression() }
+    Action { objectName: "undoOverdub"; title: "Undo overdub"; symbol: "arrow.uturn.backward"; enabled: Looper.loop.undoOverdubEnabled; onClicked: Looper.undoOverdub() }
+    Action { objectName: "createProgression"; title: "Create progression"; symbol: "list.bullet.clipboard"; visible: Looper.loop.hasChords; onClicked: Looper.createProgression() }
     Action {
         objectName: "quantize"
         title: "Quantize"
         symbol: "grid"
-        enabled: actions.loop.quantizeEnabled || false
-        selected: actions.loop.previewing || false
+        enabled: Looper.loop.quantizeEnabled
+        selected: Looper.loop.previewing
         onClicked: Looper.openQuantization()
     }
-    Action { objectName: "undoQuantization"; title: "Undo quantization"; symbol: "arrow.uturn.backward.circle"; visible: actions.loop.canUndoQuantization || false; onClicked: Looper.undoQuantization() }
+    Action { objectName: "undoQuantization"; title: "Undo quantization"; symbol: "arrow.uturn.backward.circle"; visible: Looper.loop.canUndoQuantization; onClicked: Looper.undoQuantization() }
     Action { objectName: "saveLoop"; title: "Save loop"; symbol: "square.and.arrow.down"; onClicked: Looper.askForName() }
     Action { objectName: "exportMIDI"; title: "Export MIDI"; symbol: "square.and.arrow.up"; onClicked: Looper.exportLoop() }
     Item { Layout.fillWidth: true }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zemtrio
@@ -5,7 +6,6 @@ import Zemtrio
 // The loop's layers: each can be muted, and swiped away (the base layer takes the whole loop with it).
 Rectangle {
     id: layers
-    readonly property var list: Looper.loop.layers || []
     implicitHeight: rows.implicitHeight
     radius: 8
     color: ZemtrioTheme.ink
@@ -17,22 +17,26 @@ Rectangle {
         id: rows
         width: parent.width
         Repeater {
-            model: layers.list
+            model: Looper.layers
             delegate: SwipeToDeleteRow {
                 id: row
-                required property var modelData
+                required name
+                required property string layerID
+                required property string events
+                required property bool hasAudio
+                required property bool muted
+                required property bool isBase
                 required property int index
-                readonly property color foreground: modelData.muted ? ZemtrioTheme.paperSoft : ZemtrioTheme.paperInk
+                readonly property color foreground: muted ? ZemtrioTheme.paperSoft : ZemtrioTheme.paperInk
                 objectName: "layer" + index
                 width: rows.width
                 implicitHeight: 58
                 actionWidth: 74
-                name: modelData.name
-                onDeleteRequested: Looper.deleteLayer(modelData.id)
+                onDeleteRequested: Looper.deleteLayer(layerID)
                 Rectangle {
                     width: parent.width
                     height: parent.height
-                    color: row.modelData.isBase ? ZemtrioTheme.inkRaised : ZemtrioTheme.ink
+                    color: row.isBase ? ZemtrioTheme.inkRaised : ZemtrioTheme.ink
                     RowLayout {
                         anchors.fill: parent
                         anchors.leftMargin: 10
@@ -41,12 +45,12 @@ Rectangle {
                         SymbolIcon { Layout.preferredWidth: 18; Layout.preferredHeight: 18; symbol: "line.3.horizontal"; color: ZemtrioTheme.paperSoft }
                         Column {
                             Layout.fillWidth: true
-                            Text { text: row.modelData.name; color: row.foreground; font.pixelSize: 12; font.weight: Font.DemiBold }
+                            Text { text: row.name; color: row.foreground; font.pixelSize: 12; font.weight: Font.DemiBold }
                             Row {
                                 spacing: 6
-                                Text { text: row.modelData.events; color: ZemtrioTheme.paperSoft; font.pixelSize: 10 }
+                                Text { text: row.events; color: ZemtrioTheme.paperSoft; font.pixelSize: 10 }
                                 Text {
-                                    visible: row.modelData.hasAudio
+                                    visible: row.hasAudio
                                     text: "STEREO AUDIO"
                                     color: ZemtrioTheme.tape
                                     font.pixelSize: 8
@@ -59,22 +63,22 @@ Rectangle {
                             Layout.preferredWidth: 44
                             Layout.preferredHeight: 44
                             Accessible.role: Accessible.Button
-                            Accessible.name: (row.modelData.muted ? "Unmute " : "Mute ") + row.modelData.name
+                            Accessible.name: (row.muted ? "Unmute " : "Mute ") + row.name
                             SymbolIcon {
                                 anchors.centerIn: parent
                                 width: 20
                                 height: 20
-                                symbol: row.modelData.muted ? "speaker.slash.fill" : "speaker.wave.2.fill"
+                                symbol: row.muted ? "speaker.slash.fill" : "speaker.wave.2.fill"
                                 color: row.foreground
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: Looper.toggleMute(row.modelData.id)
+                                onClicked: Looper.toggleMute(row.layerID)
                             }
                         }
                     }
                     Rectangle {
-                        visible: row.index < layers.list.length - 1
+                        visible: row.index < Looper.layers.count - 1
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: ZemtrioTheme.hairline

@@ -1,12 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Zemtrio
 
 // A saved loop: its name, tempo, meter and layers, its sound and its chords. Swiped right it shows Duplicate and
 // Export; swiped left, Delete.
 Item {
     id: row
-    property var loop: ({})
+    required property string loopID
+    required property string name
+    required property string details
+    required property bool hasAudio
+    required property string chords
     readonly property real actionWidth: 74
     property real offset: 0
 
@@ -39,8 +43,8 @@ Item {
 
     Row {
         visible: row.offset > 0
-        Action { objectName: "duplicateLoop"; title: "Duplicate"; symbol: "plus.square.on.square"; color: ZemtrioTheme.tape; onTriggered: Model.duplicateLoop(row.loop.id) }
-        Action { objectName: "exportLoop"; title: "Export"; symbol: "square.and.arrow.up"; color: ZemtrioTheme.inkSoft; onTriggered: Model.exportLoop(row.loop.id) }
+        Action { objectName: "duplicateLoop"; title: "Duplicate"; symbol: "plus.square.on.square"; color: ZemtrioTheme.tape; onTriggered: Model.duplicateLoop(row.loopID) }
+        Action { objectName: "exportLoop"; title: "Export"; symbol: "square.and.arrow.up"; color: ZemtrioTheme.inkSoft; onTriggered: Model.exportLoop(row.loopID) }
     }
     Action {
         objectName: "deleteLoop"
@@ -49,7 +53,7 @@ Item {
         title: "Delete"
         symbol: "trash"
         color: ZemtrioTheme.record
-        onTriggered: Model.deleteLoop(row.loop.id)
+        onTriggered: Model.deleteLoop(row.loopID)
     }
 
     SheetRow {
@@ -58,20 +62,20 @@ Item {
         width: row.width
         color: ZemtrioTheme.ink
         minimumHeight: 54
-        Accessible.name: row.loop.name
-        onClicked: Model.loadLoop(row.loop.id)
-        Text { text: row.loop.name; color: ZemtrioTheme.paperInk; font.pixelSize: 16; font.weight: Font.DemiBold }
-        Text { text: row.loop.details; color: ZemtrioTheme.paperInk; font.family: ZemtrioTheme.monospace; font.pixelSize: 10; font.weight: Font.DemiBold }
+        Accessible.name: row.name
+        onClicked: Model.loadLoop(row.loopID)
+        Text { text: row.name; color: ZemtrioTheme.paperInk; font.pixelSize: 16; font.weight: Font.DemiBold }
+        Text { text: row.details; color: ZemtrioTheme.paperInk; font.family: ZemtrioTheme.monospace; font.pixelSize: 10; font.weight: Font.DemiBold }
         Text {
-            text: row.loop.hasAudio ? "REAL AUDIO + MIDI" : "MIDI"
-            color: row.loop.hasAudio ? ZemtrioTheme.tape : ZemtrioTheme.paperSoft
+            text: row.hasAudio ? "REAL AUDIO + MIDI" : "MIDI"
+            color: row.hasAudio ? ZemtrioTheme.tape : ZemtrioTheme.paperSoft
             font.family: ZemtrioTheme.monospace
             font.pixelSize: 9
             font.weight: Font.DemiBold
         }
         Text {
-            visible: row.loop.chords !== ""
-            text: row.loop.chords
+            visible: row.chords !== ""
+            text: row.chords
             color: ZemtrioTheme.paperSoft
             font.pixelSize: 11
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,7 +7,6 @@ import Zemtrio
 // The loop's chords along its length, with the playhead; a click on a chord offers to correct its name.
 Rectangle {
     id: timeline
-    readonly property var loop: Looper.loop
     implicitHeight: column.implicitHeight + 20
     radius: 8
     color: ZemtrioTheme.ink
@@ -22,10 +22,10 @@ Rectangle {
         spacing: 8
         RowLayout {
             Layout.fillWidth: true
-            TechnicalLabel { objectName: "loopHeader"; text: timeline.loop.header || ""; color: ZemtrioTheme.paperInk }
+            TechnicalLabel { objectName: "loopHeader"; text: Looper.loop.header; color: ZemtrioTheme.paperInk }
             Item { Layout.fillWidth: true }
             Text {
-                text: timeline.loop.durationText || ""
+                text: Looper.loop.durationText
                 color: ZemtrioTheme.paperInk
                 font.family: ZemtrioTheme.monospace
                 font.pixelSize: 10
@@ -37,7 +37,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 64
             Text {
-                visible: (timeline.loop.segments || []).length === 0
+                visible: Looper.segments.count === 0
                 width: parent.width
                 height: 52
                 verticalAlignment: Text.AlignVCenter
@@ -47,26 +47,30 @@ Rectangle {
             }
             Row {
                 Repeater {
-                    model: timeline.loop.segments || []
+                    model: Looper.segments
                     delegate: Rectangle {
-                        required property var modelData
+                        id: segment
+                        required property string segmentID
+                        required property string name
+                        required property string roman
+                        required property real share
                         required property int index
                         objectName: "segment" + index
-                        width: track.width * modelData.share
+                        width: track.width * share
                         height: 52
                         color: ZemtrioTheme.paperRaised
                         Accessible.role: Accessible.Button
-                        Accessible.name: modelData.name
+                        Accessible.name: name
                         Accessible.description: "Correct detected chord"
                         Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: ZemtrioTheme.withOpacity(ZemtrioTheme.ink, 0.35) }
                         Column {
                             anchors.centerIn: parent
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.name; color: ZemtrioTheme.ink; font.pixelSize: 15; font.bold: true }
-                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: modelData.roman; color: ZemtrioTheme.ink; font.family: ZemtrioTheme.monospace; font.pixelSize: 9; font.weight: Font.DemiBold }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: segment.name; color: ZemtrioTheme.ink; font.pixelSize: 15; font.bold: true }
+                            Text { anchors.horizontalCenter: parent.horizontalCenter; text: segment.roman; color: ZemtrioTheme.ink; font.family: ZemtrioTheme.monospace; font.pixelSize: 9; font.weight: Font.DemiBold }
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: correction.open(modelData)
+                            onClicked: correction.offer(segment.segmentID, segment.name)
                         }
                     }
                 }
@@ -81,13 +85,15 @@ Rectangle {
         }
     }
 
+    // The name typed lives on the popup: its content is made only when it first opens.
     Popup {
         id: correction
-        property var segment: ({})
-        function open(chosen) {
-            segment = chosen
-            chordName.text = chosen.name
-            visible = true
+        property string segmentID: ""
+        property string typedName: ""
+        function offer(chosenID, chosenName) {
+            correction.segmentID = chosenID
+            correction.typedName = chosenName
+            correction.open()
         }
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -106,7 +112,13 @@ Rectangle {
                 color: ZemtrioTheme.inkSoft
                 font.pixelSize: 13
             }
-            TextField { id: chordName; objectName: "correctedName"; Layout.fillWidth: true; placeholderText: "Chord name" }
+            TextField {
+                objectName: "correctedName"
+                Layout.fillWidth: true
+                placeholderText: "Chord name"
+                text: correction.typedName
+                onTextChanged: correction.typedName = text
+            }
             RowLayout {
                 Layout.fillWidth: true
                 InkButton { Layout.fillWidth: true; text: "Cancel"; font.pixelSize: 15; onClicked: correction.close() }
@@ -117,7 +129,7 @@ Rectangle {
                     text: "Save"
                     font.pixelSize: 15
                     onClicked: {
-                        Looper.correctChord(correction.segment.id, chordName.text)
+                        Looper.correctChord(correction.segmentID, correction.typedName)
                         correction.close()
                     }
                 }

@@ -67,11 +67,13 @@ template <typename Value> void publish(LooperBridge* bridge, Value& field, Value
 
 } // namespace
 
-LooperBridge::LooperBridge(AppModel& model, QObject* parent) : QObject(parent), model_(model), screen_(model) {
-  subscriptions_.push_back(model_.looper().changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.audio().loopAudio().changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.midi().changed().subscribe([this] { refresh(); }));
+LooperBridge::LooperBridge(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model), screen_(model), queuedRefresh_(*this, [this] { refresh(); }) {
+  const auto request = [this] { queuedRefresh_.request(); };
+  subscriptions_.push_back(model_.looper().changed().subscribe(request));
+  subscriptions_.push_back(model_.changed().subscribe(request));
+  subscriptions_.push_back(model_.audio().loopAudio().changed().subscribe(request));
+  subscriptions_.push_back(model_.midi().changed().subscribe(request));
   refresh();
 }
 
@@ -83,116 +85,135 @@ LooperBridge* LooperBridge::create(QQmlEngine* engine, QJSEngine*) {
   return bridge;
 }
 
+// Every view is derived again and announced only where it differs.
 void LooperBridge::refresh() {
-  const MIDILooper& looper = model_.looper();
+  segments_.assign(segmentRows());
+  layers_.assign(layerRows());
+  refreshDockKeys();
   publish(this, panel_, panelState(), &LooperBridge::panelChanged);
   publish(this, loop_, loopState(), &LooperBridge::loopChanged);
   publish(this, dialogs_, dialogsState(), &LooperBridge::dialogsChanged);
   publish(this, dock_, dockState(), &LooperBridge::dockChanged);
-  const std::optional<SavedLoop>& loop = looper.currentLoop();
-  const double share = loop ? looper.playhead() / std::max(loop->duration, 0.001) : 0;
-  if (share != playheadShare_) {
-    playheadShare_ = share;
-    playheadText_ = "Loop timeline at " + QString::number(looper.playhead(), 'f', 1) + " seconds";
-    Q_EMIT playheadChanged();
-  }
+  refreshPlayhead();
 }
 
-QVariantMap LooperBridge::panelState() const {
+void LooperBridge::refreshPlayhead() {
+  const MIDILooper& looper = model_.looper();
+  const std::optional<SavedLoop>& loop = looper.currentLoop();
+  const double share = loop ? looper.playhead() / std::max(loop->duration, 0.001) : 0;
+  if (share == playheadShare_) return;
+  playheadShare_ = share;
+  playheadText_ = "Loop timeline at " + QString::number(looper.playhead(), 'f', 1) + " seconds";
+  Q_EMIT playheadChanged();
+}
+
+LooperPanelState LooperBridge::panelState() const {
   const MIDILooper& looper = model_.looper();
   const LoopAudioCapture& audio = model_.audio().loopAudio();
   const Phase phase = looper.transport().phase;
   const bool hasLoop = looper.currentLoop().has_value();
-  const bool editable = !hasLoop && phase == Phase::idle;
   const bool usb = audio.hasUSBAudioInput();
   const bool stems = hasLoop && looper.currentLoop()->audioStems && !looper.currentLoop()->audioStems->empty();
   const LoopPlaybackSource source = hasLoop ? looper.currentLoop()->effectivePlaybackSource() : LoopPlaybackSource::audio;
-  return {{"hasLoop", hasLoop},
-          {"playing", isPlaying(phase)},
-          {"playLabel", isPlaying(phase) ? "Pause loop" : "Play loop"},
-          {"recording", phase == Phase::recording},
-          {"recordLabel", recordLabel(phase)},
-          {"recordEnabled", phase != Phase::processing && audio.captureState() != AudioCaptureState::permissionNeeded},
-          {"overdubEnabled", isPlaying(phase)},
-          {"overdubbing", phase == Phase::overdubbing},
-          {"bpm", looper.bpm()},
-          {"bpmText", QString::number(static_cast<int>(std::floor(looper.bpm())))},
-          {"slowest", MIDILooper::slowestTempo},
-          {"fastest", MIDILooper::fastestTempo},
-          {"editable", editable},
-          {"usbAudio", usb},
-          {"routeCaption", usb ? "USB AUDIO + MIDI" : "MIDI ONLY"},
-          {"inputDescription", text(audio.audioInputDescription())},
-          {"inputLevel", static_cast<double>(audio.inputLevel())},
-          {"inputLevelText", QString::number(static_cast<int>(std::floor(audio.inputLevel() * 100))) + " percent"},
-          {"showPlaybackSource", stems},
-          {"playbackSource", source == LoopPlaybackSource::audio ? 0 : 1},
-          {"meters", rawTexts(allMusicalMeters)},
-          {"meter", static_cast<int>(std::ranges::find(allMusicalMeters, looper.meter()) - allMusicalMeters.begin())},
-          {"countIn", looper.countInEnabled()},
-          {"statusShown", phase != Phase::idle && phase != Phase::playing},
-          {"statusText", statusText(looper.transport())},
-          {"statusRecording", phase == Phase::recording || phase == Phase::overdubbing},
-          {"captureError", text(looper.captureErrorMessage().value_or(""))}};
+  return {.hasLoop = hasLoop,
+          .playing = isPlaying(phase),
+          .playLabel = isPlaying(phase) ? "Pause loop" : "Play loop",
+          .recording = phase == Phase::recording,
+          .recordLabel = recordLabel(phase),
+          .recordEnabled = phase != Phase::processing && audio.captureState() != AudioCaptureState::permissionNeeded,
+          .overdubEnabled = isPlaying(phase),
+          .overdubbing = phase == Phase::overdubbing,
+          .bpm = looper.bpm(),
+          .bpmText = QString::number(static_cast<int>(std::floor(looper.bpm()))),
+          .slowest = MIDILooper::slowestTempo,
+          .fastest = MIDILooper::fastestTempo,
+          .editable = !hasLoop && phase == Phase::idle,
+          .usbAudio = usb,
+          .routeCaption = usb ? "USB AUDIO + MIDI" : "MIDI ONLY",
+          .inputDescription = text(audio.audioInputDescription()),
+          .inputLevel = static_cast<double>(audio.inputLevel()),
+          .inputLevelText = QString::number(static_cast<int>(std::floor(audio.inputLevel() * 100))) + " percent",
+          .showPlaybackSource = stems,
+          .playbackSource = source == LoopPlaybackSource::audio ? 0 : 1,
+          .meters = rawTexts(allMusicalMeters),
+          .meter = QmlValues::indexOf(allMusicalMeters, looper.meter()),
+          .countIn = looper.countInEnabled(),
+          .statusShown = phase != Phase::idle && phase != Phase::playing,
+          .statusText = statusText(looper.transport()),
+          .statusRecording = phase == Phase::recording || phase == Phase::overdubbing,
+          .captureError = text(looper.captureErrorMessage().value_or(""))};
 }
 
-QVariantMap LooperBridge::loopState() const {
+CurrentLoopState LooperBridge::loopState() const {
   const MIDILooper& looper = model_.looper();
   if (!looper.currentLoop()) return {};
   const SavedLoop& loop = *looper.currentLoop();
-  QVariantList segments;
-  for (const AnalyzedChordSegment& segment : loop.chordSegments)
-    segments.push_back(QVariantMap{{"id", text(segment.id.text())},
-                                   {"name", text(segment.name)},
-                                   {"roman", text(segment.roman.value_or(""))},
-                                   {"share", std::max((segment.end - segment.start) / std::max(loop.duration, 0.001), 0.05)}});
-  QVariantList layers;
-  for (const LoopLayer& layer : loop.layers)
-    layers.push_back(QVariantMap{{"id", text(layer.id.text())},
-                                 {"name", text(layer.name)},
-                                 {"events", QString::number(layer.events.size()) + " MIDI events"},
-                                 {"hasAudio", hasStem(loop, layer.id)},
-                                 {"muted", layer.muted},
-                                 {"isBase", layer.isBase}});
-  const bool midiSource = loop.effectivePlaybackSource() == LoopPlaybackSource::midi;
-  return {{"header", text(toString(loop.meter)) + " · " + QString::number(static_cast<int>(std::floor(loop.bpm))) + " BPM"},
-          {"durationText", QString::asprintf("%.1f SEC", loop.duration)},
-          {"segments", segments},
-          {"layers", layers},
-          {"undoOverdubEnabled", std::ranges::any_of(loop.layers, [](const LoopLayer& layer) { return !layer.isBase; })},
-          {"hasChords", !loop.chordSegments.empty()},
-          {"quantizeEnabled", midiSource},
-          {"previewing", looper.quantizationPreview().has_value()},
-          {"canUndoQuantization", looper.canUndoQuantization()}};
+  const QString tempo = QString::number(static_cast<int>(std::floor(loop.bpm))) + " BPM";
+  return {.header = text(toString(loop.meter)) + " · " + tempo,
+          .durationText = QString::asprintf("%.1f SEC", loop.duration),
+          .undoOverdubEnabled = std::ranges::any_of(loop.layers, [](const LoopLayer& layer) { return !layer.isBase; }),
+          .hasChords = !loop.chordSegments.empty(),
+          .quantizeEnabled = loop.effectivePlaybackSource() == LoopPlaybackSource::midi,
+          .previewing = looper.quantizationPreview().has_value(),
+          .canUndoQuantization = looper.canUndoQuantization()};
 }
 
-QVariantMap LooperBridge::dialogsState() const {
+std::vector<ChordSegmentRow> LooperBridge::segmentRows() const {
+  std::vector<ChordSegmentRow> segments;
+  const std::optional<SavedLoop>& loop = model_.looper().currentLoop();
+  if (!loop) return segments;
+  for (const AnalyzedChordSegment& segment : loop->chordSegments)
+    segments.push_back({.segmentID = text(segment.id.text()),
+                        .name = text(segment.name),
+                        .roman = text(segment.roman.value_or("")),
+                        .share = std::max((segment.end - segment.start) / std::max(loop->duration, 0.001), 0.05)});
+  return segments;
+}
+
+std::vector<LoopLayerRow> LooperBridge::layerRows() const {
+  std::vector<LoopLayerRow> layers;
+  const std::optional<SavedLoop>& loop = model_.looper().currentLoop();
+  if (!loop) return layers;
+  for (const LoopLayer& layer : loop->layers)
+    layers.push_back({.layerID = text(layer.id.text()),
+                      .name = text(layer.name),
+                      .events = QString::number(layer.events.size()) + " MIDI events",
+                      .hasAudio = hasStem(*loop, layer.id),
+                      .muted = layer.muted,
+                      .isBase = layer.isBase});
+  return layers;
+}
+
+LooperDialogsState LooperBridge::dialogsState() const {
   QStringList strengths;
   for (const double strength : LooperScreen::quantizationStrengths)
     strengths.push_back(QString::number(static_cast<int>(strength * 100)) + "% toward 1/16 grid");
   const LoopbackWarning loopback = screen_.loopbackWarning();
-  return {{"quantization", screen_.showingQuantization},
-          {"strengths", strengths},
-          {"saveName", screen_.showingSaveName},
-          {"loopName", text(screen_.loopName)},
-          {"newLoop", screen_.showingNewLoopConfirmation},
-          {"loopback", screen_.showingLoopbackConfirmation},
-          {"loopbackTitle", text(loopback.title)},
-          {"loopbackMessage", text(loopback.message)}};
+  return {.quantization = screen_.showingQuantization,
+          .strengths = strengths,
+          .saveName = screen_.showingSaveName,
+          .loopName = text(screen_.loopName),
+          .newLoop = screen_.showingNewLoopConfirmation,
+          .loopback = screen_.showingLoopbackConfirmation,
+          .loopbackTitle = text(loopback.title),
+          .loopbackMessage = text(loopback.message)};
 }
 
-QVariantMap LooperBridge::dockState() const {
+LooperDockState LooperBridge::dockState() const {
   const std::optional<MIDIDevice>& device = model_.midi().connectedDevice();
+  return {.instrument = device ? text(device->name) : QString("ON-SCREEN PIANO")};
+}
+
+// The keys the keyboard holds, and the notes the loop sounds at the playhead.
+void LooperBridge::refreshDockKeys() {
   const MIDILooper& looper = model_.looper();
-  const std::set<int> sounding =
-      looper.currentLoop() ? LooperScreen::soundingNotes(*looper.currentLoop(), looper.playhead()) : std::set<int>{};
-  return {{"instrument", device ? text(device->name) : QString("ON-SCREEN PIANO")}, {"keys", QmlValues::pianoKeys(PianoKeyFace::dock(model_, sounding))}};
+  dockKeys_.assign(QmlValues::pianoKeys(PianoKeyFace::dock(model_, screen_.soundingNotes(looper.playhead()))));
 }
 
 // The screen's own state changes with the step, and is announced with the rest.
 void LooperBridge::onScreen(void (LooperScreen::*step)()) {
   (screen_.*step)();
-  refresh();
+  queuedRefresh_.request();
 }
 
 void LooperBridge::recordTapped() { onScreen(&LooperScreen::recordTapped); }
@@ -252,7 +273,7 @@ void LooperBridge::exportLoop() {
 
 void LooperBridge::openQuantization() {
   screen_.showingQuantization = true;
-  refresh();
+  queuedRefresh_.request();
 }
 
 void LooperBridge::previewQuantization(int index) {
@@ -272,7 +293,7 @@ void LooperBridge::cancelQuantizationPreview() {
 
 void LooperBridge::closeQuantization() {
   screen_.showingQuantization = false;
-  refresh();
+  queuedRefresh_.request();
 }
 
 void LooperBridge::discardAndRecord() { onScreen(&LooperScreen::discardAndRecord); }
@@ -290,12 +311,12 @@ void LooperBridge::askForName() { onScreen(&LooperScreen::askForName); }
 void LooperBridge::saveLoop(const QString& name) {
   screen_.loopName = name.toStdString();
   screen_.save();
-  refresh();
+  queuedRefresh_.request();
 }
 
 void LooperBridge::cancelSave() {
   screen_.showingSaveName = false;
-  refresh();
+  queuedRefresh_.request();
 }
 
 bool LooperBridge::perform(const QString& action) {
@@ -304,8 +325,8 @@ bool LooperBridge::perform(const QString& action) {
   else if (action == "looperRecord" && inLooper) recordTapped();
   else if (action == "looperOverdub" && inLooper) overdubTapped();
   else if (action == "looperUndoOverdub" && inLooper) undoOverdub();
-  else if (action == "looperQuantize" && inLooper && loop_.value("quantizeEnabled").toBool()) openQuantization();
-  else if (action == "looperTapTempo" && inLooper && panel_.value("editable").toBool()) tapTempo();
+  else if (action == "looperQuantize" && inLooper && loopState().quantizeEnabled) openQuantization();
+  else if (action == "looperTapTempo" && inLooper && panelState().editable) tapTempo();
   else return action.startsWith("looper");
   return true;
 }

@@ -2,13 +2,18 @@
 
 #include "model/AppModel.h"
 #include "model/LooperScreen.h"
+#include "ui/ChordSegmentRow.h"
+#include "ui/CurrentLoopState.h"
+#include "ui/LoopLayerRow.h"
+#include "ui/LooperDialogsState.h"
+#include "ui/LooperDockState.h"
+#include "ui/LooperPanelState.h"
+#include "ui/PianoKeyRow.h"
+#include "ui/QueuedRefresh.h"
+#include "ui/RowListModel.h"
 
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-#include <set>
 
 class QQmlEngine;
 class QJSEngine;
@@ -16,19 +21,22 @@ class QJSEngine;
 namespace zemtrio {
 
 // The looper as the looper screen sees it (the singleton "Looper"): the transport panel, the current loop (its
-// timeline, layers and actions), the dialogs and the keyboard dock, each announced only when it changed; the
-// playhead on its own, as it moves sixty times a second. Every button calls the looper, the audio engine or the
-// model through here.
+// timeline's chords, its layers and actions), the dialogs and the keyboard dock, each announced only when it
+// changed, all derived again at most once a turn of the event loop; the playhead on its own, as it moves sixty
+// times a second. Every button calls the looper, the audio engine or the model through here.
 //
 // Threads: the GUI thread, which is the model's main executor.
 class LooperBridge : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(Looper)
   QML_SINGLETON
-  Q_PROPERTY(QVariantMap panel READ panel NOTIFY panelChanged)
-  Q_PROPERTY(QVariantMap loop READ loop NOTIFY loopChanged)
-  Q_PROPERTY(QVariantMap dialogs READ dialogs NOTIFY dialogsChanged)
-  Q_PROPERTY(QVariantMap dock READ dock NOTIFY dockChanged)
+  Q_PROPERTY(zemtrio::LooperPanelState panel READ panel NOTIFY panelChanged)
+  Q_PROPERTY(zemtrio::CurrentLoopState loop READ loop NOTIFY loopChanged)
+  Q_PROPERTY(zemtrio::LooperDialogsState dialogs READ dialogs NOTIFY dialogsChanged)
+  Q_PROPERTY(zemtrio::LooperDockState dock READ dock NOTIFY dockChanged)
+  Q_PROPERTY(zemtrio::ViewListModel* segments READ segments CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* layers READ layers CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* dockKeys READ dockKeys CONSTANT)
   Q_PROPERTY(double playheadShare READ playheadShare NOTIFY playheadChanged)
   Q_PROPERTY(QString playheadText READ playheadText NOTIFY playheadChanged)
 
@@ -38,10 +46,14 @@ public:
   void installIn(QQmlEngine& engine);
   static LooperBridge* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-  const QVariantMap& panel() const { return panel_; }
-  const QVariantMap& loop() const { return loop_; }
-  const QVariantMap& dialogs() const { return dialogs_; }
-  const QVariantMap& dock() const { return dock_; }
+  const LooperPanelState& panel() const { return panel_; }
+  const CurrentLoopState& loop() const { return loop_; }
+  const LooperDialogsState& dialogs() const { return dialogs_; }
+  const LooperDockState& dock() const { return dock_; }
+  // The current loop's chords along its timeline and its layers (empty without a loop), and the dock's 88 keys.
+  RowListModel<ChordSegmentRow>* segments() { return &segments_; }
+  RowListModel<LoopLayerRow>* layers() { return &layers_; }
+  RowListModel<PianoKeyRow>* dockKeys() { return &dockKeys_; }
   double playheadShare() const { return playheadShare_; }
   const QString& playheadText() const { return playheadText_; }
 
@@ -93,19 +105,27 @@ Q_SIGNALS:
 private:
   void refresh();
   void onScreen(void (LooperScreen::*step)());
-  QVariantMap panelState() const;
-  QVariantMap loopState() const;
-  QVariantMap dialogsState() const;
-  QVariantMap dockState() const;
+  LooperPanelState panelState() const;
+  CurrentLoopState loopState() const;
+  LooperDialogsState dialogsState() const;
+  LooperDockState dockState() const;
+  std::vector<ChordSegmentRow> segmentRows() const;
+  std::vector<LoopLayerRow> layerRows() const;
+  void refreshDockKeys();
+  void refreshPlayhead();
 
   AppModel& model_;
   LooperScreen screen_;
-  QVariantMap panel_;
-  QVariantMap loop_;
-  QVariantMap dialogs_;
-  QVariantMap dock_;
+  LooperPanelState panel_;
+  CurrentLoopState loop_;
+  LooperDialogsState dialogs_;
+  LooperDockState dock_;
+  RowListModel<ChordSegmentRow> segments_;
+  RowListModel<LoopLayerRow> layers_;
+  RowListModel<PianoKeyRow> dockKeys_;
   double playheadShare_ = 0;
   QString playheadText_;
+  QueuedRefresh queuedRefresh_;
   std::vector<ChangeSignal::Subscription> subscriptions_;
 };
 

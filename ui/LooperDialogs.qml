@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,8 +7,8 @@ import Zemtrio
 // The looper screen's dialogs: quantize, start a new loop, save, and the keyboard's audio loop-back warning.
 Item {
     id: dialogs
-    readonly property var state: Looper.dialogs
-    readonly property bool anyShown: state.quantization || state.newLoop || state.saveName || state.loopback
+    readonly property bool anyShown: Looper.dialogs.quantization || Looper.dialogs.newLoop || Looper.dialogs.saveName
+                                     || Looper.dialogs.loopback
     visible: anyShown
 
     component Dialog: Rectangle {
@@ -69,10 +70,10 @@ Item {
 
     Dialog {
         objectName: "quantizeDialog"
-        visible: dialogs.state.quantization
+        visible: Looper.dialogs.quantization
         title: "Quantize loop"
         Repeater {
-            model: dialogs.state.strengths
+            model: Looper.dialogs.strengths
             delegate: Choice {
                 required property string modelData
                 required property int index
@@ -81,14 +82,14 @@ Item {
                 onClicked: Looper.previewQuantization(index)
             }
         }
-        Choice { objectName: "applyPreview"; visible: Looper.loop.previewing || false; text: "Apply preview"; selected: true; onClicked: Looper.applyQuantization() }
-        Choice { objectName: "cancelPreview"; visible: Looper.loop.previewing || false; text: "Cancel preview"; onClicked: Looper.cancelQuantizationPreview() }
-        Choice { objectName: "closeQuantize"; visible: !(Looper.loop.previewing || false); text: "Cancel"; onClicked: Looper.closeQuantization() }
+        Choice { objectName: "applyPreview"; visible: Looper.loop.previewing; text: "Apply preview"; selected: true; onClicked: Looper.applyQuantization() }
+        Choice { objectName: "cancelPreview"; visible: Looper.loop.previewing; text: "Cancel preview"; onClicked: Looper.cancelQuantizationPreview() }
+        Choice { objectName: "closeQuantize"; visible: !Looper.loop.previewing; text: "Cancel"; onClicked: Looper.closeQuantization() }
     }
 
     Dialog {
         objectName: "newLoopDialog"
-        visible: dialogs.state.newLoop
+        visible: Looper.dialogs.newLoop
         title: "Start a new loop?"
         message: "Save the current loop first if you want to keep it."
         Choice { objectName: "discardAndRecord"; text: "Discard current loop and record"; destructive: true; onClicked: Looper.discardAndRecord() }
@@ -97,7 +98,7 @@ Item {
 
     Dialog {
         objectName: "saveLoopDialog"
-        visible: dialogs.state.saveName
+        visible: Looper.dialogs.saveName
         title: "Save loop"
         message: "The MIDI performance, layers, tempo, meter, and detected progression stay on this device."
         TextField {
@@ -105,7 +106,7 @@ Item {
             objectName: "loopName"
             Layout.fillWidth: true
             placeholderText: "Loop name"
-            text: dialogs.state.loopName
+            text: Looper.dialogs.loopName
         }
         Choice { objectName: "saveLoopConfirm"; text: "Save"; selected: true; onClicked: Looper.saveLoop(loopName.text) }
         Choice { objectName: "saveLoopCancel"; text: "Cancel"; onClicked: Looper.cancelSave() }
@@ -113,9 +114,9 @@ Item {
 
     Dialog {
         objectName: "loopbackDialog"
-        visible: dialogs.state.loopback
-        title: dialogs.state.loopbackTitle || ""
-        message: dialogs.state.loopbackMessage || ""
+        visible: Looper.dialogs.loopback
+        title: Looper.dialogs.loopbackTitle
+        message: Looper.dialogs.loopbackMessage
         Choice { objectName: "loopbackOff"; text: "Audio Loop Back is off"; selected: true; onClicked: Looper.loopbackIsOff() }
         Choice { objectName: "midiOnly"; text: "Use MIDI only"; onClicked: Looper.useMIDIOnly() }
         Choice { objectName: "loopbackCancel"; text: "Cancel"; onClicked: Looper.cancelLoopback() }

@@ -8,7 +8,6 @@ import Zemtrio
 ColumnLayout {
     id: panel
     property bool compact: false
-    readonly property var state: Looper.panel
     spacing: 12
 
     RowLayout {
@@ -16,18 +15,18 @@ ColumnLayout {
         spacing: 14
         Rectangle {
             objectName: "loopPlayButton"
-            readonly property bool enabledNow: panel.state.hasLoop
+            readonly property bool enabledNow: Looper.panel.hasLoop
             implicitWidth: panel.compact ? 54 : 64
             implicitHeight: implicitWidth
             radius: width / 2
             color: enabledNow ? ZemtrioTheme.tape : ZemtrioTheme.inkSoft
             Accessible.role: Accessible.Button
-            Accessible.name: panel.state.playLabel
+            Accessible.name: Looper.panel.playLabel
             SymbolIcon {
                 anchors.centerIn: parent
                 width: panel.compact ? 20 : 25
                 height: width
-                symbol: panel.state.playing ? "pause.fill" : "play.fill"
+                symbol: Looper.panel.playing ? "pause.fill" : "play.fill"
                 color: ZemtrioTheme.paperInk
             }
             MouseArea {
@@ -42,30 +41,30 @@ ColumnLayout {
             implicitHeight: implicitWidth
             radius: width / 2
             color: ZemtrioTheme.record
-            opacity: panel.state.recordEnabled ? 1 : 0.45
+            opacity: Looper.panel.recordEnabled ? 1 : 0.45
             Accessible.role: Accessible.Button
-            Accessible.name: panel.state.recordLabel
+            Accessible.name: Looper.panel.recordLabel
             SymbolIcon {
                 anchors.centerIn: parent
                 width: panel.compact ? 23 : 29
                 height: width
-                symbol: panel.state.recording ? "stop.fill" : "record.circle"
+                symbol: Looper.panel.recording ? "stop.fill" : "record.circle"
                 color: ZemtrioTheme.paperInk
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: panel.state.recordEnabled
+                enabled: Looper.panel.recordEnabled
                 onClicked: Looper.recordTapped()
             }
         }
         Rectangle {
             objectName: "overdubButton"
-            visible: panel.state.hasLoop
+            visible: Looper.panel.hasLoop
             implicitWidth: 58
             implicitHeight: 52
             radius: 8
-            color: panel.state.overdubbing ? ZemtrioTheme.record : ZemtrioTheme.paperRaised
-            opacity: panel.state.overdubEnabled ? 1 : 0.45
+            color: Looper.panel.overdubbing ? ZemtrioTheme.record : ZemtrioTheme.paperRaised
+            opacity: Looper.panel.overdubEnabled ? 1 : 0.45
             Accessible.role: Accessible.Button
             Accessible.name: "OVERDUB"
             Column {
@@ -76,12 +75,12 @@ ColumnLayout {
                     width: 20
                     height: 20
                     symbol: "plus.circle"
-                    color: panel.state.overdubbing ? ZemtrioTheme.paperInk : ZemtrioTheme.record
+                    color: Looper.panel.overdubbing ? ZemtrioTheme.paperInk : ZemtrioTheme.record
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "OVERDUB"
-                    color: panel.state.overdubbing ? ZemtrioTheme.paperInk : ZemtrioTheme.record
+                    color: Looper.panel.overdubbing ? ZemtrioTheme.paperInk : ZemtrioTheme.record
                     font.family: ZemtrioTheme.monospace
                     font.pixelSize: 8
                     font.weight: Font.DemiBold
@@ -89,7 +88,7 @@ ColumnLayout {
             }
             MouseArea {
                 anchors.fill: parent
-                enabled: panel.state.overdubEnabled
+                enabled: Looper.panel.overdubEnabled
                 onClicked: Looper.overdubTapped()
             }
         }
@@ -99,7 +98,7 @@ ColumnLayout {
             Text {
                 objectName: "loopTempo"
                 anchors.right: parent.right
-                text: panel.state.bpmText
+                text: Looper.panel.bpmText
                 color: ZemtrioTheme.ink
                 font.pixelSize: panel.compact ? 30 : 38
                 font.weight: Font.Black
@@ -114,20 +113,20 @@ ColumnLayout {
         Slider {
             objectName: "loopTempoSlider"
             Layout.fillWidth: true
-            enabled: panel.state.editable
+            enabled: Looper.panel.editable
             focusPolicy: Qt.NoFocus
-            from: panel.state.slowest
-            to: panel.state.fastest
+            from: Looper.panel.slowest
+            to: Looper.panel.fastest
             stepSize: 1
             snapMode: Slider.SnapAlways
-            value: panel.state.bpm
+            value: Looper.panel.bpm
             onMoved: Looper.setTempo(value)
             palette.dark: ZemtrioTheme.tape
             Accessible.name: "Loop tempo"
         }
         InkButton {
             objectName: "tapTempo"
-            enabled: panel.state.editable
+            enabled: Looper.panel.editable
             opacity: enabled ? 1 : 0.45
             text: "TAP TEMPO"
             font.family: ZemtrioTheme.monospace
@@ -141,11 +140,11 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 9
-        Rectangle { width: 8; height: 8; radius: 4; color: panel.state.usbAudio ? ZemtrioTheme.tape : ZemtrioTheme.inkSoft }
+        Rectangle { width: 8; height: 8; radius: 4; color: Looper.panel.usbAudio ? ZemtrioTheme.tape : ZemtrioTheme.inkSoft }
         Column {
             Layout.fillWidth: true
-            TechnicalLabel { text: panel.state.routeCaption }
-            Text { text: panel.state.inputDescription; color: ZemtrioTheme.inkSoft; font.pixelSize: 10 }
+            TechnicalLabel { text: Looper.panel.routeCaption }
+            Text { text: Looper.panel.inputDescription; color: ZemtrioTheme.inkSoft; font.pixelSize: 10 }
         }
         Rectangle {
             width: 62
@@ -154,17 +153,17 @@ ColumnLayout {
             color: ZemtrioTheme.withOpacity(ZemtrioTheme.ink, 0.15)
             Accessible.role: Accessible.ProgressBar
             Accessible.name: "Input level"
-            Accessible.description: panel.state.inputLevelText
-            Rectangle { width: parent.width * panel.state.inputLevel; height: parent.height; radius: 3; color: ZemtrioTheme.tape }
+            Accessible.description: Looper.panel.inputLevelText
+            Rectangle { width: parent.width * Looper.panel.inputLevel; height: parent.height; radius: 3; color: ZemtrioTheme.tape }
         }
     }
 
     Segmented {
         objectName: "playbackSource"
-        visible: panel.state.showPlaybackSource
+        visible: Looper.panel.showPlaybackSource
         Layout.fillWidth: true
         options: ["Real Audio", "MIDI"]
-        current: panel.state.playbackSource
+        current: Looper.panel.playbackSource
         onChosen: index => Looper.setPlaybackSource(index)
         Accessible.name: "Playback source"
         Accessible.description: "Real Audio plays the recorded P-125 sound. MIDI plays the editable note performance through the connected instrument."
@@ -176,16 +175,16 @@ ColumnLayout {
         Segmented {
             objectName: "meter"
             Layout.fillWidth: true
-            enabled: panel.state.editable
-            options: panel.state.meters
-            current: panel.state.meter
+            enabled: Looper.panel.editable
+            options: Looper.panel.meters
+            current: Looper.panel.meter
             onChosen: index => Looper.setMeter(index)
             Accessible.name: "Meter"
         }
         ToggleSwitch {
             objectName: "countIn"
-            enabled: panel.state.editable
-            checked: panel.state.countIn
+            enabled: Looper.panel.editable
+            checked: Looper.panel.countIn
             text: "COUNT-IN 1 BAR"
             font.family: ZemtrioTheme.monospace
             font.pixelSize: 10
@@ -196,21 +195,21 @@ ColumnLayout {
 
     RowLayout {
         objectName: "looperStatus"
-        visible: panel.state.statusShown
+        visible: Looper.panel.statusShown
         Layout.fillWidth: true
         spacing: 8
         Accessible.role: Accessible.StaticText
-        Accessible.name: panel.state.statusText
-        Rectangle { width: 8; height: 8; radius: 4; color: panel.state.statusRecording ? ZemtrioTheme.record : ZemtrioTheme.tape }
-        TechnicalLabel { objectName: "looperStatusText"; text: panel.state.statusText }
+        Accessible.name: Looper.panel.statusText
+        Rectangle { width: 8; height: 8; radius: 4; color: Looper.panel.statusRecording ? ZemtrioTheme.record : ZemtrioTheme.tape }
+        TechnicalLabel { objectName: "looperStatusText"; text: Looper.panel.statusText }
         Item { Layout.fillWidth: true }
     }
 
     Text {
-        visible: panel.state.captureError !== ""
+        visible: Looper.panel.captureError !== ""
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
-        text: panel.state.captureError
+        text: Looper.panel.captureError
         color: ZemtrioTheme.record
         font.pixelSize: 11
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Zemtrio
 
@@ -8,7 +7,6 @@ import Zemtrio
 Item {
     id: view
     readonly property bool compact: height < 750
-    readonly property var panel: Looper.panel
 
     ColumnLayout {
         anchors.fill: parent
@@ -36,20 +34,20 @@ Item {
                     compact: view.compact
                 }
                 LoopTimelineView {
-                    visible: view.panel.hasLoop
+                    visible: Looper.panel.hasLoop
                     Layout.fillWidth: true
                 }
                 LoopLayersView {
-                    visible: view.panel.hasLoop
+                    visible: Looper.panel.hasLoop
                     Layout.fillWidth: true
                 }
                 LoopActions {
-                    visible: view.panel.hasLoop
+                    visible: Looper.panel.hasLoop
                     Layout.fillWidth: true
                 }
                 ColumnLayout {
                     objectName: "looperEmptyState"
-                    visible: !view.panel.hasLoop
+                    visible: !Looper.panel.hasLoop
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignHCenter
                     Layout.minimumHeight: 170
@@ -96,7 +94,7 @@ Item {
                     objectName: "dockKeyboard"
                     Layout.fillWidth: true
                     Layout.preferredHeight: view.compact ? 125 : 165
-                    keys: Looper.dock.keys
+                    keys: Looper.dockKeys
                 }
             }
         }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import Zemtrio
@@ -94,14 +94,16 @@ Window {
         }
     }
 
+    // Lines of the table that only explain (the keys that play the piano) have no key sequence.
     Instantiator {
-        model: Model.shortcuts.filter(entry => entry.sequence !== "")
+        model: Model.shortcuts
         delegate: Shortcut {
-            required property var modelData
-            sequence: modelData.sequence
+            required property string keySequence
+            required property string action
+            sequence: keySequence
             context: Qt.WindowShortcut
-            enabled: Model.frame.presentedSheet === "" && !Model.frame.hasError
-            onActivated: Looper.perform(modelData.action) || Model.perform(modelData.action)
+            enabled: keySequence !== "" && Model.frame.presentedSheet === "" && !Model.frame.hasError
+            onActivated: Looper.perform(action) || Model.perform(action)
         }
     }
 }

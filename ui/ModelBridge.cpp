@@ -1,7 +1,9 @@
 #include "ui/ModelBridge.h"
 
 #include "keyboard/ListenEngine.h"
+#include "model/FretCellFace.h"
 #include "model/PianoKeyFace.h"
+#include "ui/QmlValues.h"
 #include "ui/Shortcuts.h"
 
 #include <QDesktopServices>
@@ -25,12 +27,17 @@ std::optional<Uuid> uuidOf(const QString& text) { return Uuid::parse(text.toStdS
 
 } // namespace
 
-ModelBridge::ModelBridge(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
-  subscriptions_.push_back(model_.changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.listen().changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.audio().changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.midi().changed().subscribe([this] { refresh(); }));
-  subscriptions_.push_back(model_.audio().loopAudio().changed().subscribe([this] { refresh(); }));
+ModelBridge::ModelBridge(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model), queuedRefresh_(*this, [this] { refresh(); }) {
+  const auto request = [this] { queuedRefresh_.request(); };
+  subscriptions_.push_back(model_.changed().subscribe(request));
+  subscriptions_.push_back(model_.listen().changed().subscribe(request));
+  subscriptions_.push_back(model_.audio().changed().subscribe(request));
+  subscriptions_.push_back(model_.midi().changed().subscribe(request));
+  subscriptions_.push_back(model_.audio().loopAudio().changed().subscribe(request));
+  majorTemplates_.assign(QmlValues::templates(KeyMode::major));
+  minorTemplates_.assign(QmlValues::templates(KeyMode::minor));
+  shortcuts_.assign(Shortcuts::rows());
   refresh();
 }
 
@@ -42,18 +49,34 @@ ModelBridge* ModelBridge::create(QQmlEngine* engine, QJSEngine*) {
   return bridge;
 }
 
-QVariantList ModelBridge::shortcuts() const { return Shortcuts::list(); }
-
-// Every group is derived again and announced only when it differs.
+// Every view is derived again and announced only where it differs; the sheets last, as a sheet just presented lays
+// itself out before its content comes (the settings' rows wrap their values only once laid out).
 void ModelBridge::refresh() {
   const DeckHighlights highlights = DeckHighlights::of(model_);
+  tones_.assign(toneRows());
+  steps_.assign(stepRows());
+  suggestions_.assign(suggestionRows());
+  pianoKeys_.assign(QmlValues::pianoKeys(PianoKeyFace::keyboard(model_, highlights)));
+  fretCells_.assign(QmlValues::fretCells(FretCellFace::fretboard(model_, highlights)));
   publish(this, frame_, frameState(), &ModelBridge::frameChanged);
   publish(this, readout_, readoutState(), &ModelBridge::readoutChanged);
   publish(this, strip_, stripState(), &ModelBridge::stripChanged);
-  publish(this, deck_, deckState(highlights), &ModelBridge::deckChanged);
+  publish(this, deck_, deckState(), &ModelBridge::deckChanged);
   publish(this, transport_, transportState(), &ModelBridge::transportChanged);
-  publish(this, sheet_, sheetState(), &ModelBridge::sheetChanged);
+  refreshSheets();
   followNewNotes(highlights.keyboardFollowedMIDIs);
+}
+
+// Only the sheet presented is derived: a store of years of loops costs nothing while its list is closed.
+void ModelBridge::refreshSheets() {
+  const std::optional<PresentedSheet> sheet = model_.presentedSheet();
+  const bool savedShown = sheet == PresentedSheet::saved;
+  const bool loopsShown = sheet == PresentedSheet::loops;
+  const bool settingsShown = sheet == PresentedSheet::settings;
+  savedProgressions_.assign(savedShown ? savedProgressionRows() : std::vector<SavedProgressionRow>{});
+  savedLoops_.assign(loopsShown ? savedLoopRows() : std::vector<SavedLoopRow>{});
+  midiDevices_.assign(settingsShown ? midiDeviceRows() : std::vector<MIDIDeviceRow>{});
+  publish(this, settings_, settingsShown ? settingsState() : SettingsState{}, &ModelBridge::settingsChanged);
 }
 
 // Only notes that were not followed before move the keyboard; releasing keys never does.
@@ -64,10 +87,11 @@ void ModelBridge::followNewNotes(const std::set<int>& followed) {
   std::ranges::copy_if(followed, std::inserter(shown, shown.end()),
                        [](int note) { return note >= PianoKeyFace::lowest && note <= PianoKeyFace::highest; });
   if (!gained || shown.empty()) return;
-  const std::vector<PianoKeyFace> keys = PianoKeyFace::keyboard(model_, DeckHighlights{});
-  const PianoKeyFace& lowest = keys[static_cast<std::size_t>(*shown.begin() - PianoKeyFace::lowest)];
-  const PianoKeyFace& highest = keys[static_cast<std::size_t>(*shown.rbegin() - PianoKeyFace::lowest)];
-  Q_EMIT followRequested(lowest.x, highest.x + highest.width, PianoKeyFace::centreOf(*shown.begin(), *shown.rbegin()) + 0.5);
+  const std::vector<PianoKeyRow>& keys = pianoKeys_.rows();
+  const PianoKeyRow& lowest = keys[static_cast<std::size_t>(*shown.begin() - PianoKeyFace::lowest)];
+  const PianoKeyRow& highest = keys[static_cast<std::size_t>(*shown.rbegin() - PianoKeyFace::lowest)];
+  Q_EMIT followRequested(lowest.leftEdge, highest.leftEdge + highest.span,
+                         PianoKeyFace::centreOf(*shown.begin(), *shown.rbegin()) + 0.5);
 }
 
 void ModelBridge::tapKey(int midi) { model_.tapOnScreenKey(midi); }

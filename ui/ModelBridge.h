@@ -2,11 +2,27 @@
 
 #include "model/AppModel.h"
 #include "model/DeckHighlights.h"
+#include "ui/ChordToneRow.h"
 #include "ui/ComputerKeyboard.h"
+#include "ui/DeckState.h"
+#include "ui/FrameState.h"
+#include "ui/FretCellRow.h"
+#include "ui/MIDIDeviceRow.h"
+#include "ui/PianoKeyRow.h"
+#include "ui/ProgressionStepRow.h"
+#include "ui/ProgressionTemplateRow.h"
+#include "ui/ProgressionTransportState.h"
+#include "ui/QueuedRefresh.h"
+#include "ui/ReadoutState.h"
+#include "ui/RowListModel.h"
+#include "ui/SavedLoopRow.h"
+#include "ui/SavedProgressionRow.h"
+#include "ui/SettingsState.h"
+#include "ui/ShortcutRow.h"
+#include "ui/StripState.h"
+#include "ui/SuggestedChordRow.h"
 
 #include <QObject>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,22 +33,33 @@ class QJSEngine;
 
 namespace zemtrio {
 
-// The application model as QML sees it (the singleton "Model"): what each view draws, grouped by view, each group
-// announced only when it changed; and every user action, forwarded to the model's operation of the same meaning.
-// The views draw, lay out and take gestures; every decision is here or in the model.
+// The application model as QML sees it (the singleton "Model"): what each view draws, grouped by view, and the lists
+// the views repeat, each announced only when it changed, all derived again at most once a turn of the event loop
+// however many changes the model announced; and every user action, forwarded to the model's operation of the same
+// meaning. The views draw, lay out and take gestures; every decision is here or in the model.
 //
 // Threads: the GUI thread, which is the model's main executor.
 class ModelBridge : public QObject {
   Q_OBJECT
   QML_NAMED_ELEMENT(Model)
   QML_SINGLETON
-  Q_PROPERTY(QVariantMap frame READ frame NOTIFY frameChanged)
-  Q_PROPERTY(QVariantMap readout READ readout NOTIFY readoutChanged)
-  Q_PROPERTY(QVariantMap strip READ strip NOTIFY stripChanged)
-  Q_PROPERTY(QVariantMap deck READ deck NOTIFY deckChanged)
-  Q_PROPERTY(QVariantMap transport READ transport NOTIFY transportChanged)
-  Q_PROPERTY(QVariantMap sheet READ sheet NOTIFY sheetChanged)
-  Q_PROPERTY(QVariantList shortcuts READ shortcuts CONSTANT)
+  Q_PROPERTY(zemtrio::FrameState frame READ frame NOTIFY frameChanged)
+  Q_PROPERTY(zemtrio::ReadoutState readout READ readout NOTIFY readoutChanged)
+  Q_PROPERTY(zemtrio::StripState strip READ strip NOTIFY stripChanged)
+  Q_PROPERTY(zemtrio::DeckState deck READ deck NOTIFY deckChanged)
+  Q_PROPERTY(zemtrio::ProgressionTransportState transport READ transport NOTIFY transportChanged)
+  Q_PROPERTY(zemtrio::SettingsState settings READ settings NOTIFY settingsChanged)
+  Q_PROPERTY(zemtrio::ViewListModel* tones READ tones CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* steps READ steps CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* suggestions READ suggestions CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* pianoKeys READ pianoKeys CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* fretCells READ fretCells CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* majorTemplates READ majorTemplates CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* minorTemplates READ minorTemplates CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* savedProgressions READ savedProgressions CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* savedLoops READ savedLoops CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* midiDevices READ midiDevices CONSTANT)
+  Q_PROPERTY(zemtrio::ViewListModel* shortcuts READ shortcuts CONSTANT)
   Q_PROPERTY(int keyboardOctave READ keyboardOctave NOTIFY keyboardOctaveChanged)
   Q_PROPERTY(QString exportFileName READ exportFileName NOTIFY frameChanged)
   Q_PROPERTY(QUrl exportSuggestedLocation READ exportSuggestedLocation NOTIFY frameChanged)
@@ -48,13 +75,27 @@ public:
   // The engine's instance (installIn), as the QML engine asks for it.
   static ModelBridge* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-  const QVariantMap& frame() const { return frame_; }
-  const QVariantMap& readout() const { return readout_; }
-  const QVariantMap& strip() const { return strip_; }
-  const QVariantMap& deck() const { return deck_; }
-  const QVariantMap& transport() const { return transport_; }
-  const QVariantMap& sheet() const { return sheet_; }
-  QVariantList shortcuts() const;
+  const FrameState& frame() const { return frame_; }
+  const ReadoutState& readout() const { return readout_; }
+  const StripState& strip() const { return strip_; }
+  const DeckState& deck() const { return deck_; }
+  const ProgressionTransportState& transport() const { return transport_; }
+  // Default while the settings sheet is not presented.
+  const SettingsState& settings() const { return settings_; }
+  // The chord's tones, the progression's steps, the suggestions, the 88 keys and the ukulele's cells.
+  RowListModel<ChordToneRow>* tones() { return &tones_; }
+  RowListModel<ProgressionStepRow>* steps() { return &steps_; }
+  RowListModel<SuggestedChordRow>* suggestions() { return &suggestions_; }
+  RowListModel<PianoKeyRow>* pianoKeys() { return &pianoKeys_; }
+  RowListModel<FretCellRow>* fretCells() { return &fretCells_; }
+  // The library's templates by mode; the saved progressions, the saved loops and the MIDI devices, each empty while
+  // its sheet is not presented; the keyboard shortcuts.
+  RowListModel<ProgressionTemplateRow>* majorTemplates() { return &majorTemplates_; }
+  RowListModel<ProgressionTemplateRow>* minorTemplates() { return &minorTemplates_; }
+  RowListModel<SavedProgressionRow>* savedProgressions() { return &savedProgressions_; }
+  RowListModel<SavedLoopRow>* savedLoops() { return &savedLoops_; }
+  RowListModel<MIDIDeviceRow>* midiDevices() { return &midiDevices_; }
+  RowListModel<ShortcutRow>* shortcuts() { return &shortcuts_; }
   int keyboardOctave() const { return keyboard_.octave(); }
   QString exportFileName() const;
   // The exported file's name in the user's documents folder.
@@ -135,7 +176,7 @@ Q_SIGNALS:
   void stripChanged();
   void deckChanged();
   void transportChanged();
-  void sheetChanged();
+  void settingsChanged();
   void keyboardOctaveChanged();
   // The keyboard should bring notes into view (the notes it follows gained some): the left edge of the lowest, the
   // right edge of the highest, and the middle of the white key to centre, in white-key widths.
@@ -143,25 +184,43 @@ Q_SIGNALS:
 
 private:
   void refresh();
+  void refreshSheets();
   void followNewNotes(const std::set<int>& followed);
-  QVariantMap frameState() const;
-  QVariantMap readoutState() const;
-  QVariantMap stripState() const;
-  QVariantMap deckState(const DeckHighlights& highlights) const;
-  QVariantMap transportState() const;
-  QVariantMap sheetState() const;
-  QVariantMap settingsState() const;
+  FrameState frameState() const;
+  ReadoutState readoutState() const;
+  StripState stripState() const;
+  DeckState deckState() const;
+  ProgressionTransportState transportState() const;
+  SettingsState settingsState() const;
+  std::vector<ChordToneRow> toneRows() const;
+  std::vector<ProgressionStepRow> stepRows() const;
+  std::vector<SuggestedChordRow> suggestionRows() const;
+  std::vector<SavedProgressionRow> savedProgressionRows() const;
+  std::vector<SavedLoopRow> savedLoopRows() const;
+  std::vector<MIDIDeviceRow> midiDeviceRows() const;
   std::optional<SavedLoop> savedLoop(const QString& id) const;
 
   AppModel& model_;
   ComputerKeyboard keyboard_;
-  QVariantMap frame_;
-  QVariantMap readout_;
-  QVariantMap strip_;
-  QVariantMap deck_;
-  QVariantMap transport_;
-  QVariantMap sheet_;
+  FrameState frame_;
+  ReadoutState readout_;
+  StripState strip_;
+  DeckState deck_;
+  ProgressionTransportState transport_;
+  SettingsState settings_;
+  RowListModel<ChordToneRow> tones_;
+  RowListModel<ProgressionStepRow> steps_;
+  RowListModel<SuggestedChordRow> suggestions_;
+  RowListModel<PianoKeyRow> pianoKeys_;
+  RowListModel<FretCellRow> fretCells_;
+  RowListModel<ProgressionTemplateRow> majorTemplates_;
+  RowListModel<ProgressionTemplateRow> minorTemplates_;
+  RowListModel<SavedProgressionRow> savedProgressions_;
+  RowListModel<SavedLoopRow> savedLoops_;
+  RowListModel<MIDIDeviceRow> midiDevices_;
+  RowListModel<ShortcutRow> shortcuts_;
   std::set<int> followed_;
+  QueuedRefresh queuedRefresh_;
   std::vector<ChangeSignal::Subscription> subscriptions_;
 };
 

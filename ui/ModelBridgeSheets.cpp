@@ -14,79 +14,56 @@ namespace {
 
 constexpr std::array<const char*, 12> tonics = {"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
 
+using QmlValues::indexOf;
+using QmlValues::joined;
+using QmlValues::labels;
 using QmlValues::text;
-
-template <typename Names> QString joined(const Names& names) {
-  QStringList list;
-  for (const auto& name : names) list.push_back(text(name));
-  return list.join(" · ");
-}
-
-template <typename Values> QStringList labels(const Values& values) {
-  QStringList list;
-  for (const auto value : values) list.push_back(text(label(value)));
-  return list;
-}
-
-template <typename Values, typename Value> int indexOf(const Values& values, const Value& value) {
-  return static_cast<int>(std::ranges::find(values, value) - values.begin());
-}
 
 bool hasAudio(const SavedLoop& loop) { return loop.audioStems && !loop.audioStems->empty(); }
 
-QVariantMap libraryState() {
-  QVariantList sections;
-  for (const auto& [mode, title] : {std::pair{KeyMode::major, "Major"}, std::pair{KeyMode::minor, "Minor"}}) {
-    QVariantList templates;
-    for (const ProgressionTemplate& entry : ProgressionLibrary::entries())
-      if (entry.mode == mode)
-        templates.push_back(QVariantMap{{"id", text(entry.id)}, {"name", text(entry.name)}, {"roman", text(entry.roman)}});
-    sections.push_back(QVariantMap{{"title", title}, {"templates", templates}});
-  }
-  return {{"sections", sections}};
-}
+} // namespace
 
-QVariantMap savedProgressionsState(const AppModel& model) {
-  QVariantList entries;
-  for (const SavedProgression& saved : model.savedProgressions()) {
+std::vector<SavedProgressionRow> ModelBridge::savedProgressionRows() const {
+  std::vector<SavedProgressionRow> rows;
+  for (const SavedProgression& saved : model_.savedProgressions()) {
     std::vector<std::string> names;
     for (const ProgressionStep& step : saved.steps) names.push_back(step.name);
-    entries.push_back(QVariantMap{{"name", text(saved.name)}, {"steps", joined(names)}});
+    rows.push_back({.name = text(saved.name), .steps = joined(names)});
   }
-  return {{"hasProgression", !model.progression().empty()}, {"progressions", entries}};
+  return rows;
 }
 
-QVariantMap savedLoopsState(const AppModel& model) {
-  QVariantList loops;
-  for (const SavedLoop& loop : model.savedLoops()) {
+std::vector<SavedLoopRow> ModelBridge::savedLoopRows() const {
+  std::vector<SavedLoopRow> rows;
+  for (const SavedLoop& loop : model_.savedLoops()) {
     const std::size_t layers = loop.layers.size();
     std::vector<std::string> chords;
     for (const AnalyzedChordSegment& segment : loop.chordSegments) chords.push_back(segment.name);
-    loops.push_back(QVariantMap{
-        {"id", text(loop.id.text())},
-        {"name", text(loop.name)},
-        {"details", QString::number(static_cast<long long>(std::floor(loop.bpm))) + " BPM · " +
-                        text(toString(loop.meter)) + " · " + QString::number(layers) + " layer" +
-                        (layers == 1 ? "" : "s")},
-        {"hasAudio", hasAudio(loop)},
-        {"chords", joined(chords)}});
+    rows.push_back({.loopID = text(loop.id.text()),
+                    .name = text(loop.name),
+                    .details = QString::number(static_cast<long long>(std::floor(loop.bpm))) + " BPM · " +
+                               text(toString(loop.meter)) + " · " + QString::number(layers) + " layer" +
+                               (layers == 1 ? "" : "s"),
+                    .hasAudio = hasAudio(loop),
+                    .chords = joined(chords)});
   }
-  return {{"loops", loops}};
+  return rows;
 }
 
-} // namespace
+// "Automatic", then each device with its ports.
+std::vector<MIDIDeviceRow> ModelBridge::midiDeviceRows() const {
+  std::vector<MIDIDeviceRow> rows{{.name = "Automatic", .ports = QString()}};
+  for (const MIDIDevice& device : model_.midi().devices())
+    rows.push_back({.name = text(device.name), .ports = joined(device.ports)});
+  return rows;
+}
 
-QVariantMap ModelBridge::settingsState() const {
+SettingsState ModelBridge::settingsState() const {
   const AppSettings& settings = model_.settings();
   const MIDIService& midi = model_.midi();
-  QStringList devices{"Automatic"};
-  QStringList devicePorts{""};
-  int device = 0;
-  for (const MIDIDevice& candidate : midi.devices()) {
-    devices.push_back(text(candidate.name));
-    devicePorts.push_back(joined(candidate.ports));
-    if (settings.preferredMIDIDeviceID == candidate.id) device = static_cast<int>(devices.size()) - 1;
-  }
+  const std::vector<MIDIDevice>& devices = midi.devices();
+  const auto preferred = std::ranges::find_if(
+      devices, [&](const MIDIDevice& candidate) { return settings.preferredMIDIDeviceID == candidate.id; });
   const std::optional<MIDIDevice>& connected = midi.connectedDevice();
   const KeyState& key = model_.key();
   const double alignment = settings.audioLatencyFineAdjustmentMilliseconds.value_or(0);
@@ -94,55 +71,40 @@ QVariantMap ModelBridge::settingsState() const {
       KeyboardAudioOptions::of(model_.keyboardAudioChoice(), model_.captureSources());
   QStringList keyboardAudioLabels;
   for (const std::string& label : keyboardAudio.labels) keyboardAudioLabels.push_back(text(label));
-  return {{"listenEnabled", settings.listenEnabled},
-          {"devices", devices},
-          {"device", device},
-          {"devicePorts", devicePorts},
-          {"connectedPorts", connected ? joined(connected->ports) : QString()},
-          {"status", text(midi.connectionMessage())},
-          {"midiOutput", connected && connected->destination ? "Ready" : "Unavailable"},
-          {"messagesReceived", QString::number(midi.receivedMessageCount())},
-          {"showScaleDegrees", settings.showScaleDegrees},
-          {"accidentals", labels(allAccidentalPreferences)},
-          {"accidental", indexOf(allAccidentalPreferences, settings.accidental)},
-          {"tonics", QStringList(tonics.begin(), tonics.end())},
-          {"tonic", indexOf(tonics, key.tonic)},
-          {"modes", QStringList{"Major", "Minor"}},
-          {"mode", key.mode == KeyMode::major ? 0 : 1},
-          {"keyLocked", key.locked},
-          {"soundEnabled", settings.soundEnabled},
-          {"ukulele", model_.instrument() == Instrument::ukulele},
-          {"ukuleleStyles", labels(allUkuleleStyles)},
-          {"ukuleleStyle", indexOf(allUkuleleStyles, settings.effectiveUkuleleStyle())},
-          {"playStyles", labels(allPianoPlayStyles)},
-          {"playStyle", indexOf(allPianoPlayStyles, settings.playStyle)},
-          {"difficulties", labels(allDifficulties)},
-          {"difficulty", indexOf(allDifficulties, settings.difficulty)},
-          {"countInEnabled", settings.countInEnabled},
-          {"routeDescription", text(model_.audio().routeDescription())},
-          {"autoConnectAudioPorts", settings.autoConnectAudioPorts},
-          {"audioServer", text(model_.audioServer())},
-          {"keyboardAudioOptions", keyboardAudioLabels},
-          {"keyboardAudio", static_cast<int>(keyboardAudio.selected)},
-          {"recordingInput", text(model_.audio().loopAudio().audioInputDescription())},
-          {"alignment", alignment},
-          {"alignmentText", QString::number(static_cast<int>(std::trunc(alignment))) + " ms"},
-          {"progressions", QString::number(model_.savedProgressions().size())},
-          {"loops", QString::number(model_.savedLoops().size())},
-          {"audioBacked", QString::number(std::ranges::count_if(model_.savedLoops(), hasAudio))}};
-}
-
-// Only the sheet shown is derived: a store of years of loops costs nothing while its list is closed.
-QVariantMap ModelBridge::sheetState() const {
-  const std::optional<PresentedSheet> sheet = model_.presentedSheet();
-  if (!sheet) return {};
-  switch (*sheet) {
-  case PresentedSheet::library: return libraryState();
-  case PresentedSheet::saved: return savedProgressionsState(model_);
-  case PresentedSheet::loops: return savedLoopsState(model_);
-  case PresentedSheet::settings: return settingsState();
-  }
-  return {};
+  return {.listenEnabled = settings.listenEnabled,
+          .device = preferred == devices.end() ? 0 : static_cast<int>(preferred - devices.begin()) + 1,
+          .connectedPorts = connected ? joined(connected->ports) : QString(),
+          .status = text(midi.connectionMessage()),
+          .midiOutput = connected && connected->destination ? "Ready" : "Unavailable",
+          .messagesReceived = QString::number(midi.receivedMessageCount()),
+          .showScaleDegrees = settings.showScaleDegrees,
+          .accidentals = labels(allAccidentalPreferences),
+          .accidental = indexOf(allAccidentalPreferences, settings.accidental),
+          .tonics = QStringList(tonics.begin(), tonics.end()),
+          .tonic = indexOf(tonics, key.tonic),
+          .modes = QStringList{"Major", "Minor"},
+          .mode = key.mode == KeyMode::major ? 0 : 1,
+          .keyLocked = key.locked,
+          .soundEnabled = settings.soundEnabled,
+          .ukulele = model_.instrument() == Instrument::ukulele,
+          .ukuleleStyles = labels(allUkuleleStyles),
+          .ukuleleStyle = indexOf(allUkuleleStyles, settings.effectiveUkuleleStyle()),
+          .playStyles = labels(allPianoPlayStyles),
+          .playStyle = indexOf(allPianoPlayStyles, settings.playStyle),
+          .difficulties = labels(allDifficulties),
+          .difficulty = indexOf(allDifficulties, settings.difficulty),
+          .countInEnabled = settings.countInEnabled,
+          .routeDescription = text(model_.audio().routeDescription()),
+          .autoConnectAudioPorts = settings.autoConnectAudioPorts,
+          .audioServer = text(model_.audioServer()),
+          .keyboardAudioOptions = keyboardAudioLabels,
+          .keyboardAudio = static_cast<int>(keyboardAudio.selected),
+          .recordingInput = text(model_.audio().loopAudio().audioInputDescription()),
+          .alignment = alignment,
+          .alignmentText = QString::number(static_cast<int>(std::trunc(alignment))) + " ms",
+          .progressions = QString::number(model_.savedProgressions().size()),
+          .loops = QString::number(model_.savedLoops().size()),
+          .audioBacked = QString::number(std::ranges::count_if(model_.savedLoops(), hasAudio))};
 }
 
 void ModelBridge::applyTemplate(const QString& id) {

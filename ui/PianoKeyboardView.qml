@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zemtrio
 
@@ -7,7 +8,7 @@ Item {
     id: view
     property real whiteWidth: 42
     // The learn screen's deck by default; the looper's dock gives its own.
-    property var keys: Model.deck.pianoKeys
+    property ViewListModel keys: Model.pianoKeys
     readonly property int whiteCount: 52
     Accessible.role: Accessible.Grouping
     Accessible.name: "Piano keyboard"
@@ -28,22 +29,30 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
 
         Repeater {
-            model: view.keys.length
+            id: keyItems
+            model: view.keys
             delegate: Item {
                 id: key
-                required property int index
-                readonly property var face: view.keys[index]
-                readonly property bool black: face.black
-                readonly property bool marked: face.pressed || face.chordTone
-                objectName: "pianoKey" + face.midi
-                x: face.x * view.whiteWidth
+                required property int midi
+                required property bool black
+                required property real leftEdge
+                required property real span
+                required property bool pressed
+                required property bool chordTone
+                required property string name
+                required property string degree
+                required property string accessibleName
+                required property string accessibleValue
+                readonly property bool marked: pressed || chordTone
+                objectName: "pianoKey" + midi
+                x: leftEdge * view.whiteWidth
                 z: black ? 1 : 0
-                width: face.width * view.whiteWidth
+                width: span * view.whiteWidth
                 height: black ? viewport.height * 0.62 : viewport.height
                 Accessible.role: Accessible.Button
-                Accessible.name: face.accessibleName
-                Accessible.description: face.accessibleValue
-                Accessible.onPressAction: Model.tapKey(face.midi)
+                Accessible.name: accessibleName
+                Accessible.description: accessibleValue
+                Accessible.onPressAction: Model.tapKey(midi)
 
                 Rectangle {
                     visible: key.black
@@ -56,10 +65,10 @@ Item {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    color: key.black ? (key.face.pressed ? ZemtrioTheme.tapeDeep
-                                                         : key.face.chordTone ? ZemtrioTheme.inkSoft : ZemtrioTheme.keyBlack)
-                                     : (key.face.pressed ? ZemtrioTheme.tape
-                                                         : key.face.chordTone ? ZemtrioTheme.paperRaised : ZemtrioTheme.ivory)
+                    color: key.black ? (key.pressed ? ZemtrioTheme.tapeDeep
+                                                    : key.chordTone ? ZemtrioTheme.inkSoft : ZemtrioTheme.keyBlack)
+                                     : (key.pressed ? ZemtrioTheme.tape
+                                                    : key.chordTone ? ZemtrioTheme.paperRaised : ZemtrioTheme.ivory)
                 }
                 Rectangle {
                     visible: !key.black
@@ -83,24 +92,24 @@ Item {
                     spacing: 2
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: key.face.name
-                        color: key.black || key.face.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
+                        text: key.name
+                        color: key.black || key.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
                         font.family: ZemtrioTheme.monospace
                         font.pixelSize: key.black ? 7 : 9
                         font.weight: Font.DemiBold
                     }
                     Text {
-                        visible: key.face.degree !== ""
+                        visible: key.degree !== ""
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: key.face.degree
-                        color: key.black || key.face.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
+                        text: key.degree
+                        color: key.black || key.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
                         font.family: ZemtrioTheme.monospace
                         font.pixelSize: key.black ? 7 : 8
                     }
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Model.tapKey(key.face.midi)
+                    onClicked: Model.tapKey(key.midi)
                 }
             }
         }
@@ -116,8 +125,8 @@ Item {
 
     // Middle C at the leading edge when the keyboard first appears.
     function showMiddleC() {
-        const middleC = view.keys[60 - 21]
-        viewport.contentX = Math.min(middleC.x * view.whiteWidth, Math.max(0, viewport.contentWidth - viewport.width))
+        const middleC = keyItems.itemAt(60 - 21)
+        viewport.contentX = Math.min(middleC.x, Math.max(0, viewport.contentWidth - viewport.width))
     }
     onWidthChanged: if (!shown && width > 0) { shown = true; showMiddleC() }
     property bool shown: false

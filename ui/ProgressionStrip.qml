@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zemtrio
@@ -27,17 +28,20 @@ SwipeToDeleteRow {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 Repeater {
-                    model: Model.strip.steps
+                    model: Model.steps
                     delegate: InkButton {
                         id: stepButton
-                        required property var modelData
+                        required property string stepID
+                        required property string name
+                        required property string roman
+                        required property bool playing
                         required property int index
                         objectName: "step" + index
                         width: Math.max(62, stepLabel.implicitWidth + 20)
                         height: 52
-                        selected: modelData.playing
-                        Accessible.name: modelData.name
-                        onClicked: Model.rewind(modelData.id)
+                        selected: playing
+                        Accessible.name: name
+                        onClicked: Model.rewind(stepID)
                         onMenuRequested: stepMenu.popup()
                         Column {
                             id: stepLabel
@@ -45,14 +49,14 @@ SwipeToDeleteRow {
                             spacing: 2
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: stepButton.modelData.name
+                                text: stepButton.name
                                 color: stepButton.selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
                                 font.pixelSize: 18
                                 font.bold: true
                             }
                             Text {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                text: stepButton.modelData.roman
+                                text: stepButton.roman
                                 color: stepButton.selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
                                 font.family: ZemtrioTheme.monospace
                                 font.pixelSize: 10
@@ -64,7 +68,7 @@ SwipeToDeleteRow {
                             MenuItem {
                                 text: "Delete"
                                 icon.color: ZemtrioTheme.record
-                                onTriggered: Model.deleteStep(stepButton.modelData.id)
+                                onTriggered: Model.deleteStep(stepButton.stepID)
                             }
                         }
                     }

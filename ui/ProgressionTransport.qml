@@ -6,7 +6,6 @@ import Zemtrio
 // Play and stop, the tempo, who plays what (SOLO, CHORDS), the solo's options and the transposition.
 ColumnLayout {
     id: transport
-    readonly property var state: Model.transport
     spacing: 9
 
     RowLayout {
@@ -19,13 +18,13 @@ ColumnLayout {
             radius: 22
             color: ZemtrioTheme.tape
             Accessible.role: Accessible.Button
-            Accessible.name: transport.state.playing ? "Stop progression" : "Play progression"
+            Accessible.name: Model.transport.playing ? "Stop progression" : "Play progression"
             Accessible.onPressAction: Model.togglePlayback()
             SymbolIcon {
                 anchors.centerIn: parent
                 width: 20
                 height: 20
-                symbol: transport.state.playing ? "stop.fill" : "play.fill"
+                symbol: Model.transport.playing ? "stop.fill" : "play.fill"
                 color: ZemtrioTheme.paperInk
             }
             MouseArea {
@@ -36,7 +35,7 @@ ColumnLayout {
         Text {
             objectName: "tempoText"
             Layout.preferredWidth: 62
-            text: transport.state.bpmText
+            text: Model.transport.bpmText
             color: ZemtrioTheme.paperInk
             font.family: ZemtrioTheme.monospace
             font.pixelSize: 10
@@ -47,11 +46,11 @@ ColumnLayout {
             objectName: "tempoSlider"
             Layout.fillWidth: true
             focusPolicy: Qt.NoFocus
-            from: transport.state.minimumBPM
-            to: transport.state.maximumBPM
+            from: Model.transport.minimumBPM
+            to: Model.transport.maximumBPM
             stepSize: 1
             snapMode: Slider.SnapAlways
-            value: transport.state.bpm
+            value: Model.transport.bpm
             onMoved: Model.setTempo(value)
             palette.dark: ZemtrioTheme.tape
             palette.midlight: ZemtrioTheme.inkSoft
@@ -65,20 +64,20 @@ ColumnLayout {
         DeckButton {
             objectName: "soloButton"
             text: "SOLO"
-            selected: transport.state.soloSelected
+            selected: Model.transport.soloSelected
             accessibleHint: "Zemtrio generates a solo over the progression"
             onClicked: Model.toggleSolo()
         }
         DeckButton {
             objectName: "chordsButton"
             text: "CHORDS"
-            selected: transport.state.chordsSelected
+            selected: Model.transport.chordsSelected
             accessibleHint: "Zemtrio plays the progression while you solo"
             onClicked: Model.toggleChords()
         }
         DeckButton {
             objectName: "shuffleButton"
-            visible: transport.state.soloSelected
+            visible: Model.transport.soloSelected
             accessibleName: "Shuffle generated solo"
             onClicked: Model.newMelody()
             SymbolIcon { width: 18; height: 18; symbol: "shuffle"; color: ZemtrioTheme.paperInk }
@@ -86,7 +85,7 @@ ColumnLayout {
         DeckButton {
             id: optionsButton
             objectName: "soloOptionsButton"
-            visible: transport.state.soloSelected
+            visible: Model.transport.soloSelected
             accessibleName: "Solo options"
             onClicked: options.open()
             SymbolIcon { width: 18; height: 18; symbol: "slider.horizontal.3"; color: ZemtrioTheme.paperInk }
@@ -109,9 +108,9 @@ ColumnLayout {
         }
         DeckButton {
             objectName: "transposeButton"
-            text: transport.state.transposeLabel
-            selected: transport.state.transpose !== 0
-            enabled: transport.state.transpose !== 0
+            text: Model.transport.transposeLabel
+            selected: Model.transport.transpose !== 0
+            enabled: Model.transport.transpose !== 0
             onClicked: Model.undoTransposition()
         }
         DeckButton {
@@ -123,7 +122,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         Text {
             objectName: "keyText"
-            text: transport.state.keyText
+            text: Model.transport.keyText
             color: ZemtrioTheme.paperSoft
             font.family: ZemtrioTheme.monospace
             font.pixelSize: 9

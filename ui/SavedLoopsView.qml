@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Zemtrio
@@ -14,7 +15,7 @@ Flickable {
         spacing: 0
 
         ColumnLayout {
-            visible: (Model.sheet.loops || []).length === 0
+            visible: Model.savedLoops.count === 0
             Layout.fillWidth: true
             Layout.topMargin: 60
             spacing: 8
@@ -24,13 +25,11 @@ Flickable {
         }
 
         Repeater {
-            model: Model.sheet.loops || []
+            model: Model.savedLoops
             delegate: LoopRow {
-                required property var modelData
                 required property int index
                 objectName: "savedLoop" + index
                 Layout.fillWidth: true
-                loop: modelData
             }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,7 +17,7 @@ Flickable {
         spacing: 14
 
         ColumnLayout {
-            visible: Model.sheet.hasProgression || false
+            visible: Model.strip.hasProgression
             Layout.fillWidth: true
             TechnicalLabel { text: "Current progression"; color: ZemtrioTheme.paperSoft }
             RowLayout {
@@ -51,30 +52,31 @@ Flickable {
             spacing: 0
             TechnicalLabel { text: "Saved"; color: ZemtrioTheme.paperSoft; Layout.bottomMargin: 4 }
             Text {
-                visible: (Model.sheet.progressions || []).length === 0
+                visible: Model.savedProgressions.count === 0
                 text: "No saved progressions yet."
                 color: ZemtrioTheme.paperSoft
                 font.pixelSize: 15
             }
             Repeater {
-                model: Model.sheet.progressions || []
+                model: Model.savedProgressions
                 delegate: SwipeToDeleteRow {
-                    required property var modelData
+                    id: saved
+                    required name
+                    required property string steps
                     required property int index
                     objectName: "savedProgression" + index
                     Layout.fillWidth: true
                     implicitHeight: entry.implicitHeight
-                    name: modelData.name
                     onDeleteRequested: Model.deleteSavedProgression(index)
                     SheetRow {
                         id: entry
                         width: parent.width
                         color: ZemtrioTheme.ink
-                        Accessible.name: modelData.name
-                        onClicked: Model.loadProgression(index)
-                        Text { text: modelData.name; color: ZemtrioTheme.paperInk; font.pixelSize: 16; font.weight: Font.DemiBold }
+                        Accessible.name: saved.name
+                        onClicked: Model.loadProgression(saved.index)
+                        Text { text: saved.name; color: ZemtrioTheme.paperInk; font.pixelSize: 16; font.weight: Font.DemiBold }
                         Text {
-                            text: modelData.steps
+                            text: saved.steps
                             color: ZemtrioTheme.paperInk
                             font.family: ZemtrioTheme.monospace
                             font.pixelSize: 10

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zemtrio
 
@@ -21,6 +22,7 @@ Rectangle {
         Repeater {
             model: picker.options
             delegate: Rectangle {
+                id: segment
                 required property string modelData
                 required property int index
                 objectName: picker.objectName + "_" + modelData
@@ -32,15 +34,15 @@ Rectangle {
                 Accessible.name: modelData
                 Text {
                     anchors.centerIn: parent
-                    text: parent.modelData
-                    color: parent.index === picker.current ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
+                    text: segment.modelData
+                    color: segment.index === picker.current ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                 }
                 MouseArea {
                     anchors.fill: parent
                     enabled: picker.enabled
-                    onClicked: picker.chosen(parent.index)
+                    onClicked: picker.chosen(segment.index)
                 }
             }
         }

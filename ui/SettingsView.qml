@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,17 +7,17 @@ import Zemtrio
 // The settings as a form: each control shows the stored value and writes through the model, which stores it.
 Flickable {
     id: form
-    readonly property var settings: Model.sheet
     contentHeight: sections.implicitHeight
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
     component Section: ColumnLayout {
+        id: section
         property string title: ""
         default property alias rows: body.data
         Layout.fillWidth: true
         spacing: 4
-        TechnicalLabel { text: parent.title; color: ZemtrioTheme.inkSoft }
+        TechnicalLabel { text: section.title; color: ZemtrioTheme.inkSoft }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: body.implicitHeight + 12
@@ -32,13 +33,14 @@ Flickable {
         }
     }
     component Labelled: RowLayout {
+        id: labelled
         property string title: ""
         default property alias control: holder.data
         // What the control may take of the row, the title kept whole.
         readonly property real roomForControl: Math.max(0, width - label.implicitWidth - spacing - 8)
         Layout.fillWidth: true
         Layout.minimumHeight: 40
-        Text { id: label; text: parent.title; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
+        Text { id: label; text: labelled.title; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
         Item {
             id: holder
             implicitWidth: childrenRect.width
@@ -99,31 +101,33 @@ Flickable {
 
         Section {
             title: "MIDI"
-            Toggle { title: "Listen to external keyboard"; checked: form.settings.listenEnabled || false; onToggled: on => Model.setListenEnabled(on) }
+            Toggle { title: "Listen to external keyboard"; checked: Model.settings.listenEnabled; onToggled: on => Model.setListenEnabled(on) }
             Labelled {
                 title: "MIDI device"
                 ComboBox {
                     id: devicePicker
                     objectName: "choice_MIDI device"
-                    readonly property var ports: form.settings.devicePorts || []
                     focusPolicy: Qt.NoFocus
                     implicitWidth: 200
-                    model: form.settings.devices || []
-                    currentIndex: form.settings.device || 0
+                    model: Model.midiDevices
+                    textRole: "name"
+                    currentIndex: Model.settings.device
                     onActivated: index => Model.selectDevice(index)
                     Accessible.name: "MIDI device"
                     // Each device with its ports on the server, as a patchbay names them.
                     delegate: ItemDelegate {
+                        id: deviceChoice
                         required property int index
-                        required property string modelData
+                        required property string name
+                        required property string ports
                         width: devicePicker.popup.width
                         highlighted: devicePicker.highlightedIndex === index
                         contentItem: Column {
-                            Text { text: modelData; color: ZemtrioTheme.ink; font.pixelSize: 14 }
+                            Text { text: deviceChoice.name; color: ZemtrioTheme.ink; font.pixelSize: 14 }
                             Text {
                                 visible: text !== ""
                                 width: parent.width
-                                text: devicePicker.ports[index] || ""
+                                text: deviceChoice.ports
                                 color: ZemtrioTheme.inkSoft
                                 font.pixelSize: 11
                                 elide: Text.ElideMiddle
@@ -133,47 +137,47 @@ Flickable {
                     popup.width: Math.max(width, 360)
                 }
             }
-            Value { title: "Status"; value: form.settings.status || "" }
-            Note { objectName: "connectedPorts"; visible: text !== ""; text: form.settings.connectedPorts || "" }
-            Value { title: "MIDI output"; value: form.settings.midiOutput || "" }
-            Value { title: "Messages received"; value: form.settings.messagesReceived || "" }
+            Value { title: "Status"; value: Model.settings.status }
+            Note { objectName: "connectedPorts"; visible: text !== ""; text: Model.settings.connectedPorts }
+            Value { title: "MIDI output"; value: Model.settings.midiOutput }
+            Value { title: "Messages received"; value: Model.settings.messagesReceived }
         }
         Section {
             title: "Display"
-            Toggle { title: "Scale-degree labels"; checked: form.settings.showScaleDegrees || false; onToggled: on => Model.setShowScaleDegrees(on) }
-            Choice { title: "Accidentals"; options: form.settings.accidentals || []; current: form.settings.accidental || 0; onChosen: index => Model.setAccidental(index) }
+            Toggle { title: "Scale-degree labels"; checked: Model.settings.showScaleDegrees; onToggled: on => Model.setShowScaleDegrees(on) }
+            Choice { title: "Accidentals"; options: Model.settings.accidentals; current: Model.settings.accidental; onChosen: index => Model.setAccidental(index) }
         }
         Section {
             title: "Key"
-            Choice { title: "Tonic"; options: form.settings.tonics || []; current: form.settings.tonic || 0; onChosen: index => Model.setTonic(index) }
-            Choice { title: "Mode"; options: form.settings.modes || []; current: form.settings.mode || 0; onChosen: index => Model.setMode(index) }
-            Toggle { title: "Lock key"; checked: form.settings.keyLocked || false; onToggled: on => Model.setKeyLocked(on) }
+            Choice { title: "Tonic"; options: Model.settings.tonics; current: Model.settings.tonic; onChosen: index => Model.setTonic(index) }
+            Choice { title: "Mode"; options: Model.settings.modes; current: Model.settings.mode; onChosen: index => Model.setMode(index) }
+            Toggle { title: "Lock key"; checked: Model.settings.keyLocked; onToggled: on => Model.setKeyLocked(on) }
         }
         Section {
             title: "Sound and playback"
-            Toggle { title: "Zemtrio sound"; checked: form.settings.soundEnabled || false; onToggled: on => Model.setSoundEnabled(on) }
+            Toggle { title: "Zemtrio sound"; checked: Model.settings.soundEnabled; onToggled: on => Model.setSoundEnabled(on) }
             Choice {
-                visible: form.settings.ukulele || false
+                visible: Model.settings.ukulele
                 title: "Ukulele style"
-                options: form.settings.ukuleleStyles || []
-                current: form.settings.ukuleleStyle || 0
+                options: Model.settings.ukuleleStyles
+                current: Model.settings.ukuleleStyle
                 onChosen: index => Model.setUkuleleStyle(index)
             }
             Choice {
-                visible: !(form.settings.ukulele || false)
+                visible: !Model.settings.ukulele
                 title: "Playback style"
-                options: form.settings.playStyles || []
-                current: form.settings.playStyle || 0
+                options: Model.settings.playStyles
+                current: Model.settings.playStyle
                 onChosen: index => Model.setPlayStyle(index)
             }
-            Choice { title: "Solo difficulty"; options: form.settings.difficulties || []; current: form.settings.difficulty || 0; onChosen: index => Model.setDifficulty(index) }
+            Choice { title: "Solo difficulty"; options: Model.settings.difficulties; current: Model.settings.difficulty; onChosen: index => Model.setDifficulty(index) }
         }
         Section {
             title: "Looper"
-            Toggle { title: "One-bar count-in"; checked: form.settings.countInEnabled || false; onToggled: on => Model.setCountInEnabled(on) }
-            Toggle { title: "Connect to system audio"; checked: form.settings.autoConnectAudioPorts || false; onToggled: on => Model.setAutoConnectAudioPorts(on) }
-            Value { objectName: "audioServer"; title: "Audio server"; value: form.settings.audioServer || "" }
-            Value { title: "Audio route"; value: form.settings.routeDescription || "" }
+            Toggle { title: "One-bar count-in"; checked: Model.settings.countInEnabled; onToggled: on => Model.setCountInEnabled(on) }
+            Toggle { title: "Connect to system audio"; checked: Model.settings.autoConnectAudioPorts; onToggled: on => Model.setAutoConnectAudioPorts(on) }
+            Value { objectName: "audioServer"; title: "Audio server"; value: Model.settings.audioServer }
+            Value { title: "Audio route"; value: Model.settings.routeDescription }
             Labelled {
                 title: "Keyboard audio"
                 ComboBox {
@@ -181,8 +185,8 @@ Flickable {
                     objectName: "choice_Keyboard audio"
                     focusPolicy: Qt.NoFocus
                     implicitWidth: 200
-                    model: form.settings.keyboardAudioOptions || []
-                    currentIndex: form.settings.keyboardAudio || 0
+                    model: Model.settings.keyboardAudioOptions
+                    currentIndex: Model.settings.keyboardAudio
                     onActivated: index => Model.selectKeyboardAudio(index)
                     Accessible.name: "Keyboard audio"
                     // Capture sources go by their server's long names: shown whole in the list, elided in the box.
@@ -196,13 +200,14 @@ Flickable {
                         elide: Text.ElideRight
                     }
                     delegate: ItemDelegate {
+                        id: keyboardAudioChoice
                         required property int index
                         required property string modelData
                         objectName: "keyboardAudioOption" + index
                         width: keyboardAudioPicker.popup.width
                         highlighted: keyboardAudioPicker.highlightedIndex === index
                         contentItem: Text {
-                            text: modelData
+                            text: keyboardAudioChoice.modelData
                             color: ZemtrioTheme.ink
                             font.pixelSize: 14
                             elide: Text.ElideMiddle
@@ -213,14 +218,14 @@ Flickable {
                     popup.x: width - popup.width
                 }
             }
-            Value { title: "Recording input"; value: form.settings.recordingInput || "" }
+            Value { title: "Recording input"; value: Model.settings.recordingInput }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 6
                 RowLayout {
                     Layout.fillWidth: true
                     Text { text: "USB audio alignment"; color: ZemtrioTheme.ink; font.pixelSize: 14; Layout.fillWidth: true }
-                    Text { objectName: "alignmentText"; text: form.settings.alignmentText || ""; color: ZemtrioTheme.inkSoft; font.pixelSize: 14 }
+                    Text { objectName: "alignmentText"; text: Model.settings.alignmentText; color: ZemtrioTheme.inkSoft; font.pixelSize: 14 }
                 }
                 Slider {
                     objectName: "alignmentSlider"
@@ -230,7 +235,7 @@ Flickable {
                     to: 100
                     stepSize: 1
                     snapMode: Slider.SnapAlways
-                    value: form.settings.alignment || 0
+                    value: Model.settings.alignment
                     onMoved: Model.setAlignment(value)
                     Accessible.name: "USB audio alignment"
                 }
@@ -248,9 +253,9 @@ Flickable {
         }
         Section {
             title: "Storage"
-            Value { title: "Progressions"; value: form.settings.progressions || "0" }
-            Value { title: "Loops"; value: form.settings.loops || "0" }
-            Value { title: "Audio-backed"; value: form.settings.audioBacked || "0" }
+            Value { title: "Progressions"; value: Model.settings.progressions }
+            Value { title: "Loops"; value: Model.settings.loops }
+            Value { title: "Audio-backed"; value: Model.settings.audioBacked }
             Note { text: "Audio stems and MIDI stay on this device. Export MIDI continues to share only the editable MIDI performance." }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ui/ModelBridge.h"
 
+#include <functional>
 #include <map>
 
 namespace zemtrio::Shortcuts {
@@ -39,12 +40,11 @@ const std::vector<Entry>& entries() {
   return table;
 }
 
-QVariantList list() {
-  QVariantList shortcuts;
+std::vector<ShortcutRow> rows() {
+  std::vector<ShortcutRow> rows;
   for (const Entry& entry : entries())
-    shortcuts.push_back(
-        QVariantMap{{"sequence", entry.sequence}, {"keys", entry.keys}, {"title", entry.title}, {"action", entry.action}});
-  return shortcuts;
+    rows.push_back({.keySequence = entry.sequence, .keys = entry.keys, .title = entry.title, .action = entry.action});
+  return rows;
 }
 
 bool perform(ModelBridge& bridge, const QString& action) {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QVariantList>
+#include "ui/ShortcutRow.h"
 
-#include <functional>
+#include <QString>
+
+#include <vector>
 
 namespace zemtrio {
 
@@ -22,8 +23,8 @@ struct Entry {
 };
 
 const std::vector<Entry>& entries();
-// As QML reads them: maps of sequence, keys, title and action.
-QVariantList list();
+// As the views list them.
+std::vector<ShortcutRow> rows();
 // Performs an entry's action on the bridge; false for an unknown action.
 bool perform(ModelBridge& bridge, const QString& action);
 

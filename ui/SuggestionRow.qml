@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Zemtrio
 
@@ -17,31 +18,33 @@ Flickable {
         x: 12
         spacing: 7
         Repeater {
-            model: Model.transport.suggestions
+            model: Model.suggestions
             delegate: DeckButton {
                 id: suggestion
-                required property var modelData
+                required property string name
+                required property string roman
+                required property bool previewed
                 required property int index
                 objectName: "suggestion" + index
                 height: 48
                 width: Math.max(56, label.implicitWidth + 24)
-                selected: modelData.previewed
-                accessibleName: modelData.name
-                accessibleHint: modelData.previewed ? "Adds this chord" : "Previews this chord"
+                selected: previewed
+                accessibleName: name
+                accessibleHint: previewed ? "Adds this chord" : "Previews this chord"
                 onClicked: Model.tapSuggestion(index)
                 Column {
                     id: label
                     spacing: 2
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: suggestion.modelData.name
+                        text: suggestion.name
                         color: suggestion.foreground
                         font.pixelSize: 18
                         font.bold: true
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: suggestion.modelData.roman
+                        text: suggestion.roman
                         color: suggestion.foreground
                         font.family: ZemtrioTheme.monospace
                         font.pixelSize: 10

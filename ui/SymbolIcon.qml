@@ -37,7 +37,8 @@ Item {
         "plus.square.on.square": "M8 8 H20 V20 H8 Z M4 16 V4 H16 M14 11 V17 M11 14 H17",
         "pianokeys": "M3 4 H21 V20 H3 Z M7.5 13 V20 M12 13 V20 M16.5 13 V20 M6 4 V13 H9 V4 M10.5 4 V13 H13.5 V4 M15 4 V13 H18 V4"
     })
-    readonly property bool filled: ["play.fill", "stop.fill", "trash.fill", "pause.fill"].indexOf(symbol) >= 0
+    readonly property bool filled: symbol === "play.fill" || symbol === "stop.fill" || symbol === "trash.fill"
+                                   || symbol === "pause.fill"
 
     implicitWidth: 18
     implicitHeight: 18

@@ -5,11 +5,14 @@
 #include "playback/NativeAudioEngine.h"
 
 #include <algorithm>
-#include <map>
 
 namespace zemtrio {
 
 using Phase = LooperTransportState::Phase;
+
+LooperScreen::LooperScreen(AppModel& model)
+    : model_(model), loopMarks_(currentLoopMarks()),
+      loopChanges_(model.looper().changed().subscribe([this] { noticeLoopChange(); })) {}
 
 void LooperScreen::recordTapped() {
   MIDILooper& looper = model_.looper();
@@ -79,24 +82,58 @@ void LooperScreen::continueRecording() {
 // The looper's own record button decides by its state: begin, cancel the armed take, finish it, or stop playback.
 void LooperScreen::recordStep() { model_.looper().recordTapped(); }
 
-std::set<int> LooperScreen::soundingNotes(const SavedLoop& loop, double playhead) {
-  std::vector<TimedMIDIEvent> events;
-  for (const LoopLayer& layer : loop.layers)
-    if (!layer.muted) events.insert(events.end(), layer.events.begin(), layer.events.end());
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TimedMIDIEvent& x, const TimedMIDIEvent& y) { return x.time < y.time; });
-  std::map<std::pair<int, int>, int> held;
-  for (const TimedMIDIEvent& event : events) {
-    if (event.time > playhead) break;
-    const int kind = MIDIStatus::type(event.status);
-    const std::pair<int, int> key{MIDIStatus::channel(event.status), event.data1};
-    if (kind == 0x90 && event.data2 > 0)
-      held[key] = event.data1;
-    else if (kind == 0x90 || kind == 0x80)
-      held.erase(key);
+// Main executor, on every change of the looper: cheap, as the playhead moves sixty times a second.
+void LooperScreen::noticeLoopChange() {
+  std::vector<LayerMark> marks = currentLoopMarks();
+  if (marks == loopMarks_) return;
+  loopMarks_ = std::move(marks);
+  switchesStale_ = true;
+}
+
+std::vector<LooperScreen::LayerMark> LooperScreen::currentLoopMarks() const {
+  std::vector<LayerMark> marks;
+  if (const std::optional<SavedLoop>& loop = model_.looper().currentLoop())
+    for (const LoopLayer& layer : loop->layers)
+      marks.emplace_back(layer.events.data(), layer.events.size(), layer.muted);
+  return marks;
+}
+
+// The layers one after another, then in time order: switches at the same time keep their layers' order.
+void LooperScreen::orderNoteSwitches() {
+  switches_.clear();
+  switchesPlayed_ = 0;
+  held_.clear();
+  switchesStale_ = false;
+  const std::optional<SavedLoop>& loop = model_.looper().currentLoop();
+  if (!loop) return;
+  for (const LoopLayer& layer : loop->layers) {
+    if (layer.muted) continue;
+    for (const TimedMIDIEvent& event : layer.events)
+      if (MIDIStatus::isNote(event.status))
+        switches_.push_back({.time = event.time,
+                             .channelAndNote = {MIDIStatus::channel(event.status), event.data1},
+                             .on = MIDIStatus::type(event.status) == MIDIStatus::noteOn && event.data2 > 0});
+  }
+  std::ranges::stable_sort(switches_, {}, &NoteSwitch::time);
+}
+
+std::set<int> LooperScreen::soundingNotes(double playhead) {
+  if (switchesStale_) orderNoteSwitches();
+  const auto due = std::ranges::upper_bound(switches_, playhead, {}, &NoteSwitch::time);
+  const auto played = static_cast<std::size_t>(due - switches_.begin());
+  if (played < switchesPlayed_) {
+    held_.clear();
+    switchesPlayed_ = 0;
+  }
+  for (; switchesPlayed_ < played; ++switchesPlayed_) {
+    const NoteSwitch& next = switches_[switchesPlayed_];
+    if (next.on)
+      held_.insert(next.channelAndNote);
+    else
+      held_.erase(next.channelAndNote);
   }
   std::set<int> notes;
-  for (const auto& [key, note] : held) notes.insert(note);
+  for (const auto& [channel, note] : held_) notes.insert(note);
   return notes;
 }
 

@@ -2,10 +2,15 @@
 
 #include "loops/SavedLoop.h"
 #include "model/LoopbackWarning.h"
+#include "platform/runtime/ChangeSignal.h"
 
 #include <array>
+#include <cstddef>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace zemtrio {
 
@@ -13,12 +18,15 @@ class AppModel;
 
 // The looper screen's own state, the dialogs open and the loop name typed, and its decisions: recording over a
 // loop asks first, and a keyboard whose audio loop-back is still to be confirmed is asked about before anything
-// is recorded or discarded. The rest of the screen reads the looper and the audio engine. Main executor.
+// is recorded or discarded; and the notes the current loop sounds as its playhead moves. The rest of the screen
+// reads the looper and the audio engine. Main executor.
 class LooperScreen {
 public:
   static constexpr std::array<double, 4> quantizationStrengths = {0.25, 0.5, 0.75, 1.0};
 
-  explicit LooperScreen(AppModel& model) : model_(model) {}
+  explicit LooperScreen(AppModel& model);
+  LooperScreen(const LooperScreen&) = delete;
+  LooperScreen& operator=(const LooperScreen&) = delete;
 
   bool showingQuantization = false;
   bool showingSaveName = false;
@@ -42,16 +50,38 @@ public:
   void askForName();
   void save();
 
-  // The notes the loop sounds at the playhead: of its unmuted layers, those switched on at or before it and not
-  // yet off, by channel.
-  static std::set<int> soundingNotes(const SavedLoop& loop, double playhead);
+  // The notes the current loop sounds at the playhead: of its unmuted layers, those switched on at or before it and
+  // not yet off, by channel. The loop's note switches are put in time order once per loop; from one playhead to a
+  // later one only the switches between them are played, and a playhead before the last starts again from the
+  // loop's start (as each pass of the loop does).
+  std::set<int> soundingNotes(double playhead);
 
 private:
+  // A note-on or note-off of an unmuted layer.
+  struct NoteSwitch {
+    double time = 0;
+    std::pair<int, int> channelAndNote;
+    bool on = false;
+  };
+  // Where a layer's events lie, how many, and whether it is muted.
+  using LayerMark = std::tuple<const TimedMIDIEvent*, std::size_t, bool>;
+
   void safetyCheck(bool discard);
   void continueRecording();
   void recordStep();
+  void noticeLoopChange();
+  std::vector<LayerMark> currentLoopMarks() const;
+  void orderNoteSwitches();
 
   AppModel& model_;
+  // The looper replaces its loop whole and announces each replacement at once, so a loop whose layers' events lie
+  // where they lay when last announced is the loop the switches were ordered from.
+  std::vector<LayerMark> loopMarks_;
+  bool switchesStale_ = true;
+  std::vector<NoteSwitch> switches_;
+  std::size_t switchesPlayed_ = 0;
+  std::set<std::pair<int, int>> held_;
+  ChangeSignal::Subscription loopChanges_;
 };
 
 } // namespace zemtrio

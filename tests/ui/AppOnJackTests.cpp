@@ -14,12 +14,14 @@
 #include "platform/jack/UniqueClientName.h"
 #include "platform/runtime/HostClock.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -80,18 +82,21 @@ TEST(AppOnJackTest, TheConnectSettingJoinsTheSpeakersAndThePickerShowsTheKeyboar
   EXPECT_EQ(route().find(speakers[0]), std::string::npos) << route();
 
   live.bridge.openSheet("settings");
-  const auto sheet = [&] { return live.bridge.sheet(); };
-  const auto keyboardEntry = [&] { return sheet().value("devices").toStringList().indexOf(keyboard.name().c_str()); };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardEntry() > 0; }, patience));
-  EXPECT_EQ(sheet().value("devicePorts").toStringList().value(keyboardEntry()),
-            QString::fromStdString(keyboard.midiOutPort() + " · " + keyboard.midiInPort()));
-  EXPECT_EQ(sheet().value("connectedPorts").toString(),
-            QString::fromStdString(keyboard.midiOutPort() + " · " + keyboard.midiInPort()));
-  EXPECT_FALSE(sheet().value("autoConnectAudioPorts").toBool());
+  const auto settings = [&] { return live.bridge.settings(); };
+  const auto keyboardEntry = [&]() -> const MIDIDeviceRow* {
+    const std::vector<MIDIDeviceRow>& devices = live.bridge.midiDevices()->rows();
+    const auto found = std::ranges::find(devices, QString::fromStdString(keyboard.name()), &MIDIDeviceRow::name);
+    return found == devices.end() ? nullptr : &*found;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardEntry() != nullptr; }, patience));
+  EXPECT_EQ(keyboardEntry()->ports, QString::fromStdString(keyboard.midiOutPort() + " · " + keyboard.midiInPort()));
+  EXPECT_EQ(settings().connectedPorts, QString::fromStdString(keyboard.midiOutPort() + " · " + keyboard.midiInPort()));
+  EXPECT_FALSE(settings().autoConnectAudioPorts);
 
   live.bridge.setAutoConnectAudioPorts(true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return route() == speakers[0] + ", " + speakers[1]; }, patience)) << route();
-  EXPECT_TRUE(sheet().value("autoConnectAudioPorts").toBool());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(settings().autoConnectAudioPorts);
   EXPECT_TRUE(StoreFiles(store.path(), std::filesystem::temp_directory_path()).loadSettings().value.autoConnectAudioPorts);
   EXPECT_TRUE(live.screenshot("jack-settings-connect-and-ports"));
 }

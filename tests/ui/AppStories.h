@@ -3,6 +3,7 @@
 #include "LiveWindow.h"
 #include "loops/LooperTransportState.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -72,10 +73,11 @@ void aTakeGoesOnWhileARecorderJoins(LiveApp& app, LiveWindow& live, const TakeOn
       LiveWindow::patience))
       << route();
   QTest::qWait(500);
-  EXPECT_EQ(panel().value("routeCaption").toString(), "MIDI ONLY");
-  EXPECT_FALSE(panel().value("usbAudio").toBool());
+  EXPECT_EQ(panel().routeCaption, "MIDI ONLY");
+  EXPECT_FALSE(panel().usbAudio);
   live.looper.recordTapped();
-  EXPECT_FALSE(live.looper.dialogs().value("loopback").toBool());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(live.looper.dialogs().loopback);
   ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == LooperTransportState::Phase::armed; }, LiveWindow::patience));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

@@ -37,6 +37,7 @@ AppWindow::AppWindow(QSize size, HeadlessModel::Options options)
 AppWindow::~AppWindow() { window_->close(); }
 
 QQuickItem* AppWindow::item(const QString& objectName) {
+  redraw();
   QQuickItem* found = nullptr;
   int count = 0;
   collect(window_->contentItem(), [&](QQuickItem* item) {
@@ -49,6 +50,7 @@ QQuickItem* AppWindow::item(const QString& objectName) {
 }
 
 bool AppWindow::isShown(const QString& objectName) {
+  redraw();
   bool shown = false;
   collect(window_->contentItem(), [&](QQuickItem* item) { shown = shown || item->objectName() == objectName; });
   return shown;
@@ -119,6 +121,7 @@ void AppWindow::resize(QSize size) {
 }
 
 QStringList AppWindow::shownTexts() {
+  redraw();
   QStringList texts;
   collect(window_->contentItem(), [&](QQuickItem* item) {
     if (item->inherits("QQuickText")) texts.push_back(item->property("text").toString());
@@ -127,6 +130,7 @@ QStringList AppWindow::shownTexts() {
 }
 
 QStringList AppWindow::accessibleNames() {
+  redraw();
   QStringList names;
   collect(window_->contentItem(), [&](QQuickItem* item) {
     if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
@@ -152,7 +156,9 @@ void AppWindow::screenshots(const std::string& name) {
   resize(size);
 }
 
-// Bindings update at once; layouts are placed when the window polishes, before its next frame.
+// The bridges announce the model's changes on the next turn of the event loop, and the bindings follow at once;
+// layouts are placed when the window polishes, before its next frame. Whatever is read of the window is read after
+// that, as a person sees the window only once it has caught up.
 void AppWindow::redraw() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

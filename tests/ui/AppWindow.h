@@ -17,8 +17,9 @@
 namespace zemtrio {
 
 // The app's window over the headless model (the simulated backend and a virtual keyboard, on the virtual clock),
-// offscreen, used like a person uses it: clicks, key presses, reading what is shown. Each action lets 20 ms of
-// virtual time pass; the model and the window's animations both move on it.
+// offscreen, used like a person uses it: clicks, key presses, reading what is shown (once the window has caught up
+// with the model). Each action lets 20 ms of virtual time pass; the model and the window's animations both move on
+// it.
 class AppWindow {
 public:
   static inline const QSize laptop{1180, 820};

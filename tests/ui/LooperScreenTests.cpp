@@ -168,6 +168,24 @@ TEST(LooperScreenTest, RecordingOverALoopAsksFirstAndCancelKeepsIt) {
   EXPECT_EQ(phase(app), Phase::countingIn);
 }
 
+// A chord of the timeline offers its detected name for correction; the name saved replaces it in the analysis.
+TEST(LooperScreenTest, AChordOfTheTimelineIsCorrectedByName) {
+  AppWindow app;
+  recordALoop(app);
+  const std::vector<AnalyzedChordSegment>& segments = app.model().looper().currentLoop()->chordSegments;
+  ASSERT_FALSE(segments.empty());
+  app.click("segment0");
+  ASSERT_TRUE(app.isShown("correctedName"));
+  EXPECT_EQ(app.text("correctedName").toStdString(), segments.front().name);
+  app.screenshots("looper-correct-chord");
+  app.item("correctedName")->setProperty("text", "Am");
+  app.click("saveCorrection");
+  EXPECT_FALSE(app.isShown("correctedName"));
+  EXPECT_EQ(app.model().looper().currentLoop()->chordSegments.front().name, "Am");
+  EXPECT_TRUE(app.isShown("segment0"));
+  EXPECT_TRUE(app.accessibleNames().contains("Am"));
+}
+
 TEST(LooperScreenTest, TheLooperShortcutsRecordAndTapTheTempo) {
   AppWindow app;
   app.click("loopButton");
@@ -182,7 +200,6 @@ TEST(LooperScreenTest, TheLooperShortcutsRecordAndTapTheTempo) {
   EXPECT_EQ(phase(app), Phase::idle);
 }
 
-// The keyboard dock marks the notes the loop sounds at the playhead, on unmuted layers only.
 // The keyboard's own USB audio offered: the warning about its loop-back comes before anything is recorded, in the
 // words for that keyboard.
 TEST(LooperScreenTest, TheLoopBackWarningSpeaksOfTheP125OrOfYourKeyboard) {
@@ -218,21 +235,6 @@ TEST(LooperScreenTest, TheLoopBackWarningSpeaksOfTheP125OrOfYourKeyboard) {
     EXPECT_EQ(phase(app), Phase::countingIn) << "recording goes on with MIDI only";
     EXPECT_TRUE(shows(app, "MIDI ONLY"));
   }
-}
-
-TEST(LooperScreenSounding, NotesOnAtOrBeforeThePlayheadWithoutTheirOffSound) {
-  SavedLoop loop;
-  loop.duration = 4;
-  LoopLayer base{Uuid::random(), "Base", {}, false, true};
-  base.events = {{Uuid::random(), 0.0, 0x90, 60, 90}, {Uuid::random(), 1.0, 0x80, 60, 0},
-                 {Uuid::random(), 1.0, 0x91, 64, 90}, {Uuid::random(), 2.0, 0x91, 64, 0}};
-  LoopLayer muted{Uuid::random(), "Overdub 1", {{Uuid::random(), 0.5, 0x90, 72, 90}}, true, false};
-  loop.layers = {base, muted};
-  EXPECT_EQ(LooperScreen::soundingNotes(loop, 0.5), (std::set<int>{60}));
-  EXPECT_EQ(LooperScreen::soundingNotes(loop, 1.0), (std::set<int>{64}));
-  EXPECT_EQ(LooperScreen::soundingNotes(loop, 2.5), (std::set<int>{}));
-  loop.layers[1].muted = false;
-  EXPECT_EQ(LooperScreen::soundingNotes(loop, 0.5), (std::set<int>{60, 72}));
 }
 
 } // namespace zemtrio

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace zemtrio {
+
+// The window around the workspaces: the workspace and instrument shown (as toString names them), the sheet
+// presented (empty for none), the alert, the exported file (empty for none), whether the Loop button shows, and
+// where the sound goes.
+struct FrameState {
+  Q_GADGET
+  QML_VALUE_TYPE(frameState)
+  Q_PROPERTY(QString workspace MEMBER workspace)
+  Q_PROPERTY(QString instrument MEMBER instrument)
+  Q_PROPERTY(QString presentedSheet MEMBER presentedSheet)
+  Q_PROPERTY(bool hasError MEMBER hasError)
+  Q_PROPERTY(QString errorMessage MEMBER errorMessage)
+  Q_PROPERTY(QString exportPath MEMBER exportPath)
+  Q_PROPERTY(bool canLoop MEMBER canLoop)
+  Q_PROPERTY(QString routeDescription MEMBER routeDescription)
+  Q_PROPERTY(bool soundIsSimulated MEMBER soundIsSimulated)
+
+public:
+  QString workspace;
+  QString instrument;
+  QString presentedSheet;
+  bool hasError = false;
+  QString errorMessage;
+  QString exportPath;
+  bool canLoop = false;
+  QString routeDescription;
+  bool soundIsSimulated = false;
+
+  bool operator==(const FrameState&) const = default;
+};
+
+} // namespace zemtrio

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zemtrio {
+
+// The progression's transport and its suggestions' row (the suggestions are Model.suggestions): play, the tempo
+// and its range, who plays what, the solo's options and the transposition.
+struct ProgressionTransportState {
+  Q_GADGET
+  QML_VALUE_TYPE(progressionTransportState)
+  Q_PROPERTY(bool visible MEMBER visible)
+  Q_PROPERTY(bool playing MEMBER playing)
+  Q_PROPERTY(double bpm MEMBER bpm)
+  Q_PROPERTY(QString bpmText MEMBER bpmText)
+  Q_PROPERTY(double minimumBPM MEMBER minimumBPM)
+  Q_PROPERTY(double maximumBPM MEMBER maximumBPM)
+  Q_PROPERTY(bool soloSelected MEMBER soloSelected)
+  Q_PROPERTY(bool chordsSelected MEMBER chordsSelected)
+  Q_PROPERTY(int transpose MEMBER transpose)
+  Q_PROPERTY(QString transposeLabel MEMBER transposeLabel)
+  Q_PROPERTY(QString keyText MEMBER keyText)
+  Q_PROPERTY(QStringList difficulties MEMBER difficulties)
+  Q_PROPERTY(int difficulty MEMBER difficulty)
+  Q_PROPERTY(QStringList soloLengths MEMBER soloLengths)
+  Q_PROPERTY(int soloLength MEMBER soloLength)
+
+public:
+  bool visible = false;
+  bool playing = false;
+  double bpm = 0;
+  QString bpmText;
+  double minimumBPM = 0;
+  double maximumBPM = 0;
+  bool soloSelected = false;
+  bool chordsSelected = false;
+  int transpose = 0;
+  QString transposeLabel;
+  QString keyText;
+  QStringList difficulties;
+  int difficulty = 0;
+  QStringList soloLengths;
+  int soloLength = 0;
+
+  bool operator==(const ProgressionTransportState&) const = default;
+};
+
+} // namespace zemtrio
