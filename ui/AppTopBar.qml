@@ -104,7 +104,7 @@ Rectangle {
             id: libraryButton
             objectName: "libraryButton"
             accessibleName: "Library"
-            onClicked: Model.openSheet("library")
+            onClicked: Model.setPresentedSheet("library")
             SymbolIcon { anchors.fill: parent; symbol: "books.vertical"; color: libraryButton.foreground }
         }
         ToolButton {
@@ -118,7 +118,7 @@ Rectangle {
             id: settingsButton
             objectName: "settingsButton"
             accessibleName: "Settings"
-            onClicked: Model.openSheet("settings")
+            onClicked: Model.setPresentedSheet("settings")
             SymbolIcon { anchors.fill: parent; symbol: "gearshape"; color: settingsButton.foreground }
         }
     }

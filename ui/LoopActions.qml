@@ -17,8 +17,8 @@ RowLayout {
         SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; symbol: action.symbol; color: action.selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink }
     }
 
-    Action { objectName: "undoOverdub"; title: "Undo overdub"; symbol: "arrow.uturn.backward"; enabled: Looper.loop.undoOverdubEnabled; onClicked: Looper.undoOverdub() }
-    Action { objectName: "createProgression"; title: "Create progression"; symbol: "list.bullet.clipboard"; visible: Looper.loop.hasChords; onClicked: Looper.createProgression() }
+    Action { objectName: "undoOverdub"; title: "Undo overdub"; symbol: "arrow.uturn.backward"; enabled: Looper.loop.undoOverdubEnabled; onClicked: Looper.undoLastOverdub() }
+    Action { objectName: "createProgression"; title: "Create progression"; symbol: "list.bullet.clipboard"; visible: Looper.loop.hasChords; onClicked: Looper.createProgressionFromCurrentLoop() }
     Action {
         objectName: "quantize"
         title: "Quantize"
@@ -29,6 +29,6 @@ RowLayout {
     }
     Action { objectName: "undoQuantization"; title: "Undo quantization"; symbol: "arrow.uturn.backward.circle"; visible: Looper.loop.canUndoQuantization; onClicked: Looper.undoQuantization() }
     Action { objectName: "saveLoop"; title: "Save loop"; symbol: "square.and.arrow.down"; onClicked: Looper.askForName() }
-    Action { objectName: "exportMIDI"; title: "Export MIDI"; symbol: "square.and.arrow.up"; onClicked: Looper.exportLoop() }
+    Action { objectName: "exportMIDI"; title: "Export MIDI"; symbol: "square.and.arrow.up"; onClicked: Looper.exportCurrentLoop() }
     Item { Layout.fillWidth: true }
 }

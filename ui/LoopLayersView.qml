@@ -32,7 +32,7 @@ Rectangle {
                 width: rows.width
                 implicitHeight: 58
                 actionWidth: 74
-                onDeleteRequested: Looper.deleteLayer(layerID)
+                onDeleteRequested: Looper.deleteLayerOrLoop(layerID)
                 Rectangle {
                     width: parent.width
                     height: parent.height

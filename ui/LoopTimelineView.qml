@@ -129,7 +129,7 @@ Rectangle {
                     text: "Save"
                     font.pixelSize: 15
                     onClicked: {
-                        Looper.correctChord(correction.segmentID, correction.typedName)
+                        Looper.updateChordSegment(correction.segmentID, correction.typedName)
                         correction.close()
                     }
                 }

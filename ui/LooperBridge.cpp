@@ -4,6 +4,7 @@
 #include "model/PianoKeyFace.h"
 #include "playback/NativeAudioEngine.h"
 #include "ui/QmlValues.h"
+#include "ui/ViewActions.h"
 
 #include <QQmlEngine>
 
@@ -220,15 +221,9 @@ void LooperBridge::recordTapped() { onScreen(&LooperScreen::recordTapped); }
 
 void LooperBridge::playPauseTapped() { model_.looper().playPauseTapped(); }
 
-void LooperBridge::overdubTapped() {
-  const Phase phase = model_.looper().transport().phase;
-  if (phase == Phase::overdubArmed || phase == Phase::overdubbing)
-    model_.looper().cancelOverdub();
-  else
-    model_.looper().overdubTapped();
-}
+void LooperBridge::toggleOverdub() { performUserAction(model_, "toggleOverdub"); }
 
-void LooperBridge::setTempo(double bpm) { model_.looper().setBpm(std::round(bpm)); }
+void LooperBridge::setBpm(double bpm) { model_.looper().setBpm(std::round(bpm)); }
 void LooperBridge::tapTempo() { model_.looper().tapTempo(); }
 
 void LooperBridge::setMeter(int index) {
@@ -236,38 +231,29 @@ void LooperBridge::setMeter(int index) {
     model_.looper().setMeter(allMusicalMeters[static_cast<std::size_t>(index)]);
 }
 
-void LooperBridge::setCountIn(bool on) { model_.updateSettings([on](AppSettings& s) { s.countInEnabled = on; }); }
+void LooperBridge::setCountInEnabled(bool on) { model_.updateSettings([on](AppSettings& s) { s.countInEnabled = on; }); }
 
 void LooperBridge::setPlaybackSource(int index) {
   model_.looper().setPlaybackSource(index == 1 ? LoopPlaybackSource::midi : LoopPlaybackSource::audio);
 }
 
-void LooperBridge::correctChord(const QString& segmentID, const QString& name) {
+void LooperBridge::updateChordSegment(const QString& segmentID, const QString& name) {
   if (const std::optional<Uuid> id = uuidOf(segmentID)) model_.looper().updateChordSegment(*id, name.toStdString());
 }
 
-// The base layer's delete clears the whole loop; an overdub's removes only that layer.
-void LooperBridge::deleteLayer(const QString& layerID) {
-  const std::optional<Uuid> id = uuidOf(layerID);
-  const std::optional<SavedLoop>& loop = model_.looper().currentLoop();
-  if (!id || !loop) return;
-  const auto layer = std::ranges::find(loop->layers, *id, &LoopLayer::id);
-  if (layer == loop->layers.end()) return;
-  if (layer->isBase)
-    model_.looper().clearLoop();
-  else
-    model_.looper().deleteLayer(*id);
+void LooperBridge::deleteLayerOrLoop(const QString& layerID) {
+  performUserAction(model_, "deleteLayerOrLoop", {{layerID.toStdString()}});
 }
 
 void LooperBridge::toggleMute(const QString& layerID) {
   if (const std::optional<Uuid> id = uuidOf(layerID)) model_.looper().toggleMute(*id);
 }
 
-void LooperBridge::undoOverdub() { model_.looper().undoLastOverdub(); }
-void LooperBridge::createProgression() { model_.createProgressionFromCurrentLoop(); }
+void LooperBridge::undoLastOverdub() { model_.looper().undoLastOverdub(); }
+void LooperBridge::createProgressionFromCurrentLoop() { model_.createProgressionFromCurrentLoop(); }
 void LooperBridge::undoQuantization() { model_.looper().undoQuantization(); }
 
-void LooperBridge::exportLoop() {
+void LooperBridge::exportCurrentLoop() {
   if (const std::optional<SavedLoop>& loop = model_.looper().currentLoop()) model_.exportLoop(*loop);
 }
 
@@ -276,7 +262,7 @@ void LooperBridge::openQuantization() {
   queuedRefresh_.request();
 }
 
-void LooperBridge::previewQuantization(int index) {
+void LooperBridge::pickQuantizationStrength(int index) {
   if (index >= 0 && index < static_cast<int>(LooperScreen::quantizationStrengths.size()))
     model_.looper().previewQuantization(LooperScreen::quantizationStrengths[static_cast<std::size_t>(index)]);
 }
@@ -308,7 +294,7 @@ void LooperBridge::cancelLoopback() { onScreen(&LooperScreen::cancelLoopback); }
 
 void LooperBridge::askForName() { onScreen(&LooperScreen::askForName); }
 
-void LooperBridge::saveLoop(const QString& name) {
+void LooperBridge::saveCurrentLoop(const QString& name) {
   screen_.loopName = name.toStdString();
   screen_.save();
   queuedRefresh_.request();
@@ -321,10 +307,10 @@ void LooperBridge::cancelSave() {
 
 bool LooperBridge::perform(const QString& action) {
   const bool inLooper = model_.workspace() == AppWorkspace::looper;
-  if (action == "togglePlayback" && inLooper) playPauseTapped();
+  if (action == "toggleProgressionPlayback" && inLooper) playPauseTapped();
   else if (action == "looperRecord" && inLooper) recordTapped();
-  else if (action == "looperOverdub" && inLooper) overdubTapped();
-  else if (action == "looperUndoOverdub" && inLooper) undoOverdub();
+  else if (action == "looperOverdub" && inLooper) toggleOverdub();
+  else if (action == "looperUndoOverdub" && inLooper) undoLastOverdub();
   else if (action == "looperQuantize" && inLooper && loopState().quantizeEnabled) openQuantization();
   else if (action == "looperTapTempo" && inLooper && panelState().editable) tapTempo();
   else return action.startsWith("looper");

@@ -60,25 +60,25 @@ public:
   // The transport panel.
   Q_INVOKABLE void recordTapped();
   Q_INVOKABLE void playPauseTapped();
-  Q_INVOKABLE void overdubTapped();
-  Q_INVOKABLE void setTempo(double bpm);
+  Q_INVOKABLE void toggleOverdub();
+  Q_INVOKABLE void setBpm(double bpm);
   Q_INVOKABLE void tapTempo();
   Q_INVOKABLE void setMeter(int index);
-  Q_INVOKABLE void setCountIn(bool on);
+  Q_INVOKABLE void setCountInEnabled(bool on);
   Q_INVOKABLE void setPlaybackSource(int index);
 
   // The loop: its chords, layers and actions.
-  Q_INVOKABLE void correctChord(const QString& segmentID, const QString& name);
-  Q_INVOKABLE void deleteLayer(const QString& layerID);
+  Q_INVOKABLE void updateChordSegment(const QString& segmentID, const QString& name);
+  Q_INVOKABLE void deleteLayerOrLoop(const QString& layerID);
   Q_INVOKABLE void toggleMute(const QString& layerID);
-  Q_INVOKABLE void undoOverdub();
-  Q_INVOKABLE void createProgression();
+  Q_INVOKABLE void undoLastOverdub();
+  Q_INVOKABLE void createProgressionFromCurrentLoop();
   Q_INVOKABLE void undoQuantization();
-  Q_INVOKABLE void exportLoop();
+  Q_INVOKABLE void exportCurrentLoop();
 
   // The dialogs.
   Q_INVOKABLE void openQuantization();
-  Q_INVOKABLE void previewQuantization(int index);
+  Q_INVOKABLE void pickQuantizationStrength(int index);
   Q_INVOKABLE void applyQuantization();
   Q_INVOKABLE void cancelQuantizationPreview();
   Q_INVOKABLE void closeQuantization();
@@ -88,7 +88,7 @@ public:
   Q_INVOKABLE void useMIDIOnly();
   Q_INVOKABLE void cancelLoopback();
   Q_INVOKABLE void askForName();
-  Q_INVOKABLE void saveLoop(const QString& name);
+  Q_INVOKABLE void saveCurrentLoop(const QString& name);
   Q_INVOKABLE void cancelSave();
 
   // A keyboard shortcut's action, when it is the looper's (in the looper, Space plays and pauses the loop); false

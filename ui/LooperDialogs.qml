@@ -79,7 +79,7 @@ Item {
                 required property int index
                 objectName: "strength" + index
                 text: modelData
-                onClicked: Looper.previewQuantization(index)
+                onClicked: Looper.pickQuantizationStrength(index)
             }
         }
         Choice { objectName: "applyPreview"; visible: Looper.loop.previewing; text: "Apply preview"; selected: true; onClicked: Looper.applyQuantization() }
@@ -108,7 +108,7 @@ Item {
             placeholderText: "Loop name"
             text: Looper.dialogs.loopName
         }
-        Choice { objectName: "saveLoopConfirm"; text: "Save"; selected: true; onClicked: Looper.saveLoop(loopName.text) }
+        Choice { objectName: "saveLoopConfirm"; text: "Save"; selected: true; onClicked: Looper.saveCurrentLoop(loopName.text) }
         Choice { objectName: "saveLoopCancel"; text: "Cancel"; onClicked: Looper.cancelSave() }
     }
 

@@ -89,7 +89,7 @@ ColumnLayout {
             MouseArea {
                 anchors.fill: parent
                 enabled: Looper.panel.overdubEnabled
-                onClicked: Looper.overdubTapped()
+                onClicked: Looper.toggleOverdub()
             }
         }
         Item { Layout.fillWidth: true }
@@ -120,7 +120,7 @@ ColumnLayout {
             stepSize: 1
             snapMode: Slider.SnapAlways
             value: Looper.panel.bpm
-            onMoved: Looper.setTempo(value)
+            onMoved: Looper.setBpm(value)
             palette.dark: ZemtrioTheme.tape
             Accessible.name: "Loop tempo"
         }
@@ -189,7 +189,7 @@ ColumnLayout {
             font.family: ZemtrioTheme.monospace
             font.pixelSize: 10
             font.weight: Font.DemiBold
-            onToggled: Looper.setCountIn(checked)
+            onToggled: Looper.setCountInEnabled(checked)
         }
     }
 

@@ -5,6 +5,7 @@
 #include "model/PianoKeyFace.h"
 #include "ui/QmlValues.h"
 #include "ui/Shortcuts.h"
+#include "ui/ViewActions.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -94,7 +95,7 @@ void ModelBridge::followNewNotes(const std::set<int>& followed) {
                          PianoKeyFace::centreOf(*shown.begin(), *shown.rbegin()) + 0.5);
 }
 
-void ModelBridge::tapKey(int midi) { model_.tapOnScreenKey(midi); }
+void ModelBridge::tapOnScreenKey(int midi) { model_.tapOnScreenKey(midi); }
 void ModelBridge::tapFret(int string, int fret) { model_.tapFret(string, fret); }
 void ModelBridge::confirmChord() { model_.confirmChord(); }
 void ModelBridge::resetInput() { model_.resetInput(); }
@@ -118,22 +119,15 @@ bool ModelBridge::pressComputerKey(int key, int modifiers, bool autoRepeat) {
   return true;
 }
 
-void ModelBridge::toggleLooper() {
-  if (model_.workspace() == AppWorkspace::looper)
-    model_.leaveLooper();
-  else
-    model_.openLooper();
-}
+void ModelBridge::toggleLooper() { performUserAction(model_, "toggleLooper"); }
 
-void ModelBridge::openSheet(const QString& sheet) {
+void ModelBridge::setPresentedSheet(const QString& sheet) {
   if (const std::optional<PresentedSheet> presented = presentedSheetFromString(sheet.toStdString()))
     model_.setPresentedSheet(presented);
 }
 
 // The folder button: the saved loops in the looper, the saved progressions elsewhere.
-void ModelBridge::openSavedSheet() {
-  model_.setPresentedSheet(model_.workspace() == AppWorkspace::looper ? PresentedSheet::loops : PresentedSheet::saved);
-}
+void ModelBridge::openSavedSheet() { performUserAction(model_, "openSavedSheet"); }
 
 void ModelBridge::dismissSheet() { model_.setPresentedSheet(std::nullopt); }
 void ModelBridge::dismissError() { model_.dismissError(); }
@@ -165,15 +159,7 @@ void ModelBridge::showExportInFolder() {
 void ModelBridge::sceneBecameInactive() { model_.sceneBecameInactive(); }
 
 // A first tap previews a suggestion, a second tap on the same one adds it.
-void ModelBridge::tapSuggestion(int index) {
-  const std::vector<Suggestion> suggestions = model_.suggestions();
-  if (index < 0 || index >= static_cast<int>(suggestions.size())) return;
-  const Suggestion& suggestion = suggestions[static_cast<std::size_t>(index)];
-  if (model_.previewedSuggestion() == suggestion)
-    model_.commitSuggestion(suggestion);
-  else
-    model_.previewSuggestion(suggestion);
-}
+void ModelBridge::tapSuggestion(int index) { performUserAction(model_, "tapSuggestion", {{std::int64_t{index}}}); }
 
 void ModelBridge::rewind(const QString& stepID) {
   if (const std::optional<Uuid> id = uuidOf(stepID)) model_.rewind(*id);
@@ -183,16 +169,14 @@ void ModelBridge::deleteStep(const QString& stepID) {
   if (const std::optional<Uuid> id = uuidOf(stepID)) model_.deleteStep(*id);
 }
 
-void ModelBridge::deleteLastStep() {
-  if (!model_.progression().empty()) model_.deleteStep(model_.progression().back().id);
-}
+void ModelBridge::deleteLastStep() { performUserAction(model_, "deleteLastStep"); }
 
 void ModelBridge::clearProgression() { model_.clearProgression(); }
-void ModelBridge::togglePlayback() { model_.toggleProgressionPlayback(); }
-void ModelBridge::setTempo(double bpm) { model_.setProgressionBPM(std::clamp(std::round(bpm), minimumTempo, maximumTempo)); }
-void ModelBridge::changeTempo(int by) { setTempo(model_.progressionBPM() + by); }
-void ModelBridge::toggleSolo() { model_.setChordsMode(!model_.chordsMode()); }
-void ModelBridge::toggleChords() { model_.setSoloMode(!model_.soloMode()); }
+void ModelBridge::toggleProgressionPlayback() { model_.toggleProgressionPlayback(); }
+void ModelBridge::setProgressionBPM(double bpm) { model_.setProgressionBPM(std::clamp(std::round(bpm), minimumTempo, maximumTempo)); }
+void ModelBridge::changeTempo(int by) { setProgressionBPM(model_.progressionBPM() + by); }
+void ModelBridge::toggleChordsMode() { performUserAction(model_, "toggleChordsMode"); }
+void ModelBridge::toggleSoloMode() { performUserAction(model_, "toggleSoloMode"); }
 void ModelBridge::newMelody() { model_.newMelody(); }
 
 void ModelBridge::setDifficulty(int index) {
@@ -200,28 +184,16 @@ void ModelBridge::setDifficulty(int index) {
   model_.updateSettings([&](AppSettings& settings) { settings.difficulty = allDifficulties[static_cast<std::size_t>(index)]; });
 }
 
-void ModelBridge::setSoloLength(int index) {
+void ModelBridge::setSoloLoop(int index) {
   if (index < 0 || index >= static_cast<int>(allSoloLoops.size())) return;
   model_.updateSettings([&](AppSettings& settings) { settings.soloLoop = allSoloLoops[static_cast<std::size_t>(index)]; });
 }
 
-void ModelBridge::transposeBy(int semitones) { model_.transposeProgression(semitones); }
-void ModelBridge::undoTransposition() { model_.transposeProgression(-model_.transpose()); }
+void ModelBridge::transposeProgression(int semitones) { model_.transposeProgression(semitones); }
+void ModelBridge::undoTransposition() { performUserAction(model_, "undoTransposition"); }
 
 // The accompaniment style of the instrument shown, one further (after the last, the first).
-void ModelBridge::nextStyle() {
-  model_.updateSettings([&](AppSettings& settings) {
-    if (model_.instrument() == Instrument::ukulele) {
-      const auto at = std::ranges::find(allUkuleleStyles, settings.effectiveUkuleleStyle());
-      settings.ukuleleStyleSetting = allUkuleleStyles[static_cast<std::size_t>(at - allUkuleleStyles.begin() + 1) %
-                                                      allUkuleleStyles.size()];
-    } else {
-      const auto at = std::ranges::find(allPianoPlayStyles, settings.playStyle);
-      settings.playStyle = allPianoPlayStyles[static_cast<std::size_t>(at - allPianoPlayStyles.begin() + 1) %
-                                              allPianoPlayStyles.size()];
-    }
-  });
-}
+void ModelBridge::nextStyle() { performUserAction(model_, "nextStyle"); }
 
 bool ModelBridge::perform(const QString& action) { return Shortcuts::perform(*this, action); }
 

@@ -102,7 +102,7 @@ public:
   QUrl exportSuggestedLocation() const;
 
   // Chord input.
-  Q_INVOKABLE void tapKey(int midi);
+  Q_INVOKABLE void tapOnScreenKey(int midi);
   Q_INVOKABLE void tapFret(int string, int fret);
   Q_INVOKABLE void confirmChord();
   Q_INVOKABLE void resetInput();
@@ -114,7 +114,7 @@ public:
 
   // The top bar and the window.
   Q_INVOKABLE void toggleLooper();
-  Q_INVOKABLE void openSheet(const QString& sheet);
+  Q_INVOKABLE void setPresentedSheet(const QString& sheet);
   Q_INVOKABLE void openSavedSheet();
   Q_INVOKABLE void dismissSheet();
   Q_INVOKABLE void dismissError();
@@ -131,20 +131,20 @@ public:
   Q_INVOKABLE void deleteStep(const QString& stepID);
   Q_INVOKABLE void deleteLastStep();
   Q_INVOKABLE void clearProgression();
-  Q_INVOKABLE void togglePlayback();
-  Q_INVOKABLE void setTempo(double bpm);
+  Q_INVOKABLE void toggleProgressionPlayback();
+  Q_INVOKABLE void setProgressionBPM(double bpm);
   Q_INVOKABLE void changeTempo(int by);
-  Q_INVOKABLE void toggleSolo();
-  Q_INVOKABLE void toggleChords();
+  Q_INVOKABLE void toggleChordsMode();
+  Q_INVOKABLE void toggleSoloMode();
   Q_INVOKABLE void newMelody();
   Q_INVOKABLE void setDifficulty(int index);
-  Q_INVOKABLE void setSoloLength(int index);
-  Q_INVOKABLE void transposeBy(int semitones);
+  Q_INVOKABLE void setSoloLoop(int index);
+  Q_INVOKABLE void transposeProgression(int semitones);
   Q_INVOKABLE void undoTransposition();
   Q_INVOKABLE void nextStyle();
   // The sheets: the library, the saved progressions and loops (by their place or identity), the settings.
   Q_INVOKABLE void applyTemplate(const QString& id);
-  Q_INVOKABLE void saveProgression(const QString& name);
+  Q_INVOKABLE void saveCurrentProgression(const QString& name);
   Q_INVOKABLE void loadProgression(int index);
   Q_INVOKABLE void deleteSavedProgression(int index);
   Q_INVOKABLE void loadLoop(const QString& id);
@@ -152,20 +152,20 @@ public:
   Q_INVOKABLE void exportLoop(const QString& id);
   Q_INVOKABLE void deleteLoop(const QString& id);
   Q_INVOKABLE void setListenEnabled(bool on);
-  Q_INVOKABLE void selectDevice(int index);
+  Q_INVOKABLE void selectMIDIDevice(int index);
   Q_INVOKABLE void setShowScaleDegrees(bool on);
   Q_INVOKABLE void setAccidental(int index);
-  Q_INVOKABLE void setTonic(int index);
-  Q_INVOKABLE void setMode(int index);
+  Q_INVOKABLE void setKeyTonic(int index);
+  Q_INVOKABLE void setKeyMode(int index);
   Q_INVOKABLE void setKeyLocked(bool locked);
   Q_INVOKABLE void setSoundEnabled(bool on);
   Q_INVOKABLE void setUkuleleStyle(int index);
   Q_INVOKABLE void setPlayStyle(int index);
   Q_INVOKABLE void setCountInEnabled(bool on);
   Q_INVOKABLE void setAutoConnectAudioPorts(bool on);
-  Q_INVOKABLE void selectKeyboardAudio(int index);
-  Q_INVOKABLE void setAlignment(double milliseconds);
-  Q_INVOKABLE void resetAlignment();
+  Q_INVOKABLE void pickKeyboardAudio(int index);
+  Q_INVOKABLE void setAudioLatencyFineAdjustment(double milliseconds);
+  Q_INVOKABLE void resetAudioLatencyFineAdjustment();
 
   // A keyboard shortcut's action (see Shortcuts); false for one the model does not perform.
   Q_INVOKABLE bool perform(const QString& action);

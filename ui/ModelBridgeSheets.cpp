@@ -111,7 +111,7 @@ void ModelBridge::applyTemplate(const QString& id) {
   if (const ProgressionTemplate* found = ProgressionLibrary::find(id.toStdString())) model_.applyTemplate(*found);
 }
 
-void ModelBridge::saveProgression(const QString& name) {
+void ModelBridge::saveCurrentProgression(const QString& name) {
   model_.saveCurrentProgression(name.isEmpty() ? AppModel::untitledProgression : name.toStdString());
 }
 
@@ -150,7 +150,7 @@ void ModelBridge::deleteLoop(const QString& id) {
 void ModelBridge::setListenEnabled(bool on) { model_.updateSettings([on](AppSettings& s) { s.listenEnabled = on; }); }
 
 // 0: automatic; n: the n-th device listed.
-void ModelBridge::selectDevice(int index) {
+void ModelBridge::selectMIDIDevice(int index) {
   const std::vector<MIDIDevice>& devices = model_.midi().devices();
   if (index <= 0 || index > static_cast<int>(devices.size()))
     model_.selectMIDIDevice(std::nullopt);
@@ -167,14 +167,14 @@ void ModelBridge::setAccidental(int index) {
     model_.updateSettings([index](AppSettings& s) { s.accidental = allAccidentalPreferences[static_cast<std::size_t>(index)]; });
 }
 
-void ModelBridge::setTonic(int index) {
+void ModelBridge::setKeyTonic(int index) {
   if (index < 0 || index >= static_cast<int>(tonics.size())) return;
   KeyState key = model_.key();
   key.tonic = tonics[static_cast<std::size_t>(index)];
   model_.setKey(key);
 }
 
-void ModelBridge::setMode(int index) {
+void ModelBridge::setKeyMode(int index) {
   KeyState key = model_.key();
   key.mode = index == 1 ? KeyMode::minor : KeyMode::major;
   model_.setKey(key);
@@ -203,19 +203,19 @@ void ModelBridge::setCountInEnabled(bool on) { model_.updateSettings([on](AppSet
 void ModelBridge::setAutoConnectAudioPorts(bool on) { model_.setAutoConnectAudioPorts(on); }
 
 // The n-th option of the picker as it is shown: "Automatic", "None", then the sources.
-void ModelBridge::selectKeyboardAudio(int index) {
+void ModelBridge::pickKeyboardAudio(int index) {
   const KeyboardAudioOptions options = KeyboardAudioOptions::of(model_.keyboardAudioChoice(), model_.captureSources());
   if (index >= 0 && index < static_cast<int>(options.choices.size()))
     model_.selectKeyboardAudio(options.choices[static_cast<std::size_t>(index)]);
 }
 
-void ModelBridge::setAlignment(double milliseconds) {
+void ModelBridge::setAudioLatencyFineAdjustment(double milliseconds) {
   const double limit = AppSettings::latencyFineAdjustmentLimitMilliseconds;
   const double value = std::clamp(std::round(milliseconds), -limit, limit);
   model_.updateSettings([value](AppSettings& s) { s.audioLatencyFineAdjustmentMilliseconds = value; });
 }
 
-void ModelBridge::resetAlignment() {
+void ModelBridge::resetAudioLatencyFineAdjustment() {
   model_.updateSettings([](AppSettings& s) { s.audioLatencyFineAdjustmentMilliseconds.reset(); });
 }
 

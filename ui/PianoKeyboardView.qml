@@ -52,7 +52,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: accessibleName
                 Accessible.description: accessibleValue
-                Accessible.onPressAction: Model.tapKey(midi)
+                Accessible.onPressAction: Model.tapOnScreenKey(midi)
 
                 Rectangle {
                     visible: key.black
@@ -109,7 +109,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Model.tapKey(key.midi)
+                    onClicked: Model.tapOnScreenKey(key.midi)
                 }
             }
         }

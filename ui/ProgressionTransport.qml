@@ -19,7 +19,7 @@ ColumnLayout {
             color: ZemtrioTheme.tape
             Accessible.role: Accessible.Button
             Accessible.name: Model.transport.playing ? "Stop progression" : "Play progression"
-            Accessible.onPressAction: Model.togglePlayback()
+            Accessible.onPressAction: Model.toggleProgressionPlayback()
             SymbolIcon {
                 anchors.centerIn: parent
                 width: 20
@@ -29,7 +29,7 @@ ColumnLayout {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: Model.togglePlayback()
+                onClicked: Model.toggleProgressionPlayback()
             }
         }
         Text {
@@ -51,7 +51,7 @@ ColumnLayout {
             stepSize: 1
             snapMode: Slider.SnapAlways
             value: Model.transport.bpm
-            onMoved: Model.setTempo(value)
+            onMoved: Model.setProgressionBPM(value)
             palette.dark: ZemtrioTheme.tape
             palette.midlight: ZemtrioTheme.inkSoft
             Accessible.name: "Tempo"
@@ -64,20 +64,20 @@ ColumnLayout {
         DeckButton {
             objectName: "soloButton"
             text: "SOLO"
-            selected: Model.transport.soloSelected
+            selected: Model.transport.chordsMode
             accessibleHint: "Zemtrio generates a solo over the progression"
-            onClicked: Model.toggleSolo()
+            onClicked: Model.toggleChordsMode()
         }
         DeckButton {
             objectName: "chordsButton"
             text: "CHORDS"
-            selected: Model.transport.chordsSelected
+            selected: Model.transport.soloMode
             accessibleHint: "Zemtrio plays the progression while you solo"
-            onClicked: Model.toggleChords()
+            onClicked: Model.toggleSoloMode()
         }
         DeckButton {
             objectName: "shuffleButton"
-            visible: Model.transport.soloSelected
+            visible: Model.transport.chordsMode
             accessibleName: "Shuffle generated solo"
             onClicked: Model.newMelody()
             SymbolIcon { width: 18; height: 18; symbol: "shuffle"; color: ZemtrioTheme.paperInk }
@@ -85,7 +85,7 @@ ColumnLayout {
         DeckButton {
             id: optionsButton
             objectName: "soloOptionsButton"
-            visible: Model.transport.soloSelected
+            visible: Model.transport.chordsMode
             accessibleName: "Solo options"
             onClicked: options.open()
             SymbolIcon { width: 18; height: 18; symbol: "slider.horizontal.3"; color: ZemtrioTheme.paperInk }
@@ -104,7 +104,7 @@ ColumnLayout {
             objectName: "transposeDown"
             text: "−½"
             accessibleName: "Transpose down a semitone"
-            onClicked: Model.transposeBy(-1)
+            onClicked: Model.transposeProgression(-1)
         }
         DeckButton {
             objectName: "transposeButton"
@@ -117,7 +117,7 @@ ColumnLayout {
             objectName: "transposeUp"
             text: "+½"
             accessibleName: "Transpose up a semitone"
-            onClicked: Model.transposeBy(1)
+            onClicked: Model.transposeProgression(1)
         }
         Item { Layout.fillWidth: true }
         Text {

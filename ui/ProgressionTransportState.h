@@ -18,8 +18,8 @@ struct ProgressionTransportState {
   Q_PROPERTY(QString bpmText MEMBER bpmText)
   Q_PROPERTY(double minimumBPM MEMBER minimumBPM)
   Q_PROPERTY(double maximumBPM MEMBER maximumBPM)
-  Q_PROPERTY(bool soloSelected MEMBER soloSelected)
-  Q_PROPERTY(bool chordsSelected MEMBER chordsSelected)
+  Q_PROPERTY(bool chordsMode MEMBER chordsMode)
+  Q_PROPERTY(bool soloMode MEMBER soloMode)
   Q_PROPERTY(int transpose MEMBER transpose)
   Q_PROPERTY(QString transposeLabel MEMBER transposeLabel)
   Q_PROPERTY(QString keyText MEMBER keyText)
@@ -35,8 +35,10 @@ public:
   QString bpmText;
   double minimumBPM = 0;
   double maximumBPM = 0;
-  bool soloSelected = false;
-  bool chordsSelected = false;
+  // The SOLO button shows chordsMode (the melody plays), the CHORDS button soloMode (the chords only), as the
+  // model names them.
+  bool chordsMode = false;
+  bool soloMode = false;
   int transpose = 0;
   QString transposeLabel;
   QString keyText;

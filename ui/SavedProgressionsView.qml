@@ -40,7 +40,7 @@ Flickable {
                     selected: true
                     font.pixelSize: 15
                     onClicked: {
-                        Model.saveProgression(name.text)
+                        Model.saveCurrentProgression(name.text)
                         name.text = ""
                     }
                 }

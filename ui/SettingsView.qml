@@ -112,7 +112,7 @@ Flickable {
                     model: Model.midiDevices
                     textRole: "name"
                     currentIndex: Model.settings.device
-                    onActivated: index => Model.selectDevice(index)
+                    onActivated: index => Model.selectMIDIDevice(index)
                     Accessible.name: "MIDI device"
                     // Each device with its ports on the server, as a patchbay names them.
                     delegate: ItemDelegate {
@@ -149,8 +149,8 @@ Flickable {
         }
         Section {
             title: "Key"
-            Choice { title: "Tonic"; options: Model.settings.tonics; current: Model.settings.tonic; onChosen: index => Model.setTonic(index) }
-            Choice { title: "Mode"; options: Model.settings.modes; current: Model.settings.mode; onChosen: index => Model.setMode(index) }
+            Choice { title: "Tonic"; options: Model.settings.tonics; current: Model.settings.tonic; onChosen: index => Model.setKeyTonic(index) }
+            Choice { title: "Mode"; options: Model.settings.modes; current: Model.settings.mode; onChosen: index => Model.setKeyMode(index) }
             Toggle { title: "Lock key"; checked: Model.settings.keyLocked; onToggled: on => Model.setKeyLocked(on) }
         }
         Section {
@@ -187,7 +187,7 @@ Flickable {
                     implicitWidth: 200
                     model: Model.settings.keyboardAudioOptions
                     currentIndex: Model.settings.keyboardAudio
-                    onActivated: index => Model.selectKeyboardAudio(index)
+                    onActivated: index => Model.pickKeyboardAudio(index)
                     Accessible.name: "Keyboard audio"
                     // Capture sources go by their server's long names: shown whole in the list, elided in the box.
                     contentItem: Text {
@@ -236,7 +236,7 @@ Flickable {
                     stepSize: 1
                     snapMode: Slider.SnapAlways
                     value: Model.settings.alignment
-                    onMoved: Model.setAlignment(value)
+                    onMoved: Model.setAudioLatencyFineAdjustment(value)
                     Accessible.name: "USB audio alignment"
                 }
                 InkButton {
@@ -244,7 +244,7 @@ Flickable {
                     text: "Reset automatic alignment"
                     font.pixelSize: 13
                     font.letterSpacing: 0
-                    onClicked: Model.resetAlignment()
+                    onClicked: Model.resetAudioLatencyFineAdjustment()
                 }
             }
             Note { text: "Connecting joins Zemtrio's outputs to the default playback device and its inputs to the keyboard audio. Turn it off to route them yourself with a patchbay, jack_connect or pw-link." }

@@ -9,7 +9,7 @@ namespace zemtrio::Shortcuts {
 
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> table{
-      {"Space", "Space", "Play or stop the progression (in the looper: play or pause the loop)", "togglePlayback"},
+      {"Space", "Space", "Play or stop the progression (in the looper: play or pause the loop)", "toggleProgressionPlayback"},
       {"Return", "Return", "Confirm the chord", "confirmChord"},
       {"Backspace", "Backspace", "Clear or reset what you tapped", "resetInput"},
       {"Ctrl+Z", "Ctrl+Z", "Undo the last step", "deleteLastStep"},
@@ -49,7 +49,7 @@ std::vector<ShortcutRow> rows() {
 
 bool perform(ModelBridge& bridge, const QString& action) {
   static const std::map<QString, std::function<void(ModelBridge&)>> actions{
-      {"togglePlayback", [](ModelBridge& b) { b.togglePlayback(); }},
+      {"toggleProgressionPlayback", [](ModelBridge& b) { b.toggleProgressionPlayback(); }},
       {"confirmChord", [](ModelBridge& b) { b.confirmChord(); }},
       {"resetInput", [](ModelBridge& b) { b.resetInput(); }},
       {"deleteLastStep", [](ModelBridge& b) { b.deleteLastStep(); }},
@@ -59,14 +59,14 @@ bool perform(ModelBridge& bridge, const QString& action) {
       {"tempoDown", [](ModelBridge& b) { b.changeTempo(-1); }},
       {"tempoUpMore", [](ModelBridge& b) { b.changeTempo(10); }},
       {"tempoDownMore", [](ModelBridge& b) { b.changeTempo(-10); }},
-      {"transposeUp", [](ModelBridge& b) { b.transposeBy(1); }},
-      {"transposeDown", [](ModelBridge& b) { b.transposeBy(-1); }},
+      {"transposeUp", [](ModelBridge& b) { b.transposeProgression(1); }},
+      {"transposeDown", [](ModelBridge& b) { b.transposeProgression(-1); }},
       {"toggleChordModeSelector", [](ModelBridge& b) { b.toggleChordModeSelector(); }},
       {"toggleInstrument", [](ModelBridge& b) { b.toggleInstrument(); }},
       {"toggleLooper", [](ModelBridge& b) { b.toggleLooper(); }},
-      {"library", [](ModelBridge& b) { b.openSheet("library"); }},
+      {"library", [](ModelBridge& b) { b.setPresentedSheet("library"); }},
       {"saved", [](ModelBridge& b) { b.openSavedSheet(); }},
-      {"settings", [](ModelBridge& b) { b.openSheet("settings"); }},
+      {"settings", [](ModelBridge& b) { b.setPresentedSheet("settings"); }},
   };
   const auto found = actions.find(action);
   if (found == actions.end()) return false;

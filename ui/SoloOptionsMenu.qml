@@ -54,7 +54,7 @@ Popup {
             title: "Length"
             options: Model.transport.soloLengths
             current: Model.transport.soloLength
-            onPicked: index => Model.setSoloLength(index)
+            onPicked: index => Model.setSoloLoop(index)
         }
     }
 }

@@ -81,7 +81,7 @@ TEST(AppOnJackTest, TheConnectSettingJoinsTheSpeakersAndThePickerShowsTheKeyboar
   const auto route = [&] { return app.model().audio().routeDescription(); };
   EXPECT_EQ(route().find(speakers[0]), std::string::npos) << route();
 
-  live.bridge.openSheet("settings");
+  live.bridge.setPresentedSheet("settings");
   const auto settings = [&] { return live.bridge.settings(); };
   const auto keyboardEntry = [&]() -> const MIDIDeviceRow* {
     const std::vector<MIDIDeviceRow>& devices = live.bridge.midiDevices()->rows();

@@ -63,7 +63,7 @@ void aTakeGoesOnWhileARecorderJoins(LiveApp& app, LiveWindow& live, const TakeOn
   const auto panel = [&] { return live.looper.panel(); };
   const auto route = [&] { return model.audio().routeDescription(); };
 
-  live.looper.setCountIn(false);
+  live.looper.setCountInEnabled(false);
   // Our outputs reach the speakers, and the keyboard is known (what its audio would be was looked for then).
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
