@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace zemtrio {
 
@@ -33,6 +34,9 @@ struct UserActionParameter {
   Kind kind = Kind::boolean;
   // Takes nothing, too (an argument left out, or null).
   bool optional = false;
+
+  static UserActionParameter required(std::string name, Kind kind) { return {std::move(name), kind, false}; }
+  static UserActionParameter optionalOne(std::string name, Kind kind) { return {std::move(name), kind, true}; }
 };
 
 } // namespace zemtrio
