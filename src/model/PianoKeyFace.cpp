@@ -35,11 +35,12 @@ std::vector<PianoKeyFace> PianoKeyFace::dock(const AppModel& model, const std::s
 
 std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees) {
   std::vector<PianoKeyFace> keys;
+  keys.reserve(static_cast<std::size_t>(highest - lowest + 1));
+  int below = 0; // the white keys below this one
   for (int midi = lowest; midi <= highest; ++midi) {
     PianoKeyFace face;
     face.midi = midi;
     face.black = NoteNaming::isBlackKey(midi);
-    const int below = whiteKeysBelow(midi);
     face.width = face.black ? blackKeyShare : 1.0;
     face.x = face.black ? below - blackKeyShare / 2 : below;
     face.pressed = marks.pressed.contains(midi);
@@ -52,6 +53,7 @@ std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeySt
       if (showScaleDegrees) face.degree = SuggestionEngine::scaleDegreeLabel(midi, key).value_or("");
     }
     face.accessibleValue = face.pressed ? "Pressed" : face.chordTone ? "Chord tone" : "";
+    if (!face.black) ++below;
     keys.push_back(std::move(face));
   }
   return keys;
