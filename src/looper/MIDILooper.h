@@ -114,6 +114,8 @@ public:
   // The observable state; `changed` tells when any of it changed.
   const LooperTransportState& transport() const noexcept { return transport_; }
   const std::optional<SavedLoop>& currentLoop() const noexcept { return currentLoop_; }
+  // Counts the changes of currentLoop(): what was worked out from a loop holds while this stays the same.
+  std::uint64_t loopRevision() const noexcept { return loopRevision_; }
   double playhead() const noexcept { return playhead_; }
   const std::optional<std::vector<LoopLayer>>& quantizationPreview() const noexcept { return quantizationPreview_; }
   bool canUndoQuantization() const noexcept { return canUndoQuantization_; }
@@ -216,6 +218,7 @@ private:
   std::optional<double> recordingLength_;
   LooperTransportState transport_;
   std::optional<SavedLoop> currentLoop_;
+  std::uint64_t loopRevision_ = 0;
   double playhead_ = 0;
   std::optional<std::vector<LoopLayer>> quantizationPreview_;
   bool canUndoQuantization_ = false;

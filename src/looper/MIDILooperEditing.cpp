@@ -222,7 +222,10 @@ void MIDILooper::touchAndPublish(SavedLoop loop) {
 void MIDILooper::setTransport(LooperTransportState state) { publish(transport_, state); }
 void MIDILooper::setPlayhead(double seconds) { publish(playhead_, seconds); }
 void MIDILooper::setCurrentLoop(std::optional<SavedLoop> loop) {
-  if (publish(currentLoop_, std::move(loop))) handOverChangedLayers();
+  if (currentLoop_ == loop) return;
+  ++loopRevision_;
+  publish(currentLoop_, std::move(loop));
+  handOverChangedLayers();
 }
 void MIDILooper::setQuantizationPreview(std::optional<std::vector<LoopLayer>> preview) {
   if (publish(quantizationPreview_, std::move(preview))) handOverChangedLayers();

@@ -11,7 +11,7 @@ namespace zemtrio {
 using Phase = LooperTransportState::Phase;
 
 LooperScreen::LooperScreen(AppModel& model)
-    : model_(model), loopMarks_(currentLoopMarks()),
+    : model_(model), loopRevision_(model.looper().loopRevision()),
       loopChanges_(model.looper().changed().subscribe([this] { noticeLoopChange(); })) {}
 
 void LooperScreen::recordTapped() {
@@ -84,18 +84,9 @@ void LooperScreen::recordStep() { model_.looper().recordTapped(); }
 
 // Main executor, on every change of the looper: cheap, as the playhead moves sixty times a second.
 void LooperScreen::noticeLoopChange() {
-  std::vector<LayerMark> marks = currentLoopMarks();
-  if (marks == loopMarks_) return;
-  loopMarks_ = std::move(marks);
+  if (model_.looper().loopRevision() == loopRevision_) return;
+  loopRevision_ = model_.looper().loopRevision();
   switchesStale_ = true;
-}
-
-std::vector<LooperScreen::LayerMark> LooperScreen::currentLoopMarks() const {
-  std::vector<LayerMark> marks;
-  if (const std::optional<SavedLoop>& loop = model_.looper().currentLoop())
-    for (const LoopLayer& layer : loop->layers)
-      marks.emplace_back(layer.events.data(), layer.events.size(), layer.muted);
-  return marks;
 }
 
 // The layers one after another, then in time order: switches at the same time keep their layers' order.

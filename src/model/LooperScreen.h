@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
-#include <tuple>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -63,20 +63,16 @@ private:
     std::pair<int, int> channelAndNote;
     bool on = false;
   };
-  // Where a layer's events lie, how many, and whether it is muted.
-  using LayerMark = std::tuple<const TimedMIDIEvent*, std::size_t, bool>;
 
   void safetyCheck(bool discard);
   void continueRecording();
   void recordStep();
   void noticeLoopChange();
-  std::vector<LayerMark> currentLoopMarks() const;
   void orderNoteSwitches();
 
   AppModel& model_;
-  // The looper replaces its loop whole and announces each replacement at once, so a loop whose layers' events lie
-  // where they lay when last announced is the loop the switches were ordered from.
-  std::vector<LayerMark> loopMarks_;
+  // The looper's loop revision the switches were ordered from.
+  std::uint64_t loopRevision_ = 0;
   bool switchesStale_ = true;
   std::vector<NoteSwitch> switches_;
   std::size_t switchesPlayed_ = 0;
