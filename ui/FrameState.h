@@ -7,8 +7,8 @@
 namespace zemtrio {
 
 // The window around the workspaces: the workspace and instrument shown (as toString names them), the sheet
-// presented (empty for none), the alert, the exported file (empty for none), whether the Loop button shows, and
-// where the sound goes.
+// presented (empty for none), the alert, the exported file (empty for none), whether the Loop button shows, where
+// the sound goes, and the saved loop waiting to replace an unsaved one in the looper (empty for none).
 struct FrameState {
   Q_GADGET
   QML_VALUE_TYPE(frameState)
@@ -21,6 +21,7 @@ struct FrameState {
   Q_PROPERTY(bool canLoop MEMBER canLoop)
   Q_PROPERTY(QString routeDescription MEMBER routeDescription)
   Q_PROPERTY(bool soundIsSimulated MEMBER soundIsSimulated)
+  Q_PROPERTY(QString loopAwaitingConfirmation MEMBER loopAwaitingConfirmation)
 
 public:
   QString workspace;
@@ -32,6 +33,7 @@ public:
   bool canLoop = false;
   QString routeDescription;
   bool soundIsSimulated = false;
+  QString loopAwaitingConfirmation;
 
   bool operator==(const FrameState&) const = default;
 };

@@ -150,6 +150,8 @@ public:
   Q_INVOKABLE void loadLoop(const QString& id);
   Q_INVOKABLE void duplicateLoop(const QString& id);
   Q_INVOKABLE void exportLoop(const QString& id);
+  Q_INVOKABLE void confirmLoadLoop();
+  Q_INVOKABLE void cancelLoadLoop();
   Q_INVOKABLE void deleteLoop(const QString& id);
   Q_INVOKABLE void setListenEnabled(bool on);
   Q_INVOKABLE void selectMIDIDevice(int index);

@@ -135,6 +135,9 @@ void ModelBridge::loadLoop(const QString& id) {
   if (const std::optional<SavedLoop> loop = savedLoop(id)) model_.loadLoop(*loop);
 }
 
+void ModelBridge::confirmLoadLoop() { model_.confirmLoadLoop(); }
+void ModelBridge::cancelLoadLoop() { model_.cancelLoadLoop(); }
+
 void ModelBridge::duplicateLoop(const QString& id) {
   if (const std::optional<SavedLoop> loop = savedLoop(id)) model_.duplicateLoop(*loop);
 }

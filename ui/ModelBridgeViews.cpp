@@ -38,7 +38,9 @@ FrameState ModelBridge::frameState() const {
           .exportPath = model_.exportURL() ? QString::fromStdString(model_.exportURL()->string()) : QString(),
           .canLoop = device && device->source.has_value(),
           .routeDescription = text(model_.audio().routeDescription()),
-          .soundIsSimulated = model_.soundIsSimulated()};
+          .soundIsSimulated = model_.soundIsSimulated(),
+          .loopAwaitingConfirmation =
+              model_.loopAwaitingConfirmation() ? text(model_.loopAwaitingConfirmation()->name) : QString()};
 }
 
 ReadoutState ModelBridge::readoutState() const {

@@ -68,6 +68,21 @@ TEST(SheetsTest, SavingAProgressionWithoutANameStoresItUntitledAndLoadsBack) {
   EXPECT_FALSE(app.isShown("sheet"));
 }
 
+// A loop of one layer, played on the keyboard and saved under `name`.
+void recordAndSave(AppWindow& app, const std::string& name) {
+  app.model().updateSettings([](AppSettings& settings) { settings.countInEnabled = false; });
+  app.model().looper().setRecordingLength(2.0);
+  app.model().looper().recordTapped();
+  app.wait(0.1);
+  for (int note : {60, 64, 67}) app.session().play(0x90, note, 90);
+  app.wait(1);
+  for (int note : {60, 64, 67}) app.session().play(0x80, note, 0);
+  app.wait(3);
+  ASSERT_TRUE(app.model().looper().currentLoop());
+  app.model().saveCurrentLoop(name);
+  app.wait(0.5);
+}
+
 TEST(SheetsTest, SavedLoopsShowTheirTempoMeterLayersAndSoundAndOpenInTheLooper) {
   AppWindow app;
   app.key(Qt::Key_O, Qt::ControlModifier);
@@ -80,18 +95,7 @@ TEST(SheetsTest, SavedLoopsShowTheirTempoMeterLayersAndSoundAndOpenInTheLooper) 
   EXPECT_TRUE(shows(app, "Record and save a loop first."));
   app.click("sheetDone");
 
-  // A loop of one layer, played and saved.
-  app.model().updateSettings([](AppSettings& settings) { settings.countInEnabled = false; });
-  app.model().looper().setRecordingLength(2.0);
-  app.model().looper().recordTapped();
-  app.wait(0.1);
-  for (int note : {60, 64, 67}) app.session().play(0x90, note, 90);
-  app.wait(1);
-  for (int note : {60, 64, 67}) app.session().play(0x80, note, 0);
-  app.wait(3);
-  ASSERT_TRUE(app.model().looper().currentLoop());
-  app.model().saveCurrentLoop(std::string("Morning"));
-  app.wait(0.5);
+  recordAndSave(app, "Morning");
   app.click("savedButton");
   EXPECT_TRUE(shows(app, "Morning"));
   EXPECT_TRUE(shows(app, "120 BPM · 4/4 · 1 layer"));
@@ -102,6 +106,33 @@ TEST(SheetsTest, SavedLoopsShowTheirTempoMeterLayersAndSoundAndOpenInTheLooper) 
   app.click("deleteLoop");
   app.wait(0.5);
   EXPECT_TRUE(app.model().savedLoops().empty());
+}
+
+// A saved loop opened over an edit not saved yet: the sheet asks, Cancel keeps the edit, the destructive choice opens
+// the saved loop.
+TEST(SheetsTest, OpeningASavedLoopOverAnUnsavedOneAsksFirst) {
+  AppWindow app;
+  app.click("loopButton");
+  recordAndSave(app, "Morning");
+  const Uuid layer = app.model().looper().currentLoop()->layers.at(0).id;
+  app.model().looper().toggleMute(layer);
+  app.wait(0.1);
+  app.click("savedButton");
+  app.click("savedLoop0");
+  ASSERT_TRUE(app.isShown("replaceLoopQuestion"));
+  EXPECT_TRUE(shows(app, "Replace the loop in the looper?"));
+  EXPECT_TRUE(shows(app, "The loop in the looper is not saved. Opening \u201CMorning\u201D discards it; save it first if you "
+                         "want to keep it."));
+  app.screenshots("sheet-saved-loops-replace");
+  app.click("cancelLoadLoop");
+  EXPECT_FALSE(app.isShown("replaceLoopQuestion"));
+  EXPECT_TRUE(app.model().looper().currentLoop()->layers.at(0).muted) << "the edit is kept";
+
+  app.click("savedLoop0");
+  app.click("confirmLoadLoop");
+  app.wait(0.3);
+  EXPECT_FALSE(app.model().looper().currentLoop()->layers.at(0).muted) << "the saved loop is open";
+  EXPECT_FALSE(app.model().loopAwaitingConfirmation());
 }
 
 TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
