@@ -50,6 +50,23 @@ QString statusText(const LooperTransportState& transport) {
   return "";
 }
 
+// The centre of a looper without a loop: ready, or the take under way.
+std::pair<QString, QString> centreTexts(Phase phase) {
+  switch (phase) {
+  case Phase::countingIn: return {"COUNTING IN", "Recording begins on your first note after the count-in."};
+  case Phase::armed: return {"LISTENING FOR YOUR FIRST NOTE", "Recording begins on your first note. Tap Record to cancel."};
+  case Phase::recording:
+    return {"RECORDING", "Play on. Tap Record to finish the take; the silence after your last note is left out."};
+  case Phase::processing: return {"PREPARING THE TAKE", "The recorded audio is being made ready to play."};
+  case Phase::idle:
+  case Phase::playing:
+  case Phase::overdubArmed:
+  case Phase::overdubbing: break;
+  }
+  return {"READY TO LOOP", "Choose a tempo and meter, then tap Record. After the optional count-in, recording begins on "
+                           "your first Yamaha note."};
+}
+
 template <typename Values> QStringList rawTexts(const Values& values) {
   QStringList list;
   for (const auto value : values) list.push_back(text(toString(value)));
@@ -141,6 +158,8 @@ LooperPanelState LooperBridge::panelState() const {
           .countIn = looper.countInEnabled(),
           .statusShown = phase != Phase::idle && phase != Phase::playing,
           .statusText = statusText(looper.transport()),
+          .centreTitle = centreTexts(phase).first,
+          .centreHint = centreTexts(phase).second,
           .statusRecording = phase == Phase::recording || phase == Phase::overdubbing,
           .captureError = text(looper.captureErrorMessage().value_or(""))};
 }

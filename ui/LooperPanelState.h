@@ -37,6 +37,8 @@ struct LooperPanelState {
   Q_PROPERTY(bool countIn MEMBER countIn)
   Q_PROPERTY(bool statusShown MEMBER statusShown)
   Q_PROPERTY(QString statusText MEMBER statusText)
+  Q_PROPERTY(QString centreTitle MEMBER centreTitle)
+  Q_PROPERTY(QString centreHint MEMBER centreHint)
   Q_PROPERTY(bool statusRecording MEMBER statusRecording)
   Q_PROPERTY(QString captureError MEMBER captureError)
 
@@ -66,6 +68,9 @@ public:
   bool countIn = false;
   bool statusShown = false;
   QString statusText;
+  // What the centre says while the looper holds no loop: ready, or how the take under way stands.
+  QString centreTitle;
+  QString centreHint;
   bool statusRecording = false;
   QString captureError;
 

@@ -52,15 +52,23 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.minimumHeight: 170
                     spacing: 12
-                    SymbolIcon { Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 36; Layout.preferredHeight: 36; lineWidth: 1.2; symbol: "metronome" }
-                    TechnicalLabel { Layout.alignment: Qt.AlignHCenter; text: "READY TO LOOP" }
+                    SymbolIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: 36
+                        Layout.preferredHeight: 36
+                        lineWidth: 1.2
+                        symbol: Looper.panel.statusRecording ? "record.circle" : "metronome"
+                        color: Looper.panel.statusRecording ? ZemtrioTheme.record : ZemtrioTheme.ink
+                    }
+                    TechnicalLabel { objectName: "looperCentreTitle"; Layout.alignment: Qt.AlignHCenter; text: Looper.panel.centreTitle }
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.maximumWidth: 430
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: "Choose a tempo and meter, then tap Record. After the optional count-in, recording begins on your first Yamaha note."
+                        objectName: "looperCentreHint"
+                        text: Looper.panel.centreHint
                         color: ZemtrioTheme.inkSoft
                         font.pixelSize: 14
                     }

@@ -40,12 +40,17 @@ void recordALoop(AppWindow& app) {
   app.click("loopButton");
   app.click("loopRecordButton");
   ASSERT_EQ(app.text("looperStatusText"), "Count-in · 4");
+  EXPECT_EQ(app.text("looperCentreTitle"), "COUNTING IN") << "the centre follows the take, never says ready";
   app.wait(0.55);
   EXPECT_EQ(app.text("looperStatusText"), "Count-in · 3");
   ASSERT_TRUE(waitFor(app, [&] { return phase(app) == Phase::armed; }, 3));
   EXPECT_EQ(app.text("looperStatusText"), "Play your first note");
+  EXPECT_EQ(app.text("looperCentreTitle"), "LISTENING FOR YOUR FIRST NOTE");
   play(app, {60, 64, 67}, 0.9);
   EXPECT_EQ(app.text("looperStatusText"), "Recording · 5 min maximum");
+  EXPECT_EQ(app.text("looperCentreTitle"), "RECORDING");
+  EXPECT_FALSE(shows(app, "READY TO LOOP"));
+  app.screenshots("looper-recording");
   app.wait(0.1);
   play(app, {55, 59, 62}, 0.9);
   app.wait(0.1);
