@@ -20,6 +20,8 @@ struct FrameState {
   Q_PROPERTY(QString exportPath MEMBER exportPath)
   Q_PROPERTY(bool canLoop MEMBER canLoop)
   Q_PROPERTY(QString routeDescription MEMBER routeDescription)
+  Q_PROPERTY(QString audioServer MEMBER audioServer)
+  Q_PROPERTY(QString keyboardName MEMBER keyboardName)
   Q_PROPERTY(bool soundIsSimulated MEMBER soundIsSimulated)
   Q_PROPERTY(QString loopAwaitingConfirmation MEMBER loopAwaitingConfirmation)
 
@@ -32,6 +34,10 @@ public:
   QString exportPath;
   bool canLoop = false;
   QString routeDescription;
+  // The audio server by name and version (empty on the simulated device), and the MIDI keyboard heard (or "No
+  // MIDI keyboard"), for the status line.
+  QString audioServer;
+  QString keyboardName;
   bool soundIsSimulated = false;
   QString loopAwaitingConfirmation;
 

@@ -53,16 +53,34 @@ Window {
             AppTopBar {
                 Layout.fillWidth: true
             }
-            // Without an audio server the app still runs, and says where its sound goes.
-            TechnicalLabel {
-                objectName: "routeWarning"
-                visible: Model.frame.soundIsSimulated
+            // Where the sound goes and which keyboard is heard; without an audio server the app still runs, and says
+            // so in red.
+            RowLayout {
+                objectName: "statusLine"
                 Layout.fillWidth: true
-                Layout.margins: 6
-                horizontalAlignment: Text.AlignHCenter
-                elide: Text.ElideRight
-                text: Model.frame.routeDescription
-                color: ZemtrioTheme.record
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 4
+                Layout.bottomMargin: 4
+                spacing: 12
+                TechnicalLabel {
+                    objectName: Model.frame.soundIsSimulated ? "routeWarning" : "statusRoute"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    text: Model.frame.audioServer === "" ? Model.frame.routeDescription
+                                                         : Model.frame.audioServer + " \u2192 " + Model.frame.routeDescription
+                    color: Model.frame.soundIsSimulated ? ZemtrioTheme.record : ZemtrioTheme.inkSoft
+                    Accessible.name: "Sound: " + text
+                }
+                TechnicalLabel {
+                    objectName: "statusKeyboard"
+                    Layout.maximumWidth: parent.width / 2
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    text: Model.frame.keyboardName
+                    color: ZemtrioTheme.inkSoft
+                    Accessible.name: "Keyboard: " + text
+                }
             }
             LearnView {
                 visible: Model.frame.workspace === "learn"

@@ -38,6 +38,8 @@ FrameState ModelBridge::frameState() const {
           .exportPath = model_.exportURL() ? QString::fromStdString(model_.exportURL()->string()) : QString(),
           .canLoop = device && device->source.has_value(),
           .routeDescription = text(model_.audio().routeDescription()),
+          .audioServer = model_.soundIsSimulated() ? QString() : text(model_.audioServer()),
+          .keyboardName = text(device ? device->name : MIDIService::noKeyboard),
           .soundIsSimulated = model_.soundIsSimulated(),
           .loopAwaitingConfirmation =
               model_.loopAwaitingConfirmation() ? text(model_.loopAwaitingConfirmation()->name) : QString()};

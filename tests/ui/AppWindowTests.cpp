@@ -41,6 +41,19 @@ TEST(AppWindowTest, ClickingCEAndGNamesTheChordWithItsTones) {
   app.screenshot("clicking-c-e-g-then-confirm-phone");
 }
 
+// The main screen says where the sound goes and which keyboard is heard, and follows the keyboard coming and going.
+TEST(AppWindowTest, TheStatusLineNamesTheSoundsWayAndTheKeyboard) {
+  AppWindow app;
+  const QString route = app.text("statusRoute");
+  EXPECT_TRUE(route.startsWith(HeadlessModel::virtualServerName)) << route.toStdString();
+  EXPECT_TRUE(route.endsWith(QString::fromStdString(app.model().audio().routeDescription()))) << route.toStdString();
+  EXPECT_EQ(app.text("statusKeyboard"), HeadlessModel::keyboardName);
+  app.session().unplug();
+  app.wait(0.1);
+  EXPECT_EQ(app.text("statusKeyboard"), "No MIDI keyboard");
+  app.screenshots("status-no-keyboard");
+}
+
 TEST(AppWindowTest, AChordPlayedTwiceOnTheKeyboardInProgressionModeAddsAStep) {
   AppWindow app;
   app.click("chordModeButton");
