@@ -61,4 +61,36 @@ Item {
             compact: view.compact
         }
     }
+
+    // After a template or Clear replaced the progression: the way back, until the progression changes again. Over the
+    // readout's corner, so that it moves nothing.
+    Rectangle {
+        objectName: "undoReplacementBar"
+        visible: Model.strip.undoText !== ""
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 10
+        width: undoRow.implicitWidth + 20
+        height: undoRow.implicitHeight + 12
+        radius: 10
+        color: ZemtrioTheme.paperRaised
+        border.width: ZemtrioTheme.hairline
+        border.color: ZemtrioTheme.inkSoft
+        RowLayout {
+            id: undoRow
+            anchors.centerIn: parent
+            spacing: 10
+            Text {
+                text: Model.strip.undoText
+                color: ZemtrioTheme.inkSoft
+                font.pixelSize: 14
+            }
+            InkButton {
+                objectName: "undoReplacement"
+                text: "Undo"
+                accessibleHint: "Brings back the progression there was"
+                onClicked: Model.undoProgressionReplacement()
+            }
+        }
+    }
 }

@@ -172,6 +172,7 @@ void ModelBridge::deleteStep(const QString& stepID) {
 void ModelBridge::deleteLastStep() { performUserAction(model_, "deleteLastStep"); }
 
 void ModelBridge::clearProgression() { model_.clearProgression(); }
+void ModelBridge::undoProgressionReplacement() { model_.undoProgressionReplacement(); }
 void ModelBridge::toggleProgressionPlayback() { model_.toggleProgressionPlayback(); }
 void ModelBridge::setProgressionBPM(double bpm) { model_.setProgressionBPM(std::clamp(std::round(bpm), minimumTempo, maximumTempo)); }
 void ModelBridge::changeTempo(int by) { setProgressionBPM(model_.progressionBPM() + by); }

@@ -131,6 +131,7 @@ public:
   Q_INVOKABLE void deleteStep(const QString& stepID);
   Q_INVOKABLE void deleteLastStep();
   Q_INVOKABLE void clearProgression();
+  Q_INVOKABLE void undoProgressionReplacement();
   Q_INVOKABLE void toggleProgressionPlayback();
   Q_INVOKABLE void setProgressionBPM(double bpm);
   Q_INVOKABLE void changeTempo(int by);

@@ -65,7 +65,12 @@ std::vector<ChordToneRow> ModelBridge::toneRows() const {
 }
 
 StripState ModelBridge::stripState() const {
-  return {.visible = progressionShown(model_), .hasProgression = !model_.progression().empty()};
+  const ReplacedProgression* replaced = model_.undoableReplacement();
+  QString undoText;
+  if (replaced)
+    undoText = replaced->by == ReplacedProgression::By::clearing ? "Progression cleared"
+                                                                 : "Progression replaced by the template";
+  return {.visible = progressionShown(model_), .hasProgression = !model_.progression().empty(), .undoText = undoText};
 }
 
 std::vector<ProgressionStepRow> ModelBridge::stepRows() const {

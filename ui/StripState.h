@@ -12,10 +12,13 @@ struct StripState {
   QML_VALUE_TYPE(stripState)
   Q_PROPERTY(bool visible MEMBER visible)
   Q_PROPERTY(bool hasProgression MEMBER hasProgression)
+  Q_PROPERTY(QString undoText MEMBER undoText)
 
 public:
   bool visible = false;
   bool hasProgression = false;
+  // What Undo would bring back after a template or Clear replaced the progression; empty when nothing would.
+  QString undoText;
 
   bool operator==(const StripState&) const = default;
 };

@@ -8,6 +8,7 @@
 #include "model/LooperWorkspace.h"
 #include "model/ModelServices.h"
 #include "model/PresentedSheet.h"
+#include "model/ReplacedProgression.h"
 #include "model/ProgressionPlayback.h"
 #include "model/Publish.h"
 #include "model/SavedItems.h"
@@ -104,6 +105,10 @@ public:
   void rewind(Uuid stepID);
   void deleteStep(const Uuid& stepID);
   void clearProgression();
+  // What a template or Clear replaced, while the progression is still what replaced it; undoProgressionReplacement()
+  // brings it back (steps, key, transposition and mode).
+  const ReplacedProgression* undoableReplacement() const;
+  void undoProgressionReplacement();
   void transposeProgression(int semitones);
   void saveCurrentProgression(const std::string& name) { saved_->saveProgression(name, key(), progression()); }
   void loadProgression(const SavedProgression& progression);
@@ -249,6 +254,7 @@ private:
 
   // Setters of the observable fields with observers: each assignment runs its observer.
   void setLearnMode(LearnMode mode);
+  void keepForUndo(ReplacedProgression::By by);
   void setSettings(AppSettings settings);
 
   // Runs `action` on the main executor after `seconds`, while the model lives.
@@ -273,6 +279,7 @@ private:
   AppSettings settings_;
   std::optional<Suggestion> previewedSuggestion_;
   std::optional<Uuid> selectedProgressionStepID_;
+  std::optional<ReplacedProgression> replacedProgression_;
   // The keys held on the external keyboard.
   HeldNotes physicalKeys_;
   std::mt19937_64 random_;

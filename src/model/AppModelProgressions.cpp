@@ -85,6 +85,7 @@ void AppModel::commitSuggestion(const Suggestion& suggestion) {
 }
 
 void AppModel::applyTemplate(const ProgressionTemplate& progressionTemplate) {
+  keepForUndo(ReplacedProgression::By::templateApplied);
   KeyState key = this->key();
   key.mode = progressionTemplate.mode;
   playback_->setKey(key);
@@ -92,6 +93,7 @@ void AppModel::applyTemplate(const ProgressionTemplate& progressionTemplate) {
   playback_->setTranspose(0);
   setLearnMode(LearnMode::progression);
   publish(changed_, presentedSheet_, std::optional<PresentedSheet>());
+  if (replacedProgression_) replacedProgression_->replacement = progression();
 }
 
 void AppModel::rewind(Uuid stepID) {
@@ -113,6 +115,7 @@ void AppModel::deleteStep(const Uuid& stepID) {
 }
 
 void AppModel::clearProgression() {
+  keepForUndo(ReplacedProgression::By::clearing);
   playback_->stop(true);
   chordGesture_.reset();
   playback_->setSteps({});
@@ -120,6 +123,31 @@ void AppModel::clearProgression() {
   publish(changed_, selectedProgressionStepID_, std::optional<Uuid>());
   publish(changed_, previewedSuggestion_, std::optional<Suggestion>());
   playback_->setTranspose(0);
+}
+
+// A progression about to be replaced whole; an empty one leaves nothing to bring back.
+void AppModel::keepForUndo(ReplacedProgression::By by) {
+  if (progression().empty()) {
+    publish(changed_, replacedProgression_, std::optional<ReplacedProgression>());
+    return;
+  }
+  publish(changed_, replacedProgression_,
+          std::optional<ReplacedProgression>({progression(), key(), transpose(), learnMode_, by, {}}));
+}
+
+const ReplacedProgression* AppModel::undoableReplacement() const {
+  return replacedProgression_ && replacedProgression_->replacement == progression() ? &*replacedProgression_ : nullptr;
+}
+
+void AppModel::undoProgressionReplacement() {
+  if (!undoableReplacement()) return;
+  const ReplacedProgression replaced = *replacedProgression_;
+  publish(changed_, replacedProgression_, std::optional<ReplacedProgression>());
+  playback_->stop(true);
+  playback_->setKey(replaced.key);
+  playback_->setSteps(replaced.steps);
+  playback_->setTranspose(replaced.transpose);
+  setLearnMode(replaced.learnMode);
 }
 
 void AppModel::transposeProgression(int semitones) {

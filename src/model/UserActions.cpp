@@ -139,6 +139,7 @@ std::vector<UserAction> table() {
       {"deleteStep", {parameter("step", Kind::id)}, [](AppModel& m, A a) { m.deleteStep(a.id(0, m.progression())); }},
       {"deleteLastStep", {}, [](AppModel& m, A) { deleteLastStep(m); }},
       {"clearProgression", {}, [](AppModel& m, A) { m.clearProgression(); }},
+      {"undoProgressionReplacement", {}, [](AppModel& m, A) { m.undoProgressionReplacement(); }},
       {"transposeProgression",
        {parameter("semitones", Kind::wholeNumber)},
        [](AppModel& m, A a) { m.transposeProgression(a.wholeNumberWithin(0, widestTransposition)); }},

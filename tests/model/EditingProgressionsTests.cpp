@@ -4,6 +4,7 @@
 #include "Story.h"
 
 #include <cmath>
+#include <functional>
 
 namespace zemtrio {
 
@@ -146,6 +147,50 @@ TEST(EditingProgressions, RewindingDeletingAndClearingTheStrip) {
   EXPECT_TRUE(story.model().progression().empty());
   EXPECT_EQ(story.model().learnMode(), LearnMode::identify);
   EXPECT_EQ(story.model().transpose(), 0);
+}
+
+// A template or Clear replaces the progression whole; Undo brings back what there was (steps, key, transposition and
+// mode) while the progression is still what replaced it.
+TEST(EditingProgressions, UndoBringsBackTheProgressionATemplateOrClearReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(AppModel&)> replace;
+    ReplacedProgression::By by;
+  };
+  const std::vector<Case> cases = {
+      {"a template", [](AppModel& m) { m.applyTemplate(Story::libraryTemplate("andalusian")); },
+       ReplacedProgression::By::templateApplied},
+      {"clearing", [](AppModel& m) { m.clearProgression(); }, ReplacedProgression::By::clearing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story story;
+    AppModel& model = story.model();
+    EXPECT_EQ(model.undoableReplacement(), nullptr);
+    model.applyTemplate(Story::libraryTemplate("axis"));
+    EXPECT_EQ(model.undoableReplacement(), nullptr) << "an empty progression leaves nothing to bring back";
+    model.transposeProgression(2);
+    const std::vector<ProgressionStep> before = model.progression();
+    const KeyState key = model.key();
+
+    c.replace(model);
+    ASSERT_NE(model.undoableReplacement(), nullptr);
+    EXPECT_EQ(model.undoableReplacement()->by, c.by);
+    model.undoProgressionReplacement();
+    EXPECT_EQ(model.progression(), before);
+    EXPECT_EQ(model.key(), key);
+    EXPECT_EQ(model.transpose(), 2);
+    EXPECT_EQ(model.learnMode(), LearnMode::progression);
+    EXPECT_EQ(model.undoableReplacement(), nullptr) << "undone once";
+
+    c.replace(model);
+    model.selectLearnMode(LearnMode::progression);
+    story.playChordTwice(Story::C);
+    EXPECT_EQ(model.undoableReplacement(), nullptr) << "a later change of the progression ends the offer";
+    const std::vector<ProgressionStep> after = model.progression();
+    model.undoProgressionReplacement();
+    EXPECT_EQ(model.progression(), after) << "and Undo does nothing then";
+  }
 }
 
 TEST(EditingProgressions, ASavedProgressionIsThereWhenTheAppIsOpenedAgain) {

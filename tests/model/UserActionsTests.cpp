@@ -229,6 +229,12 @@ std::vector<Case> everyAction() {
          EXPECT_EQ(s.chordNames(), (std::vector<std::string>{"C", "G", "Am"}));
        }},
       {"clearProgression", withProgression, none, [](Story& s) { EXPECT_TRUE(s.model().progression().empty()); }},
+      {"undoProgressionReplacement",
+       [](Story& s) {
+         withProgression(s);
+         s.model().clearProgression();
+       },
+       none, [](Story& s) { EXPECT_EQ(s.chordNames().size(), 4U); }},
       {"transposeProgression", withProgression, given({whole(2)}),
        [](Story& s) {
          EXPECT_EQ(s.model().transpose(), 2);

@@ -49,6 +49,30 @@ TEST(SheetsTest, TheLibraryListsMajorThenMinorAndAppliesATemplate) {
   EXPECT_EQ(app.model().progression().size(), 4U);
 }
 
+// A template over a progression, then Clear: each offers Undo, which brings back what was replaced.
+TEST(SheetsTest, ATemplateOrClearOverAProgressionCanBeUndone) {
+  AppWindow app;
+  app.click("libraryButton");
+  app.click("template_axis");
+  EXPECT_FALSE(app.isShown("undoReplacementBar")) << "nothing was replaced";
+  const std::vector<ProgressionStep> axis = app.model().progression();
+  app.click("libraryButton");
+  app.click("template_andalusian");
+  ASSERT_TRUE(app.isShown("undoReplacementBar"));
+  EXPECT_TRUE(shows(app, "Progression replaced by the template"));
+  app.screenshots("undo-template");
+  app.click("undoReplacement");
+  EXPECT_EQ(app.model().progression(), axis);
+  EXPECT_FALSE(app.isShown("undoReplacementBar"));
+
+  app.key(Qt::Key_Backspace, Qt::ControlModifier);
+  ASSERT_TRUE(app.model().progression().empty());
+  ASSERT_TRUE(app.isShown("undoReplacementBar"));
+  EXPECT_TRUE(shows(app, "Progression cleared"));
+  app.click("undoReplacement");
+  EXPECT_EQ(app.model().progression(), axis);
+}
+
 TEST(SheetsTest, SavingAProgressionWithoutANameStoresItUntitledAndLoadsBack) {
   AppWindow app;
   app.click("savedButton");
