@@ -15,7 +15,7 @@ seconds() { local start=$(date +%s.%N); "$@" >/dev/null; awk -v s="$start" -v e=
 
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 echo "clean build, -j$jobs: $(seconds cmake --build "$work/build" -j"$jobs") s"
-for header in src/progression/ProgressionStep.h src/loops/SavedLoop.h; do
+for header in src/progression/ProgressionStep.h src/loops/SavedLoop.h src/looper/SavedLoop.h; do
   [ -f "$work/src/$header" ] || continue
   touch "$work/src/$header"
   runs=$(ninja -C "$work/build" -n | grep -c "Building CXX" || true)

@@ -8,11 +8,15 @@ Item {
     property string text: ""
     property string accessibleName: text
     property string accessibleHint: ""
+    // A text as wide as the widest the label will say: the button keeps its width, so that a changing label moves
+    // none of its neighbours.
+    property string widestText: ""
     default property alias content: holder.data
     readonly property color foreground: selected ? ZemtrioTheme.ink : ZemtrioTheme.paperInk
     signal clicked()
 
-    implicitWidth: Math.max(44, (label.visible ? label.implicitWidth : holder.childrenRect.width) + 24)
+    implicitWidth: Math.max(44, (label.visible ? Math.max(label.implicitWidth, widest.implicitWidth)
+                                               : holder.childrenRect.width) + 24)
     implicitHeight: 44
     opacity: area.pressed ? 0.75 : (enabled ? 1 : 0.45)
     Accessible.role: Accessible.Button
@@ -36,6 +40,12 @@ Item {
         font.family: ZemtrioTheme.monospace
         font.pixelSize: 12
         font.weight: Font.DemiBold
+    }
+    Text {
+        id: widest
+        visible: false
+        text: button.widestText
+        font: label.font
     }
     Item {
         id: holder

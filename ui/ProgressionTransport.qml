@@ -109,6 +109,7 @@ ColumnLayout {
         DeckButton {
             objectName: "transposeButton"
             text: Model.transport.transposeLabel
+            widestText: "TRANSPOSE"
             selected: Model.transport.transpose !== 0
             enabled: Model.transport.transpose !== 0
             onClicked: Model.undoTransposition()

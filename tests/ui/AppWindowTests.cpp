@@ -54,6 +54,18 @@ TEST(AppWindowTest, TheStatusLineNamesTheSoundsWayAndTheKeyboard) {
   app.screenshots("status-no-keyboard");
 }
 
+// The transpose control keeps its width as its label turns into "+1 ST": the next click on +1/2 lands where it did.
+TEST(AppWindowTest, TransposingMovesNoButtonOfTheTransport) {
+  AppWindow app;
+  applyTemplate(app, "axis");
+  const qreal up = app.item("transposeUp")->x();
+  for (int semitones : {1, 11, -12}) {
+    app.model().transposeProgression(semitones);
+    app.wait(0.05);
+    EXPECT_EQ(app.item("transposeUp")->x(), up) << app.text("transposeButton").toStdString();
+  }
+}
+
 TEST(AppWindowTest, AChordPlayedTwiceOnTheKeyboardInProgressionModeAddsAStep) {
   AppWindow app;
   app.click("chordModeButton");
