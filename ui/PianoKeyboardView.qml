@@ -6,7 +6,8 @@ import Zemtrio
 // matter. It opens at middle C and follows new chords out of view.
 Item {
     id: view
-    property real whiteWidth: 42
+    // 42 points a white key, wider where the window is wider than the 52 white keys: the keyboard fills it.
+    property real whiteWidth: Math.max(42, width / whiteCount)
     // The learn screen's deck by default; the looper's dock gives its own.
     property ViewListModel keys: Model.pianoKeys
     readonly property int whiteCount: 52

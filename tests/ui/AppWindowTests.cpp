@@ -2,6 +2,8 @@
 
 #include "AppWindow.h"
 
+#include <QQuickItem>
+
 #include "playback/NativeAudioEngine.h"
 #include "progression/ProgressionLibrary.h"
 
@@ -63,6 +65,23 @@ TEST(AppWindowTest, TransposingMovesNoButtonOfTheTransport) {
     app.model().transposeProgression(semitones);
     app.wait(0.05);
     EXPECT_EQ(app.item("transposeUp")->x(), up) << app.text("transposeButton").toStdString();
+  }
+}
+
+// On a screen wider than the 88 keys at their size, the keys grow to fill it; narrower, they scroll.
+TEST(AppWindowTest, ThePianoFillsAWideWindowAndScrollsInANarrowOne) {
+  struct Case {
+    QSize size;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{{2560, 1440}, false}, Case{AppWindow::laptop, true}, Case{AppWindow::phone, true}}) {
+    AppWindow app(c.size);
+    QQuickItem* viewport = app.item("pianoViewport");
+    ASSERT_NE(viewport, nullptr);
+    const double content = viewport->property("contentWidth").toDouble();
+    EXPECT_GE(content, viewport->width()) << c.size.width() << ": no gap after the last key";
+    EXPECT_EQ(content > viewport->width() + 1, c.scrolls) << c.size.width();
+    if (c.size.width() == 2560) app.screenshot("piano-wide-window");
   }
 }
 
