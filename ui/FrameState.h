@@ -24,6 +24,7 @@ struct FrameState {
   Q_PROPERTY(QString keyboardName MEMBER keyboardName)
   Q_PROPERTY(bool soundIsSimulated MEMBER soundIsSimulated)
   Q_PROPERTY(QString loopAwaitingConfirmation MEMBER loopAwaitingConfirmation)
+  Q_PROPERTY(QString notice MEMBER notice)
 
 public:
   QString workspace;
@@ -40,6 +41,8 @@ public:
   QString keyboardName;
   bool soundIsSimulated = false;
   QString loopAwaitingConfirmation;
+  // The model's short word on what an action did (empty for none).
+  QString notice;
 
   bool operator==(const FrameState&) const = default;
 };

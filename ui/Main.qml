@@ -94,6 +94,28 @@ Window {
             }
         }
 
+        // The model's short word on what an action did (the style Ctrl+T chose, the progression a loop was saved as).
+        Rectangle {
+            objectName: "notice"
+            visible: Model.frame.notice !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 84
+            width: noticeText.implicitWidth + 28
+            height: noticeText.implicitHeight + 16
+            radius: height / 2
+            color: ZemtrioTheme.ink
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: Model.frame.notice
+            Text {
+                id: noticeText
+                objectName: "noticeText"
+                anchors.centerIn: parent
+                text: Model.frame.notice
+                color: ZemtrioTheme.paperInk
+                font.pixelSize: 14
+            }
+        }
+
         SheetFrame {
             anchors.fill: parent
             sheet: Model.frame.presentedSheet

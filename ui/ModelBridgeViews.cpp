@@ -42,7 +42,8 @@ FrameState ModelBridge::frameState() const {
           .keyboardName = text(device ? device->name : MIDIService::noKeyboard),
           .soundIsSimulated = model_.soundIsSimulated(),
           .loopAwaitingConfirmation =
-              model_.loopAwaitingConfirmation() ? text(model_.loopAwaitingConfirmation()->name) : QString()};
+              model_.loopAwaitingConfirmation() ? text(model_.loopAwaitingConfirmation()->name) : QString(),
+          .notice = text(model_.notice().text().value_or(""))};
 }
 
 ReadoutState ModelBridge::readoutState() const {

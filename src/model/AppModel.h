@@ -6,6 +6,7 @@
 #include "model/ErrorAlert.h"
 #include "model/LearnMode.h"
 #include "model/LooperWorkspace.h"
+#include "model/ModelNotice.h"
 #include "model/ModelServices.h"
 #include "model/PresentedSheet.h"
 #include "model/ReplacedProgression.h"
@@ -143,7 +144,7 @@ public:
   void duplicateLoop(const SavedLoop& loop) { saved_->duplicateLoop(loop); }
   void deleteLoop(const Uuid& id) { saved_->deleteLoop(id); }
   void exportLoop(const SavedLoop& loop) { saved_->exportLoop(loop); }
-  void createProgressionFromCurrentLoop() { saved_->createProgressionFromCurrentLoop(); }
+  void createProgressionFromCurrentLoop(); // and says which progression it saved
   // True when the looper holds a loop that is not in the saved loops as it stands.
   bool hasUnsavedLoop() const { return saved_->hasUnsavedLoop(); }
   void updateSettings(const std::function<void(AppSettings&)>& change);
@@ -157,6 +158,7 @@ public:
   void setPresentedSheet(std::optional<PresentedSheet> sheet);
   // The alert was dismissed.
   void dismissError() { alert_.dismiss(); }
+  ModelNotice& notice() noexcept { return notice_; }
   // The share sheet was dismissed.
   void dismissExport() { saved_->dismissExport(); }
 
@@ -220,7 +222,6 @@ public:
 
 private:
   explicit AppModel(AppEnvironment environment);
-
   // Input (chords from keys, frets and the keyboard).
   void trackExternalHeld(const MIDIMessage& message);
   void updateLastIdentifiedChord(const MIDIMessage& message, bool beginsNewGesture);
@@ -264,6 +265,7 @@ private:
   ChangeSignal changed_;
   ModelServices services_;
   ErrorAlert alert_{changed_};
+  ModelNotice notice_{environment_.main, changed_};
 
   // The learn screen's state.
   bool showingChordModeSelector_ = false;

@@ -184,4 +184,11 @@ void AppModel::replaceLoop(const SavedLoop& loop) {
   publish(changed_, presentedSheet_, std::optional<PresentedSheet>());
 }
 
+void AppModel::createProgressionFromCurrentLoop() {
+  const std::size_t before = savedProgressions().size();
+  saved_->createProgressionFromCurrentLoop();
+  if (savedProgressions().size() > before)
+    notice_.show("Saved as the progression \u201C" + savedProgressions().front().name + "\u201D");
+}
+
 } // namespace zemtrio

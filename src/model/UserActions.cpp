@@ -81,6 +81,11 @@ void nextStyle(AppModel& model) {
     else
       settings.playStyle = nextOf(allPianoPlayStyles, settings.playStyle);
   });
+  // The style shows nowhere on the main screen: it is said.
+  const AppSettings& settings = model.settings();
+  std::string said = "Style: ";
+  said += ukulele ? label(settings.effectiveUkuleleStyle()) : label(settings.playStyle);
+  model.notice().show(said);
 }
 
 // One field of the key, the others as they are.

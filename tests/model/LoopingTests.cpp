@@ -233,6 +233,7 @@ TEST(Looping, ALoopsChordsBecomeASavedProgression) {
   story.model().saveCurrentLoop("Groove");
   story.model().createProgressionFromCurrentLoop();
   ASSERT_EQ(story.model().savedProgressions().size(), 1U);
+  EXPECT_EQ(story.model().notice().text(), "Saved as the progression \u201CGroove\u201D") << "it is said";
   const SavedProgression made = story.model().savedProgressions()[0];
   EXPECT_EQ(made.name, "Groove");
   EXPECT_EQ(made.tonic, "C");

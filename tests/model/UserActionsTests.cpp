@@ -480,7 +480,15 @@ TEST(UserActions, TheActionsThatDecideDecideByTheModelsState) {
          s.model().updateSettings([](AppSettings& a) { a.playStyle = allPianoPlayStyles.back(); });
          perform(s, "nextStyle");
        },
-       [](Story& s) { EXPECT_EQ(settingsOf(s).playStyle, allPianoPlayStyles.front()); }},
+       [](Story& s) {
+         EXPECT_EQ(settingsOf(s).playStyle, allPianoPlayStyles.front());
+         EXPECT_EQ(s.model().notice().text(), "Style: " + std::string(label(allPianoPlayStyles.front())))
+             << "the style shows nowhere on the main screen: it is said";
+         s.wait(ModelNotice::shownSeconds - 0.1);
+         EXPECT_TRUE(s.model().notice().text());
+         s.wait(0.2);
+         EXPECT_FALSE(s.model().notice().text()) << "for a few seconds";
+       }},
       {"the ukulele's style goes on from island, which none set means",
        [](Story& s) {
          s.model().switchInstrument(Instrument::ukulele);
@@ -488,6 +496,7 @@ TEST(UserActions, TheActionsThatDecideDecideByTheModelsState) {
        },
        [](Story& s) {
          EXPECT_EQ(settingsOf(s).ukuleleStyleSetting, UkuleleStyle::fingerpick);
+         EXPECT_EQ(s.model().notice().text(), "Style: " + std::string(label(UkuleleStyle::fingerpick)));
          EXPECT_EQ(settingsOf(s).playStyle, PianoPlayStyle::block) << "the piano's is left alone";
        }},
       {"the alignment stays within its limit",

@@ -85,6 +85,17 @@ TEST(AppWindowTest, ThePianoFillsAWideWindowAndScrollsInANarrowOne) {
   }
 }
 
+// Ctrl+T changes a style the main screen shows nowhere: the window says which, for a few seconds.
+TEST(AppWindowTest, CtrlTSaysWhichStyleItChose) {
+  AppWindow app;
+  app.key(Qt::Key_T, Qt::ControlModifier);
+  ASSERT_TRUE(app.isShown("notice"));
+  EXPECT_EQ(app.text("noticeText"), "Style: " + QString::fromUtf8(label(app.model().settings().playStyle)));
+  app.screenshots("notice-style");
+  app.wait(ModelNotice::shownSeconds + 0.1);
+  EXPECT_FALSE(app.isShown("notice"));
+}
+
 TEST(AppWindowTest, AChordPlayedTwiceOnTheKeyboardInProgressionModeAddsAStep) {
   AppWindow app;
   app.click("chordModeButton");
