@@ -281,9 +281,12 @@ void LooperBridge::openQuantization() {
   queuedRefresh_.request();
 }
 
+// A strength chosen closes the dialog, as any of its choices does: the preview plays, and the dialog opened again
+// applies or drops it.
 void LooperBridge::pickQuantizationStrength(int index) {
   if (index >= 0 && index < static_cast<int>(LooperScreen::quantizationStrengths.size()))
     model_.looper().previewQuantization(LooperScreen::quantizationStrengths[static_cast<std::size_t>(index)]);
+  closeQuantization();
 }
 
 void LooperBridge::applyQuantization() {

@@ -105,6 +105,9 @@ TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported
     EXPECT_TRUE(shows(app, "50% toward 1/16 grid"));
     app.click("strength3");
     EXPECT_TRUE(app.model().looper().quantizationPreview());
+    EXPECT_FALSE(app.isShown("quantizeDialog")) << "a strength chosen closes the dialog, and the preview plays";
+    app.click("quantize");
+    ASSERT_TRUE(app.isShown("applyPreview"));
     app.screenshots("looper-quantize-preview");
     app.click("cancelPreview");
     EXPECT_FALSE(app.model().looper().quantizationPreview());
@@ -115,6 +118,7 @@ TEST(LooperScreenTest, ALoopIsRecordedOverdubbedEditedSavedFoundAgainAndExported
     EXPECT_FALSE(app.isShown("undoQuantization"));
     app.click("quantize");
     app.click("strength3");
+    app.click("quantize");
     app.click("applyPreview");
     EXPECT_FALSE(app.isShown("quantizeDialog"));
     EXPECT_NE(app.model().looper().currentLoop()->layers, played);
