@@ -16,6 +16,8 @@ Rectangle {
         id: tool
         property bool selected: false
         property string accessibleName: ""
+        // Symbols at 18 points; the instrument icons keep their 22-point frame.
+        property real iconSize: 18
         default property alias icon: holder.data
         readonly property color foreground: selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
         signal clicked()
@@ -33,14 +35,16 @@ Rectangle {
         }
         Item {
             id: holder
+            objectName: "toolIcon"
             anchors.centerIn: parent
-            width: 22
-            height: 22
+            width: tool.iconSize
+            height: tool.iconSize
         }
         MouseArea {
             anchors.fill: parent
             onClicked: tool.clicked()
         }
+        HoverToolTip { text: tool.accessibleName }
     }
 
     RowLayout {
@@ -70,6 +74,7 @@ Rectangle {
         ToolButton {
             id: instrumentSwitch
             objectName: "instrumentSwitch"
+            iconSize: 22
             visible: !bar.inLooper
             accessibleName: bar.instrument === "piano" ? "Switch to ukulele" : "Switch to piano"
             onClicked: Model.toggleInstrument()
@@ -82,6 +87,7 @@ Rectangle {
         ToolButton {
             id: chordModeButton
             objectName: "chordModeButton"
+            iconSize: 22
             selected: !bar.inLooper
             accessibleName: "Chord mode"
             onClicked: Model.toggleChordModeSelector()

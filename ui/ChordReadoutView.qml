@@ -8,17 +8,35 @@ import Zemtrio
 // to do next (or that Zemtrio is listening to held keys).
 Item {
     id: readoutView
+    objectName: "chordReadout"
     readonly property bool progressionMode: Model.readout.learnMode === "progression"
     readonly property string resetTitle: progressionMode ? "CLEAR" : "RESET"
     readonly property bool ukulele: Model.frame.instrument === "ukulele"
+    // How far the readout has come into its new state since the chord's name last changed: 0 to 1, easing out over
+    // 0.2 s. What shows rises into place from a little below and brightens.
+    property real arrival: 1
+    readonly property string chordName: Model.readout.name
+    onChordNameChanged: arrive.restart()
 
     implicitHeight: Math.max(170, (Model.readout.hasChord ? withChord.implicitHeight : withoutChord.implicitHeight))
+
+    NumberAnimation {
+        id: arrive
+        target: readoutView
+        property: "arrival"
+        from: 0
+        to: 1
+        duration: 200
+        easing.type: Easing.OutQuad
+    }
 
     ColumnLayout {
         id: withChord
         visible: Model.readout.hasChord
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: (1 - readoutView.arrival) * 10
+        opacity: 0.25 + 0.75 * readoutView.arrival
         spacing: 14
 
         Text {
@@ -109,6 +127,8 @@ Item {
         visible: !Model.readout.hasChord
         width: parent.width
         anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: withChord.anchors.verticalCenterOffset
+        opacity: withChord.opacity
         spacing: 10
 
         BusyIndicator {

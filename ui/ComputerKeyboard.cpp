@@ -27,6 +27,20 @@ std::optional<int> ComputerKeyboard::noteFor(int key) const {
   return std::nullopt;
 }
 
+std::optional<int> ComputerKeyboard::press(int key) {
+  const std::optional<int> note = noteFor(key);
+  if (!note || !down_.emplace(key, *note).second) return std::nullopt;
+  return note;
+}
+
+std::optional<int> ComputerKeyboard::release(int key) {
+  const auto found = down_.find(key);
+  if (found == down_.end()) return std::nullopt;
+  const int note = found->second;
+  down_.erase(found);
+  return note;
+}
+
 bool ComputerKeyboard::shiftFor(int key) {
   const int by = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
   if (by == 0 || octave_ + by < lowestOctave || octave_ + by > highestOctave) return false;

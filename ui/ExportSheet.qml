@@ -63,6 +63,7 @@ Item {
         id: saveDialog
         title: "Save as"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         nameFilters: ["MIDI files (*.mid)"]
         selectedFile: Model.exportSuggestedLocation
         onAccepted: {

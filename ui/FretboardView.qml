@@ -77,6 +77,11 @@ Item {
                 required property string degree
                 required property string accessibleName
                 required property string accessibleValue
+                readonly property bool filled: dot === "flash" || dot === "selected" || dot === "chordShape"
+                // A dot holding the degree under the name grows by a quarter, as far as the cell allows.
+                readonly property real diameter: Math.min((dot === "openString" ? 25 : dot === "scale" ? 26
+                                                           : dot === "flash" ? 30 * 0.92 : 30) * (degree !== "" ? 1.25 : 1),
+                                                          Math.min(width, height) - 4)
                 objectName: "fret_" + stringIndex + "_" + fret
                 x: fret === 0 ? 0 : view.openWidth + (fret - 1) * view.fretWidth
                 y: stringIndex * view.rowHeight
@@ -87,49 +92,72 @@ Item {
                 Accessible.description: accessibleValue
                 Accessible.onPressAction: Model.tapFret(stringIndex, fret)
 
+                // Filled dots cast a soft shadow, black at 35 % where it is darkest.
+                Repeater {
+                    model: cell.filled ? [3, 1] : []
+                    delegate: Rectangle {
+                        required property real modelData
+                        objectName: "fretDotShadow"
+                        x: (cell.width - width) / 2
+                        y: (cell.height - height) / 2 + 2
+                        width: cell.diameter + modelData
+                        height: width
+                        radius: width / 2
+                        color: Qt.rgba(0, 0, 0, 0.19)
+                    }
+                }
                 Shape {
                     visible: cell.dot === "openString"
                     anchors.centerIn: parent
-                    width: 25
-                    height: 25
+                    width: cell.diameter
+                    height: cell.diameter
                     ShapePath {
                         strokeColor: ZemtrioTheme.paperSoft
                         strokeWidth: 1.5
                         fillColor: "transparent"
                         strokeStyle: ShapePath.DashLine
                         dashPattern: [2, 1.333]
-                        PathAngleArc { centerX: 12.5; centerY: 12.5; radiusX: 11.75; radiusY: 11.75; startAngle: 0; sweepAngle: 360 }
+                        PathAngleArc {
+                            centerX: cell.diameter / 2
+                            centerY: cell.diameter / 2
+                            radiusX: cell.diameter / 2 - 0.75
+                            radiusY: cell.diameter / 2 - 0.75
+                            startAngle: 0
+                            sweepAngle: 360
+                        }
                     }
                 }
                 Rectangle {
-                    readonly property bool filled: cell.dot === "flash" || cell.dot === "selected" || cell.dot === "chordShape"
+                    objectName: "fretDot_" + cell.stringIndex + "_" + cell.fret
                     visible: cell.dot !== "" && cell.dot !== "openString"
                     anchors.centerIn: parent
-                    width: cell.dot === "openString" ? 25 : cell.dot === "scale" ? 26
-                           : cell.dot === "flash" ? 30 * 0.92 : 30
+                    width: cell.diameter
                     height: width
                     radius: width / 2
-                    color: filled ? ZemtrioTheme.tape : "transparent"
-                    border.width: filled ? 0 : 1.5
+                    color: cell.filled ? ZemtrioTheme.tape : "transparent"
+                    border.width: cell.filled ? 0 : 1.5
                     border.color: ZemtrioTheme.paperSoft
-                    Column {
-                        visible: parent.filled
-                        anchors.centerIn: parent
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: cell.name
-                            color: ZemtrioTheme.ink
-                            font.pixelSize: 10
-                            font.bold: true
-                        }
-                        Text {
-                            visible: cell.degree !== ""
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: cell.degree
-                            color: ZemtrioTheme.ink
-                            font.pixelSize: 8
-                            font.weight: Font.DemiBold
-                        }
+                }
+                // Every dot names its note (without the octave in solo mode), and its degree when degrees are shown.
+                Column {
+                    visible: cell.dot !== ""
+                    anchors.centerIn: parent
+                    Text {
+                        objectName: "fretName_" + cell.stringIndex + "_" + cell.fret
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: cell.name
+                        color: cell.filled ? ZemtrioTheme.ink : ZemtrioTheme.paperInk
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "fretDegree_" + cell.stringIndex + "_" + cell.fret
+                        visible: cell.degree !== ""
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: cell.degree
+                        color: cell.filled ? ZemtrioTheme.ink : ZemtrioTheme.paperInk
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
                     }
                 }
                 MouseArea {

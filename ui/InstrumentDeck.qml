@@ -7,6 +7,8 @@ import Zemtrio
 Rectangle {
     id: deck
     property bool compact: false
+    // The keys' and frets' height: taller on a tall screen, so that a large monitor is not mostly empty paper.
+    property real instrumentHeight: 190
     color: ZemtrioTheme.ink
     implicitHeight: column.implicitHeight + 10
 
@@ -31,12 +33,12 @@ Rectangle {
         PianoKeyboardView {
             visible: Model.deck.instrument !== "ukulele"
             Layout.fillWidth: true
-            Layout.preferredHeight: deck.compact ? 150 : 190
+            Layout.preferredHeight: deck.instrumentHeight
         }
         FretboardView {
             visible: Model.deck.instrument === "ukulele"
             Layout.fillWidth: true
-            Layout.preferredHeight: deck.compact ? 150 : 190
+            Layout.preferredHeight: deck.instrumentHeight
         }
     }
 }

@@ -26,9 +26,11 @@ Item {
             ColumnLayout {
                 id: stack
                 readonly property real verticalPadding: view.compact ? 9 : 14
-                x: 14
+                // On a large monitor the readout keeps a width the eye takes in at once, in the middle.
+                readonly property real widest: 1400
+                x: Math.max(14, (scroller.width - widest) / 2)
                 y: verticalPadding
-                width: scroller.width - 28
+                width: Math.min(scroller.width - 28, widest)
                 spacing: view.compact ? 10 : 16
 
                 Item {
@@ -57,8 +59,10 @@ Item {
         }
 
         InstrumentDeck {
+            objectName: "instrumentDeck"
             Layout.fillWidth: true
             compact: view.compact
+            instrumentHeight: view.compact ? 150 : Math.min(300, Math.max(190, view.height * 0.2))
         }
     }
 

@@ -15,6 +15,7 @@ RowLayout {
         Accessible.name: title
         opacity: enabled ? 1 : 0.45
         SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; symbol: action.symbol; color: action.selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink }
+        HoverToolTip { text: action.title }
     }
 
     Action { objectName: "undoOverdub"; title: "Undo overdub"; symbol: "arrow.uturn.backward"; enabled: Looper.loop.undoOverdubEnabled; onClicked: Looper.undoLastOverdub() }

@@ -75,6 +75,7 @@ Rectangle {
                                 anchors.fill: parent
                                 onClicked: Looper.toggleMute(row.layerID)
                             }
+                            HoverToolTip { text: row.muted ? "Unmute" : "Mute" }
                         }
                     }
                     Rectangle {

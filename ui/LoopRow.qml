@@ -81,6 +81,11 @@ Item {
         }
     }
 
+    // The swipes' actions, for assistive technology.
+    AccessibleAction { name: "Duplicate " + row.name; onTriggered: Model.duplicateLoop(row.loopID) }
+    AccessibleAction { name: "Export " + row.name; onTriggered: Model.exportLoop(row.loopID) }
+    AccessibleAction { name: "Delete " + row.name; onTriggered: Model.deleteLoop(row.loopID) }
+
     DragHandler {
         target: null
         dragThreshold: 12

@@ -34,6 +34,7 @@ ColumnLayout {
                 enabled: parent.enabledNow
                 onClicked: Looper.playPauseTapped()
             }
+            HoverToolTip { text: Looper.panel.playLabel }
         }
         Rectangle {
             objectName: "loopRecordButton"
@@ -56,6 +57,7 @@ ColumnLayout {
                 enabled: Looper.panel.recordEnabled
                 onClicked: Looper.recordTapped()
             }
+            HoverToolTip { text: Looper.panel.recordLabel }
         }
         Rectangle {
             objectName: "overdubButton"

@@ -8,8 +8,9 @@ import Zemtrio
 // help. The computer keyboard plays the on-screen piano; the shortcuts reach the same actions as the buttons.
 Window {
     id: window
-    width: 1180
-    height: 820
+    // The first size fits the screen's free area (a laptop's 800 points high less its panel and this title bar).
+    width: Math.min(1180, Screen.desktopAvailableWidth)
+    height: Math.min(820, Screen.desktopAvailableHeight - 40)
     minimumWidth: 360
     minimumHeight: 520
     visible: true
@@ -21,6 +22,8 @@ Window {
     // Minimised: everything that sounds stops (a window merely left for another one keeps playing).
     onVisibilityChanged: visibility => { if (visibility === Window.Minimized) Model.sceneBecameInactive() }
     Component.onCompleted: ZemtrioTheme.hairline = 1 / Screen.devicePixelRatio
+    // Keys let go while another window has the keyboard are never heard here: the notes they hold end now.
+    onActiveChanged: { if (!active) Model.releaseComputerNotes() }
 
     FocusScope {
         id: root
@@ -41,6 +44,7 @@ Window {
             }
             event.accepted = Model.pressComputerKey(event.key, event.modifiers, event.isAutoRepeat)
         }
+        Keys.onReleased: event => { event.accepted = Model.releaseComputerKey(event.key, event.isAutoRepeat) }
 
         PaperGrain {
             objectName: "paperGrain"

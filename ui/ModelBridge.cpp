@@ -113,10 +113,23 @@ bool ModelBridge::pressComputerKey(int key, int modifiers, bool autoRepeat) {
     Q_EMIT keyboardOctaveChanged();
     return true;
   }
-  const std::optional<int> note = keyboard_.noteFor(key);
-  if (!note) return false;
-  if (!autoRepeat) model_.tapOnScreenKey(*note);
+  if (!keyboard_.noteFor(key)) return false;
+  if (autoRepeat) return true;
+  if (const std::optional<int> note = keyboard_.press(key)) model_.computerKeys().press(*note);
   return true;
+}
+
+// A repeating key sends its release too (before its next press): the key is still down.
+bool ModelBridge::releaseComputerKey(int key, bool autoRepeat) {
+  if (autoRepeat) return keyboard_.noteFor(key).has_value();
+  const std::optional<int> note = keyboard_.release(key);
+  if (note) model_.computerKeys().release(*note);
+  return note.has_value();
+}
+
+void ModelBridge::releaseComputerNotes() {
+  keyboard_.releaseAll();
+  model_.computerKeys().releaseAll();
 }
 
 void ModelBridge::toggleLooper() { performUserAction(model_, "toggleLooper"); }
@@ -137,9 +150,11 @@ QString ModelBridge::exportFileName() const {
   return exported ? QString::fromStdString(exported->filename().string()) : QString();
 }
 
+// The Documents folder, or the home folder on a desktop that has none (a dialog on a missing folder shows nothing).
 QUrl ModelBridge::exportSuggestedLocation() const {
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return QUrl::fromLocalFile(QDir(documents).filePath(exportFileName()));
+  const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  const QDir folder = documents.exists() ? documents : QDir::home();
+  return QUrl::fromLocalFile(folder.filePath(exportFileName()));
 }
 
 QString ModelBridge::saveExportAs(const QUrl& destination) {

@@ -109,8 +109,12 @@ public:
   Q_INVOKABLE void toggleChordModeSelector();
   Q_INVOKABLE void selectLearnMode(const QString& mode);
   Q_INVOKABLE void toggleInstrument();
-  // The computer keyboard as a piano: true when the key plays (or shifts) the on-screen keyboard.
+  // The computer keyboard as a piano, a key held a note held: true when the key plays (or shifts) the piano. A key
+  // repeating plays nothing more; a key comes up whatever the modifiers are by then.
   Q_INVOKABLE bool pressComputerKey(int key, int modifiers, bool autoRepeat);
+  Q_INVOKABLE bool releaseComputerKey(int key, bool autoRepeat);
+  // The window lost the keyboard: every note it holds ends.
+  Q_INVOKABLE void releaseComputerNotes();
 
   // The top bar and the window.
   Q_INVOKABLE void toggleLooper();

@@ -3,7 +3,7 @@ import QtQuick
 import Zemtrio
 
 // The 88 keys, A0 to C8, scrolling sideways: what is pressed in tape, chord tones marked, names on the keys that
-// matter. It opens at middle C and follows new chords out of view.
+// matter and, when shown, degrees on every key of the scale. It opens at middle C and follows new chords out of view.
 Item {
     id: view
     // 42 points a white key, wider where the window is wider than the 52 white keys: the keyboard fills it.
@@ -44,7 +44,6 @@ Item {
                 required property string degree
                 required property string accessibleName
                 required property string accessibleValue
-                readonly property bool marked: pressed || chordTone
                 objectName: "pianoKey" + midi
                 x: leftEdge * view.whiteWidth
                 z: black ? 1 : 0
@@ -85,27 +84,34 @@ Item {
                     height: 7
                     color: Qt.rgba(0, 0, 0, 0.32)
                 }
+                // The name on a marked key, and the degree on every key of the scale when degrees are shown: large
+                // enough to read, and narrow enough for a black key.
                 Column {
-                    visible: key.marked
+                    id: labels
+                    readonly property color ink: key.black || key.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
+                    visible: key.name !== "" || key.degree !== ""
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: key.black ? 6 : 7
                     spacing: 2
                     Text {
+                        objectName: "pianoKeyName" + key.midi
+                        visible: key.name !== ""
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: key.name
-                        color: key.black || key.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
+                        color: labels.ink
                         font.family: ZemtrioTheme.monospace
-                        font.pixelSize: key.black ? 7 : 9
+                        font.pixelSize: key.black ? 11 : 12
                         font.weight: Font.DemiBold
                     }
                     Text {
+                        objectName: "pianoKeyDegree" + key.midi
                         visible: key.degree !== ""
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: key.degree
-                        color: key.black || key.pressed ? ZemtrioTheme.paperInk : ZemtrioTheme.inkSoft
+                        color: labels.ink
                         font.family: ZemtrioTheme.monospace
-                        font.pixelSize: key.black ? 7 : 8
+                        font.pixelSize: 11
                     }
                 }
                 MouseArea {

@@ -42,7 +42,7 @@ SwipeToDeleteRow {
                         selected: playing
                         Accessible.name: name
                         onClicked: Model.rewind(stepID)
-                        onMenuRequested: stepMenu.popup()
+                        onMenuRequested: stepMenu.popup(0, stepButton.height + 4)
                         Column {
                             id: stepLabel
                             anchors.centerIn: parent
@@ -65,10 +65,38 @@ SwipeToDeleteRow {
                         }
                         Menu {
                             id: stepMenu
+                            background: Rectangle {
+                                implicitWidth: 180
+                                radius: 8
+                                color: ZemtrioTheme.paper
+                                border.width: ZemtrioTheme.hairline
+                                border.color: ZemtrioTheme.withOpacity(ZemtrioTheme.ink, 0.82)
+                            }
+                            // Destructive: in record's red, with the trash.
                             MenuItem {
+                                id: deleteItem
+                                objectName: "deleteStep"
                                 text: "Delete"
-                                icon.color: ZemtrioTheme.record
                                 onTriggered: Model.deleteStep(stepButton.stepID)
+                                contentItem: Row {
+                                    spacing: 10
+                                    SymbolIcon {
+                                        objectName: "deleteStepIcon"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 18
+                                        height: 18
+                                        symbol: "trash"
+                                        color: ZemtrioTheme.record
+                                    }
+                                    Text {
+                                        objectName: "deleteStepText"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: deleteItem.text
+                                        color: ZemtrioTheme.record
+                                        font.pixelSize: 15
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
                             }
                         }
                     }

@@ -3,15 +3,22 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zemtrio
 
-// Play and stop, the tempo, who plays what (SOLO, CHORDS), the solo's options and the transposition.
-ColumnLayout {
+// Play and stop, the tempo, who plays what (SOLO, CHORDS), the solo's options and the transposition: in one row
+// where the window is wide enough, so that the deck leaves the readout and the strip their room; else in three.
+GridLayout {
     id: transport
-    spacing: 9
+    readonly property bool oneRow: width >= 900
+    columns: oneRow ? 3 : 1
+    columnSpacing: 22
+    rowSpacing: 9
 
     RowLayout {
+        objectName: "tempoRow"
         Layout.fillWidth: true
+        Layout.maximumWidth: transport.oneRow ? 560 : -1
         spacing: 10
         Rectangle {
+            id: playButton
             objectName: "playButton"
             implicitWidth: 44
             implicitHeight: 44
@@ -31,6 +38,7 @@ ColumnLayout {
                 anchors.fill: parent
                 onClicked: Model.toggleProgressionPlayback()
             }
+            HoverToolTip { text: playButton.Accessible.name }
         }
         Text {
             objectName: "tempoText"
@@ -59,7 +67,8 @@ ColumnLayout {
     }
 
     RowLayout {
-        Layout.fillWidth: true
+        objectName: "playersRow"
+        Layout.fillWidth: !transport.oneRow
         spacing: 7
         DeckButton {
             objectName: "soloButton"
@@ -76,11 +85,13 @@ ColumnLayout {
             onClicked: Model.toggleSoloMode()
         }
         DeckButton {
+            id: shuffleButton
             objectName: "shuffleButton"
             visible: Model.transport.chordsMode
             accessibleName: "Shuffle generated solo"
             onClicked: Model.newMelody()
             SymbolIcon { width: 18; height: 18; symbol: "shuffle"; color: ZemtrioTheme.paperInk }
+            HoverToolTip { parent: shuffleButton; text: shuffleButton.accessibleName }
         }
         DeckButton {
             id: optionsButton
@@ -93,18 +104,25 @@ ColumnLayout {
                 id: options
                 y: optionsButton.height + 4
             }
+            HoverToolTip { parent: optionsButton; text: optionsButton.accessibleName }
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            visible: !transport.oneRow
+            Layout.fillWidth: true
+        }
     }
 
     RowLayout {
+        objectName: "transposeRow"
         Layout.fillWidth: true
         spacing: 7
         DeckButton {
+            id: transposeDown
             objectName: "transposeDown"
             text: "−½"
             accessibleName: "Transpose down a semitone"
             onClicked: Model.transposeProgression(-1)
+            HoverToolTip { parent: transposeDown; text: transposeDown.accessibleName }
         }
         DeckButton {
             objectName: "transposeButton"
@@ -115,19 +133,35 @@ ColumnLayout {
             onClicked: Model.undoTransposition()
         }
         DeckButton {
+            id: transposeUp
             objectName: "transposeUp"
             text: "+½"
             accessibleName: "Transpose up a semitone"
             onClicked: Model.transposeProgression(1)
+            HoverToolTip { parent: transposeUp; text: transposeUp.accessibleName }
         }
         Item { Layout.fillWidth: true }
-        Text {
-            objectName: "keyText"
-            text: Model.transport.keyText
-            color: ZemtrioTheme.paperSoft
-            font.family: ZemtrioTheme.monospace
-            font.pixelSize: 9
-            font.weight: Font.DemiBold
+        // The key the progression is in, as large as the buttons' captions.
+        Rectangle {
+            implicitWidth: keyText.implicitWidth + 18
+            implicitHeight: 30
+            radius: 7
+            color: "transparent"
+            border.width: ZemtrioTheme.hairline
+            border.color: ZemtrioTheme.withOpacity(ZemtrioTheme.paperSoft, 0.5)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: keyText.text
+            Text {
+                id: keyText
+                objectName: "keyText"
+                anchors.centerIn: parent
+                text: Model.transport.keyText
+                color: ZemtrioTheme.paperSoft
+                font.family: ZemtrioTheme.monospace
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                font.letterSpacing: 0.8
+            }
         }
     }
 }

@@ -76,10 +76,9 @@ Flickable {
         property var options: []
         property int current: 0
         signal chosen(int index)
-        ComboBox {
+        PaperComboBox {
             objectName: "choice_" + choice.title
-            focusPolicy: Qt.NoFocus
-            implicitWidth: 200
+            optionName: objectName + "_option"
             model: choice.options
             currentIndex: choice.current
             onActivated: index => choice.chosen(index)
@@ -104,11 +103,9 @@ Flickable {
             Toggle { title: "Listen to external keyboard"; checked: Model.settings.listenEnabled; onToggled: on => Model.setListenEnabled(on) }
             Labelled {
                 title: "MIDI device"
-                ComboBox {
+                PaperComboBox {
                     id: devicePicker
                     objectName: "choice_MIDI device"
-                    focusPolicy: Qt.NoFocus
-                    implicitWidth: 200
                     model: Model.midiDevices
                     textRole: "name"
                     currentIndex: Model.settings.device
@@ -122,6 +119,7 @@ Flickable {
                         required property string ports
                         width: devicePicker.popup.width
                         highlighted: devicePicker.highlightedIndex === index
+                        background: Rectangle { color: deviceChoice.highlighted ? ZemtrioTheme.paperRaised : "transparent" }
                         contentItem: Column {
                             Text { text: deviceChoice.name; color: ZemtrioTheme.ink; font.pixelSize: 14 }
                             Text {
@@ -180,39 +178,15 @@ Flickable {
             Value { title: "Audio route"; value: Model.settings.routeDescription }
             Labelled {
                 title: "Keyboard audio"
-                ComboBox {
+                PaperComboBox {
                     id: keyboardAudioPicker
                     objectName: "choice_Keyboard audio"
-                    focusPolicy: Qt.NoFocus
-                    implicitWidth: 200
                     model: Model.settings.keyboardAudioOptions
                     currentIndex: Model.settings.keyboardAudio
                     onActivated: index => Model.pickKeyboardAudio(index)
                     Accessible.name: "Keyboard audio"
                     // Capture sources go by their server's long names: shown whole in the list, elided in the box.
-                    contentItem: Text {
-                        leftPadding: 10
-                        rightPadding: keyboardAudioPicker.indicator.width + 4
-                        text: keyboardAudioPicker.displayText
-                        color: keyboardAudioPicker.palette.text
-                        font: keyboardAudioPicker.font
-                        verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
-                    }
-                    delegate: ItemDelegate {
-                        id: keyboardAudioChoice
-                        required property int index
-                        required property string modelData
-                        objectName: "keyboardAudioOption" + index
-                        width: keyboardAudioPicker.popup.width
-                        highlighted: keyboardAudioPicker.highlightedIndex === index
-                        contentItem: Text {
-                            text: keyboardAudioChoice.modelData
-                            color: ZemtrioTheme.ink
-                            font.pixelSize: 14
-                            elide: Text.ElideMiddle
-                        }
-                    }
+                    optionName: "keyboardAudioOption"
                     // As wide as the names need, opening leftwards from the box's right edge.
                     popup.width: Math.min(Math.max(width, 360), form.width - 24)
                     popup.x: width - popup.width

@@ -14,21 +14,28 @@ Rectangle {
     color: area.pressed ? ZemtrioTheme.inkRaised : "transparent"
     Accessible.role: Accessible.Button
 
-    RowLayout {
-        anchors.fill: parent
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: chevronIcon.visible ? chevronIcon.left : parent.right
         anchors.leftMargin: 4
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+    }
+    // At the trailing edge, one under the other on every row, however long the row's lines.
+    SymbolIcon {
+        id: chevronIcon
+        objectName: "sheetChevron"
+        visible: row.chevron
+        anchors.right: parent.right
         anchors.rightMargin: 4
-        ColumnLayout {
-            id: column
-            Layout.fillWidth: true
-            spacing: 3
-        }
-        Text {
-            visible: row.chevron
-            text: "›"
-            color: ZemtrioTheme.paperInk
-            font.pixelSize: 22
-        }
+        anchors.verticalCenter: parent.verticalCenter
+        width: 14
+        height: 14
+        lineWidth: 2.4
+        symbol: "chevron.right"
+        color: ZemtrioTheme.paperInk
     }
     Rectangle {
         anchors.bottom: parent.bottom

@@ -51,6 +51,12 @@ Item {
         height: row.height
         Accessible.role: Accessible.Grouping
         Accessible.name: row.name
+        // The swipe's delete for assistive technology, while the delete button itself is out of reach.
+        AccessibleAction {
+            name: "Delete " + row.name
+            Accessible.ignored: row.settledOffset !== 0
+            onTriggered: row.deleteRequested()
+        }
     }
 
     DragHandler {

@@ -14,6 +14,8 @@ std::shared_ptr<AppModel> AppModel::make(AppEnvironment environment) {
 
 AppModel::AppModel(AppEnvironment environment)
     : environment_(std::move(environment)), services_(environment_),
+      computerKeys_(services_, environment_.clock, settings_,
+                    [this](const MIDIMessage& message) { followHeldKeys(message); }),
       random_(environment_.randomSeed ? *environment_.randomSeed : std::random_device{}()),
       chordGesture_(
           environment_.main, [this](const std::vector<int>& midis) { return identify(midis, false); },

@@ -3,6 +3,7 @@
 #include "model/AppEnvironment.h"
 #include "model/AppWorkspace.h"
 #include "model/ChordGesture.h"
+#include "model/ComputerKeys.h"
 #include "model/ErrorAlert.h"
 #include "model/LearnMode.h"
 #include "model/LooperWorkspace.h"
@@ -89,6 +90,7 @@ public:
 
   // ----- Chord input -----
   void tapOnScreenKey(int midi);
+  ComputerKeys& computerKeys() noexcept { return computerKeys_; }
   void tapFret(int string, int fret);
   void confirmChord();
   void resetInput();
@@ -156,11 +158,10 @@ public:
 
   // ----- The screen's own state -----
   void setPresentedSheet(std::optional<PresentedSheet> sheet);
-  // The alert was dismissed.
+  // The alert, or the share sheet, was dismissed.
   void dismissError() { alert_.dismiss(); }
-  ModelNotice& notice() noexcept { return notice_; }
-  // The share sheet was dismissed.
   void dismissExport() { saved_->dismissExport(); }
+  ModelNotice& notice() noexcept { return notice_; }
 
   // ----- Observable state (`changed` tells when any of it changed) -----
   AppWorkspace workspace() const noexcept { return looperWorkspace_->workspace(); }
@@ -223,7 +224,7 @@ public:
 private:
   explicit AppModel(AppEnvironment environment);
   // Input (chords from keys, frets and the keyboard).
-  void trackExternalHeld(const MIDIMessage& message);
+  void followHeldKeys(const MIDIMessage& message);
   void updateLastIdentifiedChord(const MIDIMessage& message, bool beginsNewGesture);
   void followChordGesture(const MIDIMessage& message, bool beginsNewGesture);
   void rememberIdentifiedChordIfAvailable(const std::vector<int>& midis);
@@ -234,7 +235,6 @@ private:
   void strum(const std::vector<int>& midis);
   void playAudibleNote(int midi, int velocity, double duration);
   void playAudibleChord(const std::vector<int>& midis, double duration, int velocity);
-  bool hasMIDIDestination() const;
 
   // The progression as it is built, and a saved loop opened.
   void appendConfirmedChord(const DetectedChord& chord, const std::vector<int>& playedMIDIs);
@@ -282,8 +282,8 @@ private:
   std::optional<Suggestion> previewedSuggestion_;
   std::optional<Uuid> selectedProgressionStepID_;
   std::optional<ReplacedProgression> replacedProgression_;
-  // The keys held on the external keyboard.
-  HeldNotes physicalKeys_;
+  HeldNotes physicalKeys_;    // the keys held on the MIDI keyboard
+  ComputerKeys computerKeys_; // and on the computer's: together they hold externalHeldMIDIs_
   std::mt19937_64 random_;
   bool started_ = false;
   bool startupFinished_ = false;

@@ -1,5 +1,8 @@
-// Chord input: keys tapped on screen, frets, and the external keyboard's held notes and gestures.
+// Chord input: keys tapped on screen, frets, and the notes and gestures of the keys held on the MIDI keyboard and the
+// computer's.
 #include "model/AppModel.h"
+
+#include "model/AudibleNotes.h"
 
 #include "midi/MIDIMessageKind.h"
 #include "midi/MIDIStatus.h"
@@ -46,17 +49,24 @@ std::optional<DetectedChord> AppModel::detectedChord() const {
 
 // Main thread, in arrival order.
 void AppModel::receiveMIDI(const MIDIMessage& message) {
-  const bool beginsNewGesture = message.kind() == MIDIMessageKind::noteOn && physicalKeys_.empty();
+  physicalKeys_.take(message);
+  followHeldKeys(message);
+}
+
+// A message of either keyboard, once its keys hold it. The two play as one: a gesture begins with a note while
+// neither holds a key, and lasts until both hold none.
+void AppModel::followHeldKeys(const MIDIMessage& message) {
+  const bool beginsNewGesture = message.kind() == MIDIMessageKind::noteOn && externalHeldMIDIs_.empty();
   services_.listen->keyTonic = effectiveSpellingKey();
   services_.listen->receive(message);
-  trackExternalHeld(message);
+  if (MIDIStatus::isNote(message.status)) {
+    std::set<int> held = physicalKeys_.notes();
+    held.merge(computerKeys_.notes());
+    publish(changed_, externalHeldMIDIs_, std::move(held));
+  }
   updateLastIdentifiedChord(message, beginsNewGesture);
   followChordGesture(message, beginsNewGesture);
   looperWorkspace_->receive(message);
-}
-
-void AppModel::trackExternalHeld(const MIDIMessage& message) {
-  if (physicalKeys_.take(message)) publish(changed_, externalHeldMIDIs_, physicalKeys_.notes());
 }
 
 void AppModel::clearRememberedChord() {
@@ -149,14 +159,9 @@ void AppModel::strum(const std::vector<int>& midis) {
       ProgressionPlaybackPlanner::ukulele(midis, strumBarSeconds, UkuleleStyle::strum, drawSeed(), strumVelocity));
 }
 
-bool AppModel::hasMIDIDestination() const {
-  const std::optional<MIDIDevice>& device = services_.midi->connectedDevice();
-  return device && device->destination;
-}
-
 // Taps sound on the keyboard when it can play them, else on the speakers.
 void AppModel::playAudibleNote(int midi, int velocity, double duration) {
-  if (!hasMIDIDestination()) {
+  if (!AudibleNotes::onKeyboard(*services_.midi)) {
     services_.audio->playNote(midi, velocity, duration);
     return;
   }
@@ -167,7 +172,7 @@ void AppModel::playAudibleNote(int midi, int velocity, double duration) {
 }
 
 void AppModel::playAudibleChord(const std::vector<int>& midis, double duration, int velocity) {
-  if (!hasMIDIDestination()) {
+  if (!AudibleNotes::onKeyboard(*services_.midi)) {
     services_.audio->playChord(midis, duration, velocity);
     return;
   }

@@ -35,7 +35,9 @@ void AppModel::silenceEverything() {
   services_.audio->silenceLiveVoices();
 }
 
+// The computer's keys are let go first, so that a take records their release.
 void AppModel::sceneBecameInactive() {
+  computerKeys_.releaseAll();
   playback_->stop(true);
   looperWorkspace_->stopPlayback();
   silenceEverything();
@@ -47,13 +49,13 @@ void AppModel::handleInterruption() {
   looperWorkspace_->stopPlayback();
 }
 
-// A keyboard that goes takes its held keys, the gesture and the looper with it.
+// A keyboard that goes takes its held keys, the gesture and the looper with it; the computer's keys stay held.
 void AppModel::handleMIDIConnection(const std::optional<MIDIDevice>& device) {
   playback_->stop(false);
   if (device) return;
   chordGesture_.reset();
   physicalKeys_.clear();
-  publish(changed_, externalHeldMIDIs_, std::set<int>());
+  publish(changed_, externalHeldMIDIs_, computerKeys_.notes());
   services_.listen->resetTransientState();
   silenceEverything();
   looperWorkspace_->keyboardGone();

@@ -47,11 +47,10 @@ std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeySt
     face.exact = marks.exact.contains(midi);
     face.chordTone = face.exact || marks.pitchClasses.contains(NoteNaming::pitchClassOf(midi));
     face.accessibleName = nameWithOctave(midi, key.tonic);
-    if (face.pressed || face.chordTone) {
+    if (face.pressed || face.chordTone)
       face.name = face.pressed || face.exact ? face.accessibleName
                                              : NoteNaming::spell(NoteNaming::pitchClassOf(midi), key.tonic);
-      if (showScaleDegrees) face.degree = SuggestionEngine::scaleDegreeLabel(midi, key).value_or("");
-    }
+    if (showScaleDegrees) face.degree = SuggestionEngine::scaleDegreeLabel(midi, key).value_or("");
     face.accessibleValue = face.pressed ? "Pressed" : face.chordTone ? "Chord tone" : "";
     if (!face.black) ++below;
     keys.push_back(std::move(face));

@@ -27,7 +27,7 @@ struct PianoKeyFace {
   bool chordTone = false;
   // Empty unless the key is pressed or a chord tone; the octave only when pressed or exact.
   std::string name;
-  // The scale degree, when shown and the note is in the key.
+  // The scale degree, when shown and the note is in the key: on every key of the scale, marked or not.
   std::string degree;
   // For accessibility: the note and octave (as in C4), and "Pressed", "Chord tone" or nothing.
   std::string accessibleName;

@@ -119,6 +119,14 @@ std::vector<UserAction> table() {
          const int string = a.wholeNumber(0);
          m.tapFret(string, a.wholeNumber(1));
        }},
+      // The computer's keys, as the window's key presses and releases give them: a key held is a note held.
+      {"pressComputerNote",
+       {parameter("midi", Kind::wholeNumber)},
+       [](AppModel& m, A a) { m.computerKeys().press(a.wholeNumber(0)); }},
+      {"releaseComputerNote",
+       {parameter("midi", Kind::wholeNumber)},
+       [](AppModel& m, A a) { m.computerKeys().release(a.wholeNumber(0)); }},
+      {"releaseComputerNotes", {}, [](AppModel& m, A) { m.computerKeys().releaseAll(); }},
       {"confirmChord", {}, [](AppModel& m, A) { m.confirmChord(); }},
       {"resetInput", {}, [](AppModel& m, A) { m.resetInput(); }},
       {"toggleChordModeSelector", {}, [](AppModel& m, A) { m.toggleChordModeSelector(); }},

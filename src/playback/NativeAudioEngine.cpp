@@ -221,6 +221,14 @@ void NativeAudioEngine::playNote(int midi, int velocity, double duration, int /*
   if (const auto sequence = playPianoSample(midi, velocity, 0)) releaseAfter(duration, {*sequence});
 }
 
+std::optional<std::uint64_t> NativeAudioEngine::startNote(int midi, int velocity) {
+  return playPianoSample(midi, velocity, 0);
+}
+
+void NativeAudioEngine::stopNote(std::uint64_t voice) {
+  if (nodes_) nodes_->pianoVoices->fadeOut(voice);
+}
+
 void NativeAudioEngine::playChord(const std::vector<int>& notes, double duration, int velocity) {
   if (!isReady_) return;
   const std::uint64_t at = clock_.nowHostTime() + hostTicks(chordLead);

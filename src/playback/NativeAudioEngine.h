@@ -27,18 +27,18 @@
 
 namespace zemtrio {
 
-// Everything that sounds live: the progression player and its transport, 32 piano voices for what is tapped on
-// screen, six ukulele preview players, the metronome click, and the route the sound takes. The piano is decoded
-// in the background once the engine has started, and converted once to the output's rate (band-limited) so that
-// voices and progressions play its frames as they are; the ukulele is loaded when first needed. When the server
-// goes away the engine says so (onInterruption) and silences its voices; when the backend moves to another graph
-// (the server came back) it builds itself there again. For the looper it records the keyboard's sound beside each pass (our
-// audio inputs joined to the keyboard's USB audio), makes stems of it and plays them with the loop, and clicks.
+// Everything that sounds live: the progression player and its transport, 32 piano voices for what is tapped on screen
+// or held on the computer's keys, six ukulele preview players, the metronome click, and the route the sound takes. The
+// piano is decoded in the background once the engine has started, and converted once to the output's rate
+// (band-limited) so that voices and progressions play its frames as they are; the ukulele is loaded when first needed.
+// When the server goes away the engine says so (onInterruption) and silences its voices; when the backend moves to
+// another graph (the server came back) it builds itself there again. For the looper it records the keyboard's sound
+// beside each pass (our audio inputs joined to the keyboard's USB audio), makes stems of it and plays them with the
+// loop, and clicks.
 //
-// Threads: every method, the observable state and onInterruption live on `main`; the progression transport runs
-// on `progressionQueue`, preview strums are rendered on `ukulelePreviewQueue`, stems are made and decoded on a
-// queue of the engine's own. Made with make(); tasks hold it
-// weakly. The backend, executors and clock must outlive it.
+// Threads: every method, the observable state and onInterruption live on `main`; the progression transport runs on
+// `progressionQueue`, preview strums are rendered on `ukulelePreviewQueue`, stems are made and decoded on a queue of
+// the engine's own. Made with make(); tasks hold it weakly. The backend, executors and clock must outlive it.
 class NativeAudioEngine : public LoopAudioManaging, public std::enable_shared_from_this<NativeAudioEngine> {
 public:
   static constexpr const char* noOutputRoute = "No audio output";
@@ -84,6 +84,11 @@ public:
 
   // One piano note now, cut after `duration` seconds. The channel does not matter here.
   void playNote(int midi, int velocity, double duration, int channel = 0);
+  // One piano note from now until stopNote() lets it go, as a key held: the voice it took; none when it cannot
+  // sound (not ready, or no sample for the note).
+  std::optional<std::uint64_t> startNote(int midi, int velocity);
+  // The held note fades out now, unless its voice has gone to a newer note meanwhile.
+  void stopNote(std::uint64_t voice);
   // The notes together, 15 ms from now, cut after `duration` seconds.
   void playChord(const std::vector<int>& notes, double duration, int velocity);
   // One ukulele note, `velocity` 0-1.

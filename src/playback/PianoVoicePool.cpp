@@ -39,12 +39,32 @@ void PianoVoicePool::release(std::uint64_t sequence) {
     if (voice.sequence == sequence && voice.midi) cut(voice);
 }
 
+void PianoVoicePool::fadeOut(std::uint64_t sequence) {
+  const auto voice = std::ranges::find_if(
+      voices_, [sequence](const PianoVoice& each) { return each.sequence == sequence && each.midi; });
+  if (voice == voices_.end()) return;
+  voice->player->setVolume(0);
+  main_.postAfter(fadeSeconds, weakly(weak_from_this(), [sequence](PianoVoicePool& pool) { pool.endFaded(sequence); }));
+}
+
+// Stopped, not played again as a cut voice is: a player that plays on at no volume would start its next note from
+// silence, ramping over that note's first cycle; a stopped one starts it at its own volume.
+void PianoVoicePool::endFaded(std::uint64_t sequence) {
+  for (PianoVoice& voice : voices_) {
+    if (voice.sequence != sequence || !voice.midi) continue;
+    voice.player->stop();
+    voice.midi.reset();
+  }
+}
+
 void PianoVoicePool::silence() {
   for (PianoVoice& voice : voices_) cut(voice);
 }
 
+// A free voice plays when it takes its next note.
 void PianoVoicePool::playAll() {
-  for (PianoVoice& voice : voices_) voice.player->play();
+  for (PianoVoice& voice : voices_)
+    if (voice.midi) voice.player->play();
 }
 
 PianoVoice& PianoVoicePool::choose() noexcept {

@@ -191,6 +191,15 @@ std::vector<Case> everyAction() {
       {"tapOnScreenKey", fresh, given({whole(60)}),
        [](Story& s) { EXPECT_EQ(s.model().selectedMIDIs(), std::set<int>{60}); }},
       {"tapFret", fresh, given({whole(0), whole(3)}), [](Story& s) { EXPECT_EQ(s.model().ukeFrets()[0], 3); }},
+      {"pressComputerNote", fresh, given({whole(60)}),
+       [](Story& s) { EXPECT_EQ(s.model().externalHeldMIDIs(), std::set<int>{60}); }},
+      {"releaseComputerNote", [](Story& s) { s.model().computerKeys().press(60); }, given({whole(60)}),
+       [](Story& s) { EXPECT_TRUE(s.model().externalHeldMIDIs().empty()); }},
+      {"releaseComputerNotes",
+       [](Story& s) {
+         for (int note : Story::C) s.model().computerKeys().press(note);
+       },
+       none, [](Story& s) { EXPECT_TRUE(s.model().externalHeldMIDIs().empty()); }},
       {"confirmChord",
        [](Story& s) {
          s.model().selectLearnMode(LearnMode::progression);

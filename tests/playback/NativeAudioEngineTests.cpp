@@ -264,6 +264,57 @@ TEST_F(NativeAudioEngineTest, AChordStartsTogetherFifteenMillisecondsAheadAndSto
   EXPECT_EQ(heard[9'599], 0.0F);
 }
 
+// A key held: the note sounds from its start until it is let go, however long that is, then falls to silence within
+// one cycle (never stepping, which would click); its voice is freed once the fade has surely played, and its next
+// note starts at that note's volume, not faded in from the silence.
+TEST_F(NativeAudioEngineTest, AHeldNoteSoundsUntilItsStopAndFadesOutWithinACycle) {
+  startLoaded();
+  const std::optional<std::uint64_t> voice = engine->startNote(60, 127);
+  ASSERT_TRUE(voice);
+  const float note = 0.82F * noteLevel(60);
+  const std::vector<float> held = pullLeft(38'400); // 0.8 s, longer than a tap lasts
+  EXPECT_NEAR(held.front(), note, 1e-6) << "from the next cycle on";
+  EXPECT_NEAR(held.back(), note, 1e-6);
+
+  engine->stopNote(*voice);
+  const std::vector<float> fade = pullLeft(960);
+  for (std::size_t frame = 1; frame < 480; ++frame)
+    ASSERT_LT(fade[frame], fade[frame - 1]) << "a ramp down over the cycle, at frame " << frame;
+  EXPECT_GT(fade[0], 0.99F * note);
+  EXPECT_EQ(fade[479], 0.0F);
+  EXPECT_EQ(fade[959], 0.0F);
+  EXPECT_EQ(voiceNotes()[0], std::optional<std::uint8_t>(60)) << "the voice is the note's while it fades";
+  clock.advance(PianoVoicePool::fadeSeconds);
+  EXPECT_EQ(voiceNotes()[0], std::nullopt);
+  engine->restartIfNeeded(); // as a strum or the looper's audio does
+  pull(480);
+  EXPECT_EQ(engine->startNote(62, 127), *voice + 1) << "the free voice takes the next note";
+  const PCMBuffer next = pull(480);
+  EXPECT_NEAR(next.channel(0)[0], 0.82F * noteLevel(62), 1e-6) << "at its own volume from its first frame";
+  EXPECT_NEAR(next.channel(0)[479], 0.82F * noteLevel(62), 1e-6);
+}
+
+// Letting go of a note whose voice a newer note took, or that was silenced, leaves whatever sounds now.
+TEST_F(NativeAudioEngineTest, StoppingANoteStolenOrSilencedMeanwhileChangesNothing) {
+  startLoaded();
+  const std::optional<std::uint64_t> stolen = engine->startNote(30, 127);
+  ASSERT_TRUE(stolen);
+  for (int midi = 31; midi < 63; ++midi) engine->startNote(midi, 127);
+  EXPECT_EQ(voiceNotes()[0], std::optional<std::uint8_t>(62));
+  engine->stopNote(*stolen);
+  const std::vector<float> heard = pullLeft(960);
+  EXPECT_NEAR(heard[959], heard[479], 1e-6) << "nothing faded";
+  clock.advance(PianoVoicePool::fadeSeconds);
+  EXPECT_EQ(voiceNotes()[0], std::optional<std::uint8_t>(62));
+
+  const std::optional<std::uint64_t> silenced = engine->startNote(70, 127);
+  engine->silenceLiveVoices();
+  engine->stopNote(*silenced);
+  clock.advance(PianoVoicePool::fadeSeconds);
+  EXPECT_EQ(pull(480).channel(0)[479], 0.0F);
+  EXPECT_FALSE(engine->startNote(20, 127)) << "no sample, no voice";
+}
+
 TEST_F(NativeAudioEngineTest, NothingSoundsBeforeThePianoIsReadyOrForANoteWithoutASample) {
   engine->playNote(60, 100, 1);
   engine->playChord({60}, 1, 100);

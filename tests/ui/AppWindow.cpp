@@ -28,6 +28,7 @@ AppWindow::AppWindow(QSize size, HeadlessModel::Options options)
   engine_.load(QUrl("qrc:/Zemtrio/Main.qml"));
   if (engine_.rootObjects().isEmpty()) throw std::runtime_error("the window's QML did not load");
   window_ = qobject_cast<QQuickWindow*>(engine_.rootObjects().front());
+  firstSize_ = window_->size();
   window_->resize(size);
   window_->show();
   if (!QTest::qWaitForWindowExposed(window_)) throw std::runtime_error("the window was not shown");
@@ -144,7 +145,9 @@ void AppWindow::screenshot(const std::string& name) {
   const QDir folder(QString::fromUtf8(ZEMTRIO_SCREENSHOT_DIR));
   folder.mkpath(".");
   const QImage image = window_->grabWindow();
-  EXPECT_TRUE(image.save(folder.filePath(QString::fromStdString(name) + ".png"))) << name;
+  // A run at scale 2 (a 2560x1440 monitor at 1280x720 points) keeps its screenshots beside the others.
+  const QString suffix = window_->devicePixelRatio() > 1 ? "@2x.png" : ".png";
+  EXPECT_TRUE(image.save(folder.filePath(QString::fromStdString(name) + suffix))) << name;
 }
 
 void AppWindow::screenshots(const std::string& name) {

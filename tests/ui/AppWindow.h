@@ -33,6 +33,8 @@ public:
   HeadlessModel& session() { return session_; }
   AppModel& model() { return session_.model(); }
   QQuickWindow& window() { return *window_; }
+  // The size the window chose for itself, before the test gave it one.
+  QSize firstSize() const { return firstSize_; }
 
   // The item of that object name (a failure when there is none or more than one is visible).
   QQuickItem* item(const QString& objectName);
@@ -67,6 +69,7 @@ private:
   LooperBridge looperBridge_;
   QQmlApplicationEngine engine_;
   QQuickWindow* window_ = nullptr;
+  QSize firstSize_;
 };
 
 } // namespace zemtrio

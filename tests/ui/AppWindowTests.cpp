@@ -2,12 +2,18 @@
 
 #include "AppWindow.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
+#include <QTest>
+#include <QWindow>
 
 #include "playback/NativeAudioEngine.h"
 #include "progression/ProgressionLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace zemtrio {
 
@@ -155,17 +161,55 @@ TEST(AppWindowTest, TheHelpOverlayListsTheShortcutsAndClosesWithEscape) {
   EXPECT_FALSE(app.isShown("helpOverlay"));
 }
 
-TEST(AppWindowTest, TheComputerKeyboardPlaysThePianoAndShiftsOctaves) {
+// A key held is a note held: lit and named while down, let go with its key (a key repeating plays nothing more); the
+// arrows move both rows an octave, and a key down across the move lets go of the note it started; a window that
+// loses the keyboard lets go of every note, as their releases go elsewhere.
+TEST(AppWindowTest, TheComputerKeyboardHoldsNotesWhileItsKeysAreDown) {
   AppWindow app;
+  QQuickWindow* window = &app.window();
+  const auto lit = [&app](int midi) { return app.item(QString("pianoKey%1").arg(midi))->property("pressed").toBool(); };
   // Z, C and B: C3, E3 and G3.
-  app.type("zcb");
-  EXPECT_EQ(app.model().selectedMIDIs(), (std::set<int>{48, 52, 55}));
+  for (Qt::Key key : {Qt::Key_Z, Qt::Key_C, Qt::Key_B}) QTest::keyPress(window, key);
+  app.wait(0.5);
+  for (int midi : {48, 52, 55}) EXPECT_TRUE(lit(midi)) << midi;
   EXPECT_EQ(app.text("chordName"), "C");
-  app.key(Qt::Key_Backspace);
-  EXPECT_TRUE(app.model().selectedMIDIs().empty());
+  EXPECT_TRUE(app.model().selectedMIDIs().empty()) << "nothing is tapped";
+  app.screenshot("computer-keys-held");
+  // A key held down repeats as a release and a press, both marked as repeats.
+  for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+    QKeyEvent repeat(type, Qt::Key_Z, Qt::NoModifier, "z", true);
+    QCoreApplication::sendEvent(window, &repeat);
+  }
+  app.wait(0.1);
+  EXPECT_TRUE(lit(48));
+  EXPECT_EQ(app.model().externalHeldMIDIs(), (std::set<int>{48, 52, 55}));
+  for (Qt::Key key : {Qt::Key_Z, Qt::Key_C, Qt::Key_B}) QTest::keyRelease(window, key);
+  app.wait(0.1);
+  for (int midi : {48, 52, 55}) EXPECT_FALSE(lit(midi)) << midi;
+  EXPECT_EQ(app.text("chordName"), "C") << "the chord stays named";
+
   app.key(Qt::Key_Right);
-  app.type("q");
-  EXPECT_EQ(app.model().selectedMIDIs(), (std::set<int>{72}));
+  QTest::keyPress(window, Qt::Key_Q);
+  app.wait(0.1);
+  EXPECT_TRUE(lit(72));
+  app.key(Qt::Key_Left);
+  QTest::keyRelease(window, Qt::Key_Q);
+  app.wait(0.1);
+  EXPECT_FALSE(lit(72));
+  EXPECT_TRUE(app.model().externalHeldMIDIs().empty());
+
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyPress(window, Qt::Key_Z);
+  app.wait(0.1);
+  EXPECT_TRUE(lit(48));
+  QWindow other;
+  other.show();
+  other.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  app.wait(0.1);
+  EXPECT_FALSE(lit(48));
+  EXPECT_TRUE(app.model().externalHeldMIDIs().empty());
 }
 
 TEST(AppWindowTest, ShortcutsReachTheSameActionsAsTheButtons) {

@@ -25,7 +25,8 @@ struct ViewOnly {
 };
 
 const std::vector<ViewOnly> modelViewOnly = {
-    {"pressComputerKey", "the computer keyboard as a piano: the view's own octave picks the key tapped"},
+    {"pressComputerKey", "the computer keyboard as a piano: the view's own octave picks the note held"},
+    {"releaseComputerKey", "the computer keyboard as a piano: the note its key held, whatever the octave is by now"},
     {"saveExportAs", "copies the exported file to the place a file dialog chose, outside the model"},
     {"showExportInFolder", "asks the desktop to show the exported file's folder"},
     {"perform", "a keyboard shortcut, dispatched to the invokables it stands for"},

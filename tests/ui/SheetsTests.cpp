@@ -231,4 +231,24 @@ TEST(SheetsTest, TheKeyboardAudioPickerListsTheSourcesAndTheServerIsNamed) {
   EXPECT_EQ(picker->property("displayText").toString(), "None");
 }
 
+// A value longer than its drop-down ends in an ellipsis, never cut mid-letter; the list shows it whole.
+TEST(SheetsTest, ADropDownElidesALongValueAndListsItWhole) {
+  AppWindow app(AppWindow::phone);
+  app.model().toggleInstrument();
+  app.model().updateSettings([](AppSettings& s) { s.ukuleleStyleSetting = UkuleleStyle::island; });
+  app.click("settingsButton");
+  QQuickItem* value = app.item("choice_Ukulele style_value");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->property("text").toString(), "Island strum (D-DU-UDU)");
+  EXPECT_TRUE(value->property("truncated").toBool()) << "the value is wider than the box at a phone's width";
+  EXPECT_EQ(value->property("elide").toInt(), Qt::ElideRight);
+  app.click("choice_Ukulele style");
+  QQuickItem* option = app.item("choice_Ukulele style_option1");
+  ASSERT_NE(option, nullptr);
+  QQuickItem* optionText = option->property("contentItem").value<QQuickItem*>();
+  EXPECT_EQ(optionText->property("text").toString(), "Island strum (D-DU-UDU)");
+  EXPECT_FALSE(optionText->property("truncated").toBool()) << "the list is as wide as its longest name";
+  app.screenshot("sheet-settings-ukulele-style-phone");
+}
+
 } // namespace zemtrio
