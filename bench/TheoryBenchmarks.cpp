@@ -1,6 +1,7 @@
 // Speed of the music-theory core on the work the application repeats on every redraw.
 // Goals (median): detect of a four-note chord < 1 us; suggestions after eight chords < 5 us;
 // Ukulele fingering of any of the 216 chord names (12 roots x 18 suffixes) < 100 us.
+// The strict theory (TheoryRules::strict) beside the standard rule on the same work, per chord.
 
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
@@ -44,6 +45,13 @@ void ChordEngineDetectFourNotesIgnoringBass(benchmark::State& state) {
 }
 BENCHMARK(ChordEngineDetectFourNotesIgnoringBass);
 
+// The chord of the four notes with every name spelled by the key's signature, the tones from the root.
+void ChordEngineDetectFourNotesStrict(benchmark::State& state) {
+  const std::vector<int> notes = {64, 67, 69, 72};
+  for (auto _ : state) benchmark::DoNotOptimize(ChordEngine::detect(notes, "C", false, TheoryRules::strict));
+}
+BENCHMARK(ChordEngineDetectFourNotesStrict);
+
 void ChordEngineDetectNoChord(benchmark::State& state) {
   const std::vector<int> notes = {60, 61, 62, 63};
   for (auto _ : state) benchmark::DoNotOptimize(ChordEngine::detect(notes, "C", false));
@@ -60,6 +68,37 @@ void SuggestionEngineSuggestionsAfterEightChords(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SuggestionEngine::suggestions(eightChords, key, 6));
 }
 BENCHMARK(SuggestionEngineSuggestionsAfterEightChords);
+
+void SuggestionEngineSuggestionsAfterEightChordsStrict(benchmark::State& state) {
+  const KeyState key{"C", KeyMode::major, false};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(SuggestionEngine::suggestions(eightChords, key, 6, TheoryRules::strict));
+}
+BENCHMARK(SuggestionEngineSuggestionsAfterEightChordsStrict);
+
+// The roman numeral of each of the 216 names in Eb major (argument 0: the standard rule, 1: strict), per name.
+void SuggestionEngineRomanNumeralOf216Names(benchmark::State& state) {
+  const auto& names = allChordNames();
+  const KeyState key{"Eb", KeyMode::major, false};
+  const TheoryRules rules = state.range(0) == 0 ? TheoryRules::standard : TheoryRules::strict;
+  for (auto _ : state)
+    for (const auto& name : names) benchmark::DoNotOptimize(SuggestionEngine::romanNumeral(name, key, rules));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
+  state.SetLabel(rules == TheoryRules::standard ? "standard" : "strict");
+}
+BENCHMARK(SuggestionEngineRomanNumeralOf216Names)->Arg(0)->Arg(1);
+
+// Each of the 216 chords named from its root-position notes in Eb major (argument 0: standard, 1: strict), per chord.
+void ChordEngineDetect216Chords(benchmark::State& state) {
+  std::vector<std::vector<int>> voicings;
+  for (const auto& name : allChordNames()) voicings.push_back(ChordEngine::midiVoicing(name, 3));
+  const TheoryRules rules = state.range(0) == 0 ? TheoryRules::standard : TheoryRules::strict;
+  for (auto _ : state)
+    for (const auto& notes : voicings) benchmark::DoNotOptimize(ChordEngine::detect(notes, "Eb", false, rules));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(voicings.size()));
+  state.SetLabel(rules == TheoryRules::standard ? "standard" : "strict");
+}
+BENCHMARK(ChordEngineDetect216Chords)->Arg(0)->Arg(1);
 
 void KeyEngineBestKeyOfEightChords(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(KeyEngine::bestKey(eightChords));

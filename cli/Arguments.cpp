@@ -79,9 +79,13 @@ std::vector<std::string> readChordNames(const CommandLine& line) {
   return names;
 }
 
-ChordsKey readChordsKey(const CommandLine& line, const std::vector<std::string>& names) {
+TheoryRules readTheoryRules(const CommandLine& line) {
+  return line.has("--strict") ? TheoryRules::strict : TheoryRules::standard;
+}
+
+ChordsKey readChordsKey(const CommandLine& line, const std::vector<std::string>& names, TheoryRules rules) {
   if (const auto key = namedKey(line)) return {*key, false};
-  return {KeyEngine::bestKey(names), true};
+  return {KeyEngine::bestKey(names, rules), true};
 }
 
 void announceFittedKey(const ChordsKey& chosen, bool json) {

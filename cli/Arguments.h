@@ -11,6 +11,7 @@
 #include "progression/ProgressionPlaybackSnapshot.h"
 #include "theory/KeyMode.h"
 #include "theory/KeyState.h"
+#include "theory/TheoryRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,13 +36,16 @@ KeyMode readMode(const std::string& text);
 std::string readChordName(const std::string& text);
 // The positional arguments as chord names; at least one.
 std::vector<std::string> readChordNames(const CommandLine& line);
+// --strict: the strict theory (key-signature spelling, numerals by the chord's quality, templates as labelled).
+TheoryRules readTheoryRules(const CommandLine& line);
 // The key of --key and --mode (which go together), or, without them, the key that best fits the chords (as the
-// key command finds it). `fitted` says which.
+// key command finds it, by the rules). `fitted` says which.
 struct ChordsKey {
   KeyState key;
   bool fitted = false;
 };
-ChordsKey readChordsKey(const CommandLine& line, const std::vector<std::string>& names);
+ChordsKey readChordsKey(const CommandLine& line, const std::vector<std::string>& names,
+                        TheoryRules rules = TheoryRules::standard);
 // Says which key a command chose when the line named none: a first line of readable output, or a note on stderr
 // beside JSON output.
 void announceFittedKey(const ChordsKey& chosen, bool json);

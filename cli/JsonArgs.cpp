@@ -52,6 +52,10 @@ std::optional<bool> optionalBoolean(const nlohmann::json& request, const std::st
   return readOptional(request, key, [&](const nlohmann::json& value) { return JsonCoding::readBool(value, key); });
 }
 
+TheoryRules theoryRules(const nlohmann::json& request) {
+  return optionalBoolean(request, "strict").value_or(false) ? TheoryRules::strict : TheoryRules::standard;
+}
+
 std::vector<int> integerList(const nlohmann::json& request, const std::string& key) {
   return read(request, key, [&](const nlohmann::json& value) { return JsonCoding::readIntList<int>(value, key); });
 }

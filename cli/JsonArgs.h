@@ -4,6 +4,7 @@
 
 #include "codec/DecodingError.h"
 #include "core/EnumTable.h"
+#include "theory/TheoryRules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,6 +56,8 @@ std::vector<int> integerList(const nlohmann::json& request, const std::string& k
 std::vector<std::string> textList(const nlohmann::json& request, const std::string& key);
 // The value itself, when it is a list.
 const nlohmann::json& list(const nlohmann::json& request, const std::string& key);
+// The optional "strict" argument of the naming ops: strict when true, standard when false, null or absent.
+TheoryRules theoryRules(const nlohmann::json& request);
 
 // One of the enumeration's raw texts; the refusal lists them.
 template <typename Enum, std::size_t Count>

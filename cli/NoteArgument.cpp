@@ -65,4 +65,11 @@ std::string noteNameWithOctave(int midi, std::string_view keyTonic) {
   return NoteNaming::spell(midi, keyTonic) + std::to_string(octave);
 }
 
+std::string spelledWithOctave(int midi, std::string_view name) {
+  int alteration = 0;
+  if (name.size() == 2) alteration = name[1] == '#' ? 1 : -1;
+  const int natural = midi - alteration;
+  return std::string(name) + std::to_string((natural - NoteNaming::pitchClassOf(natural)) / 12 - 1);
+}
+
 } // namespace zemtrio

@@ -18,5 +18,8 @@ bool isBareNoteName(std::string_view text);
 
 // A MIDI note with its octave (middle C = C4), spelled under the key.
 std::string noteNameWithOctave(int midi, std::string_view keyTonic);
+// A MIDI note written with the given name of its pitch class and the octave of that name's letter (60 as B# is B#3,
+// 59 as Cb is Cb4).
+std::string spelledWithOctave(int midi, std::string_view name);
 
 } // namespace zemtrio

@@ -11,7 +11,6 @@
 #include "codec/ProgressionJson.h"
 #include "progression/MelodyGenerator.h"
 #include "progression/ProgressionLibrary.h"
-#include "progression/TemplateRealization.h"
 
 #include "theory/NoteNaming.h"
 
@@ -85,14 +84,14 @@ int templatesCommand(const std::vector<std::string>& args) {
 }
 
 int templateCommand(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--key"}, {"--json"});
+  const CommandLine line(args, {"--key"}, {"--json", "--strict"});
   if (line.positional().size() != 1)
     throw UsageError(line.positional().empty() ? "missing template id" : "template takes one template id");
   const std::string& id = line.positional().front();
   const ProgressionTemplate* found = ProgressionLibrary::find(id);
   if (!found) throw UsageError("unknown template '" + id + "' (see zemtrio-cli templates)");
   const KeyState key{readTonic(line.required("--key")), found->mode, false};
-  const std::vector<ProgressionStep> steps = SuggestionEngine::realize(found->degrees, key);
+  const std::vector<ProgressionStep> steps = ProgressionLibrary::realize(*found, key, readTheoryRules(line));
   if (line.has("--json")) {
     Json result = Json::array();
     for (const ProgressionStep& step : steps) result.push_back(toJson(step));
@@ -149,8 +148,10 @@ int melodyCommand(const std::vector<std::string>& args) {
 
 void addProgressionCommands(CommandTable& commands) {
   commands["templates"] = {"templates [--json]", "The library of well-known progressions.", templatesCommand};
-  commands["template"] = {"template ID --key TONIC [--json]", "A progression of the library realised in a key.",
-                          templateCommand};
+  commands["template"] = {"template ID --key TONIC [--strict] [--json]",
+                          "A progression of the library realised in a key.", templateCommand,
+                          "--strict plays the chords its label names, spelled by the key's signature: V in a minor\n"
+                          "key is major (andalusian in C: Cm Bb Ab G), every chord of the blues a dominant seventh."};
   commands["melody"] = {"melody [--key TONIC --mode major|minor] --difficulty beginner|intermediate|advanced --seed N "
                         "[--json] CHORD...",
                         "The generated solo over the chords, bar by bar.", melodyCommand};

@@ -18,6 +18,7 @@
 #include "progression/ProgressionSequence.h"
 #include "progression/StepVoicing.h"
 #include "progression/TemplateRealization.h"
+#include "theory/NoteNaming.h"
 
 #include <array>
 #include <cstdint>
@@ -161,6 +162,15 @@ Json realizeOp(const Json& request) {
   return stepsJson(SuggestionEngine::realize(degrees, keyArgument(request)));
 }
 
+Json templateOp(const Json& request) {
+  const std::string id = JsonArgs::text(request, "id");
+  const ProgressionTemplate* found = ProgressionLibrary::find(id);
+  if (!found) throw UsageError("\"id\" must name a template of the library");
+  const std::string tonic = JsonArgs::text(request, "tonic");
+  if (!NoteNaming::pitchClass(tonic)) throw UsageError("\"tonic\" must be a note name");
+  return stepsJson(ProgressionLibrary::realize(*found, {tonic, found->mode, false}, JsonArgs::theoryRules(request)));
+}
+
 Json stepVoicingOp(const Json& request) {
   const ProgressionStep step = JsonArgs::read(request, "step", fromJson<ProgressionStep>);
   return ChordEngine::midiVoicing(step, JsonArgs::integer(request, "around"));
@@ -196,6 +206,8 @@ void addProgressionOps(BatchOpTable& ops) {
   ops["random"] = {{"seed", "count"}, randomOp};
   ops["library"] = {{}, libraryOp};
   ops["realize"] = {{"degrees", "key"}, realizeOp};
+  // A template of the library in a tonic, as applying it makes it (strict: as its label names the chords).
+  ops["template"] = {{"id", "tonic", "strict"}, templateOp};
   ops["stepVoicing"] = {{"step", "around"}, stepVoicingOp};
   ops["accompaniment"] = {{"voicing", "rootPitchClass", "barDuration", "style", "expressionSeed"}, accompanimentOp};
   ops["ukulele"] = {{"midis", "barDuration", "style", "expressionSeed", "velocity"}, ukuleleOp};

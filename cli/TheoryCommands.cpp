@@ -83,29 +83,38 @@ std::vector<int> chordNotes(const std::string& name) {
   return notes;
 }
 
+// Strict: each note as the chord's tone of its pitch class is spelled (the bass too, when it is one).
+std::string chordNoteName(int midi, const DetectedChord& chord, const std::string& spelling, TheoryRules rules) {
+  if (rules == TheoryRules::strict)
+    for (std::size_t i = 0; i < chord.pitchClasses.size(); ++i)
+      if (chord.pitchClasses[i] == NoteNaming::pitchClassOf(midi)) return spelledWithOctave(midi, chord.tones[i].note);
+  return noteNameWithOctave(midi, spelling);
+}
+
 int showNamedChords(const CommandLine& line) {
+  const TheoryRules rules = readTheoryRules(line);
   for (const std::string& name : line.positional()) {
     const std::string spelling = line.value("--key").value_or(ChordEngine::parse(name)->rootName);
-    const DetectedChord chord = *ChordEngine::describe(name, spelling);
+    const DetectedChord chord = *ChordEngine::describe(name, spelling, rules);
     if (line.has("--json")) {
       printJson(toJson<OrderedJson>(chord));
       continue;
     }
     printChord(chord);
     std::cout << "notes:  ";
-    for (int midi : chordNotes(name)) std::cout << ' ' << noteNameWithOctave(midi, spelling);
+    for (int midi : chordNotes(name)) std::cout << ' ' << chordNoteName(midi, chord, spelling, rules);
     std::cout << '\n';
   }
   return 0;
 }
 
 int chordCommand(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--key"}, {"--ignore-bass", "--json"});
+  const CommandLine line(args, {"--key"}, {"--ignore-bass", "--json", "--strict"});
   if (line.positional().empty()) throw UsageError("missing notes");
   if (namesChords(line.positional())) return showNamedChords(line);
   const std::vector<int> midis = parseNoteArguments(line.positional());
   const std::string key = line.value("--key").value_or("C");
-  const auto chord = ChordEngine::detect(midis, key, line.has("--ignore-bass"));
+  const auto chord = ChordEngine::detect(midis, key, line.has("--ignore-bass"), readTheoryRules(line));
   if (line.has("--json")) {
     printJson(toJson<OrderedJson>(chord));
     return 0;
@@ -151,10 +160,11 @@ int parseCommand(const std::vector<std::string>& args) {
 }
 
 int keyCommand(const std::vector<std::string>& args) {
-  const CommandLine line(args, {}, {"--first", "--json"});
+  const CommandLine line(args, {}, {"--first", "--json", "--strict"});
   const std::vector<std::string> names = readChordNames(line);
+  const TheoryRules rules = readTheoryRules(line);
   const KeyState key =
-      line.has("--first") ? KeyEngine::infer(std::string_view(names.front())) : KeyEngine::bestKey(names);
+      line.has("--first") ? KeyEngine::infer(std::string_view(names.front()), rules) : KeyEngine::bestKey(names, rules);
   if (line.has("--json"))
     printJson(OrderedJson{{"tonic", key.tonic}, {"mode", toString(key.mode)}, {"locked", key.locked}});
   else
@@ -163,15 +173,16 @@ int keyCommand(const std::vector<std::string>& args) {
 }
 
 int romanCommand(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--key", "--mode"}, {"--json"});
+  const CommandLine line(args, {"--key", "--mode"}, {"--json", "--strict"});
   const std::vector<std::string> names = readChordNames(line);
-  const ChordsKey chosen = readChordsKey(line, names);
+  const TheoryRules rules = readTheoryRules(line);
+  const ChordsKey chosen = readChordsKey(line, names, rules);
   const KeyState& key = chosen.key;
   announceFittedKey(chosen, line.has("--json"));
   if (line.has("--json")) {
     OrderedJson result = OrderedJson::array();
     for (const auto& name : names) {
-      const auto roman = SuggestionEngine::romanNumeral(name, key);
+      const auto roman = SuggestionEngine::romanNumeral(name, key, rules);
       result.push_back({{"name", name}, {"roman", roman ? OrderedJson(*roman) : OrderedJson(nullptr)}});
     }
     printJson(result);
@@ -179,20 +190,21 @@ int romanCommand(const std::vector<std::string>& args) {
   }
   const std::size_t width = widest(names) + 2;
   for (const auto& name : names)
-    std::cout << padded(name, width) << SuggestionEngine::romanNumeral(name, key).value_or("- (outside the key)")
+    std::cout << padded(name, width) << SuggestionEngine::romanNumeral(name, key, rules).value_or("- (outside the key)")
               << '\n';
   return 0;
 }
 
 int suggestCommand(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--key", "--mode", "--limit"}, {"--json"});
+  const CommandLine line(args, {"--key", "--mode", "--limit"}, {"--json", "--strict"});
   const int limit = line.intValue("--limit", 6);
   if (limit < 0) throw UsageError("--limit must not be negative");
   const std::vector<std::string> names = readChordNames(line);
-  const ChordsKey chosen = readChordsKey(line, names);
+  const TheoryRules rules = readTheoryRules(line);
+  const ChordsKey chosen = readChordsKey(line, names, rules);
   const KeyState& key = chosen.key;
   announceFittedKey(chosen, line.has("--json"));
-  const auto suggestions = SuggestionEngine::suggestions(names, key, limit);
+  const auto suggestions = SuggestionEngine::suggestions(names, key, limit, rules);
   if (line.has("--json")) {
     OrderedJson result = OrderedJson::array();
     for (const auto& suggestion : suggestions) result.push_back(toJson<OrderedJson>(suggestion));
@@ -258,17 +270,27 @@ int transposeCommand(const std::vector<std::string>& args) {
 } // namespace
 
 void addTheoryCommands(CommandTable& commands) {
-  commands["chord"] = {"chord [--key TONIC] [--ignore-bass] [--json] NOTE... | CHORD...",
+  commands["chord"] = {"chord [--key TONIC] [--ignore-bass] [--strict] [--json] NOTE... | CHORD...",
                        "Names the chord of notes (60, C4 or C E G) with its tones, or shows a named chord (Cmaj7).",
-                       chordCommand};
+                       chordCommand,
+                       "--strict spells as a theory textbook does: the root by the signature of the key --key names\n"
+                       "(Dm for D minor; Bb, not A#), the tones from the root (E major: E G# B; C#aug: C# E# A)."};
   commands["parse"] = {"parse [--json] CHORD", "Reads a chord name: its root, suffix and bass.", parseCommand};
-  commands["key"] = {"key [--first] [--json] CHORD...",
-                     "The key that best fits the chords (--first: the key the first chord suggests).", keyCommand};
-  commands["roman"] = {"roman [--key TONIC --mode major|minor] [--json] CHORD...",
-                       "Roman numerals of the chords, in the key given or the one that fits them best.", romanCommand};
-  commands["suggest"] = {"suggest [--key TONIC --mode major|minor] [--limit N] [--json] CHORD...",
+  commands["key"] = {"key [--first] [--strict] [--json] CHORD...",
+                     "The key that best fits the chords (--first: the key the first chord suggests).", keyCommand,
+                     "--strict names the key as its signature is written: the enharmonic name with fewer\n"
+                     "accidentals (F# minor, Eb minor, Db major; F# major on the tie)."};
+  commands["roman"] = {"roman [--key TONIC --mode major|minor] [--strict] [--json] CHORD...",
+                       "Roman numerals of the chords, in the key given or the one that fits them best.", romanCommand,
+                       "--strict writes each chord's own quality and extension: upper case major, lower case minor,\n"
+                       "° diminished, + augmented, ø7 half-diminished (A7 in C is VI7, Bm7b5 viiø7, G7sus4 V7sus4);\n"
+                       "a chord outside the key on its flat or sharp degree (Bb in C is bVII). Minor keys count\n"
+                       "from the natural minor scale (III, VI, VII; the raised ones #III, #VI, #vii°)."};
+  commands["suggest"] = {"suggest [--key TONIC --mode major|minor] [--limit N] [--strict] [--json] CHORD...",
                          "Ranked next chords after the progression, in the key given or the one that fits it best.",
-                         suggestCommand};
+                         suggestCommand,
+                         "--strict spells them by the key's signature (Bb in D minor, not A#) and names the key\n"
+                         "it fits as key --strict does."};
   commands["fingering"] = {"fingering [--json] CHORD...",
                            "Ukulele fingerings (frets of the A, E, C and G strings) and their notes.",
                            fingeringCommand};

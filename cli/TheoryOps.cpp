@@ -10,6 +10,7 @@
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
 #include "theory/NoteNaming.h"
+#include "theory/StrictSpelling.h"
 #include "theory/SuggestionEngine.h"
 #include "theory/Ukulele.h"
 #include "theory/VoiceLeading.h"
@@ -44,7 +45,10 @@ Json optionalText(const std::optional<std::string>& value) { return value ? Json
 Json optionalInt(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
 Json spellOp(const Json& request) {
-  return NoteNaming::spell(JsonArgs::integer(request, "pitchClass"), JsonArgs::text(request, "keyTonic"));
+  const int pitchClass = JsonArgs::integer(request, "pitchClass");
+  const std::string keyTonic = JsonArgs::text(request, "keyTonic");
+  return JsonArgs::theoryRules(request) == TheoryRules::strict ? StrictSpelling::spell(pitchClass, keyTonic)
+                                                               : NoteNaming::spell(pitchClass, keyTonic);
 }
 
 Json pitchClassOp(const Json& request) {
@@ -57,7 +61,7 @@ Json detectOp(const Json& request) {
   const std::vector<int> midis = JsonArgs::integerList(request, "midis");
   const std::string keyTonic = JsonArgs::text(request, "keyTonic");
   const bool ignoreBass = JsonArgs::boolean(request, "ignoreBass");
-  return toJson(ChordEngine::detect(midis, keyTonic, ignoreBass));
+  return toJson(ChordEngine::detect(midis, keyTonic, ignoreBass, JsonArgs::theoryRules(request)));
 }
 
 Json parseOp(const Json& request) {
@@ -78,14 +82,22 @@ Json transposeOp(const Json& request) {
 
 Json inferOp(const Json& request) {
   const auto name = JsonArgs::optionalText(request, "name");
-  return toJson(name ? KeyEngine::infer(std::string_view(*name)) : KeyEngine::infer(std::nullopt));
+  const TheoryRules rules = JsonArgs::theoryRules(request);
+  return toJson(name ? KeyEngine::infer(std::string_view(*name), rules) : KeyEngine::infer(std::nullopt, rules));
 }
 
-Json bestKeyOp(const Json& request) { return toJson(KeyEngine::bestKey(JsonArgs::textList(request, "names"))); }
+Json bestKeyOp(const Json& request) {
+  return toJson(KeyEngine::bestKey(JsonArgs::textList(request, "names"), JsonArgs::theoryRules(request)));
+}
 
 Json degreeOp(const Json& request) {
   return optionalInt(
       SuggestionEngine::degree(JsonArgs::text(request, "name"), JsonArgs::integer(request, "tonic"), mode(request)));
+}
+
+Json romanNumeralOp(const Json& request) {
+  const std::string name = JsonArgs::text(request, "name");
+  return optionalText(SuggestionEngine::romanNumeral(name, keyState(request), JsonArgs::theoryRules(request)));
 }
 
 Json romanNameOp(const Json& request) {
@@ -104,7 +116,7 @@ Json suggestionsOp(const Json& request) {
   const int limit = JsonArgs::integer(request, "limit");
   if (limit < 0) throw UsageError("\"limit\" must not be negative");
   Json result = Json::array();
-  for (const Suggestion& suggestion : SuggestionEngine::suggestions(names, key, limit))
+  for (const Suggestion& suggestion : SuggestionEngine::suggestions(names, key, limit, JsonArgs::theoryRules(request)))
     result.push_back(toJson(suggestion));
   return result;
 }
@@ -113,7 +125,8 @@ Json chordNameOp(const Json& request) {
   const int tonic = JsonArgs::integer(request, "tonic");
   const KeyMode keyMode = mode(request);
   const int degree = degreeIndex(request);
-  return SuggestionEngine::chordName(tonic, keyMode, degree, JsonArgs::text(request, "spellingKey"));
+  return SuggestionEngine::chordName(tonic, keyMode, degree, JsonArgs::text(request, "spellingKey"),
+                                     JsonArgs::theoryRules(request));
 }
 
 Json templateRunOp(const Json& request) {
@@ -152,24 +165,26 @@ Json placeNoteOp(const Json& request) {
 } // namespace
 
 void addTheoryOps(BatchOpTable& ops) {
-  ops["spell"] = {{"pitchClass", "keyTonic"}, spellOp};
+  // "strict" (optional): the strict theory's spelling, keys and numerals (TheoryRules).
+  ops["spell"] = {{"pitchClass", "keyTonic", "strict"}, spellOp};
   ops["pitchClass"] = {{"noteName"}, pitchClassOp};
   ops["isBlackKey"] = {{"midi"}, isBlackKeyOp};
 
-  ops["detect"] = {{"midis", "keyTonic", "ignoreBass"}, detectOp};
+  ops["detect"] = {{"midis", "keyTonic", "ignoreBass", "strict"}, detectOp};
   ops["parse"] = {{"name"}, parseOp};
   ops["pitchClasses"] = {{"name"}, pitchClassesOp};
   ops["midiVoicing"] = {{"name", "around"}, midiVoicingOp};
   ops["transpose"] = {{"name", "semitones", "preferFlats"}, transposeOp};
 
-  ops["infer"] = {{"name"}, inferOp};
-  ops["bestKey"] = {{"names"}, bestKeyOp};
+  ops["infer"] = {{"name", "strict"}, inferOp};
+  ops["bestKey"] = {{"names", "strict"}, bestKeyOp};
   ops["degree"] = {{"name", "tonic", "mode"}, degreeOp};
   ops["romanName"] = {{"mode", "degree"}, romanNameOp};
+  ops["romanNumeral"] = {{"name", "key", "strict"}, romanNumeralOp};
   ops["scaleDegreeLabel"] = {{"midi", "key"}, scaleDegreeLabelOp};
 
-  ops["suggestions"] = {{"names", "key", "limit"}, suggestionsOp};
-  ops["chordName"] = {{"tonic", "mode", "degree", "spellingKey"}, chordNameOp};
+  ops["suggestions"] = {{"names", "key", "limit", "strict"}, suggestionsOp};
+  ops["chordName"] = {{"tonic", "mode", "degree", "spellingKey", "strict"}, chordNameOp};
   ops["templateRun"] = {{"degrees", "candidate", "templates"}, templateRunOp};
   ops["voice"] = {{"pitchClasses", "after"}, voiceOp};
 

@@ -26,13 +26,19 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The theory oracle's tonal, exactly as package-lock.json pins it (the test theory_oracle skips without it); again
+# only when the lock changed since the last install.
+oracle="$(cd "$(dirname "$0")" && pwd)/oracle"
+if command -v npm >/dev/null && ! cmp -s "$oracle/package-lock.json" "$oracle/node_modules/.installed-lock.json"; then
+  npm ci --prefix "$oracle" --no-audit --no-fund --loglevel=error
+  cp "$oracle/package-lock.json" "$oracle/node_modules/.installed-lock.json"
+fi

@@ -161,6 +161,7 @@ public:
   Q_INVOKABLE void setListenEnabled(bool on);
   Q_INVOKABLE void selectMIDIDevice(int index);
   Q_INVOKABLE void setShowScaleDegrees(bool on);
+  Q_INVOKABLE void setStrictTheory(bool on);
   Q_INVOKABLE void setAccidental(int index);
   Q_INVOKABLE void setKeyTonic(int index);
   Q_INVOKABLE void setKeyMode(int index);

@@ -5,6 +5,7 @@
 #include "playback/NativeAudioEngine.h"
 #include "progression/ProgressionLibrary.h"
 #include "ui/QmlValues.h"
+#include "ui/ViewActions.h"
 
 #include <cmath>
 
@@ -78,6 +79,7 @@ SettingsState ModelBridge::settingsState() const {
           .midiOutput = connected && connected->destination ? "Ready" : "Unavailable",
           .messagesReceived = QString::number(midi.receivedMessageCount()),
           .showScaleDegrees = settings.showScaleDegrees,
+          .strictTheory = settings.strictTheory,
           .accidentals = labels(allAccidentalPreferences),
           .accidental = indexOf(allAccidentalPreferences, settings.accidental),
           .tonics = QStringList(tonics.begin(), tonics.end()),
@@ -164,6 +166,8 @@ void ModelBridge::selectMIDIDevice(int index) {
 void ModelBridge::setShowScaleDegrees(bool on) {
   model_.updateSettings([on](AppSettings& s) { s.showScaleDegrees = on; });
 }
+
+void ModelBridge::setStrictTheory(bool on) { performUserAction(model_, "setStrictTheory", {{on}}); }
 
 void ModelBridge::setAccidental(int index) {
   if (index >= 0 && index < static_cast<int>(allAccidentalPreferences.size()))

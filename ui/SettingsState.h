@@ -19,6 +19,7 @@ struct SettingsState {
   Q_PROPERTY(QString midiOutput MEMBER midiOutput)
   Q_PROPERTY(QString messagesReceived MEMBER messagesReceived)
   Q_PROPERTY(bool showScaleDegrees MEMBER showScaleDegrees)
+  Q_PROPERTY(bool strictTheory MEMBER strictTheory)
   Q_PROPERTY(QStringList accidentals MEMBER accidentals)
   Q_PROPERTY(int accidental MEMBER accidental)
   Q_PROPERTY(QStringList tonics MEMBER tonics)
@@ -55,6 +56,7 @@ public:
   QString midiOutput;
   QString messagesReceived;
   bool showScaleDegrees = false;
+  bool strictTheory = false;
   QStringList accidentals;
   int accidental = 0;
   QStringList tonics;

@@ -143,6 +143,8 @@ Flickable {
         Section {
             title: "Display"
             Toggle { title: "Scale-degree labels"; checked: Model.settings.showScaleDegrees; onToggled: on => Model.setShowScaleDegrees(on) }
+            Toggle { title: "Strict music theory"; checked: Model.settings.strictTheory; onToggled: on => Model.setStrictTheory(on) }
+            Note { text: "Numerals by chord quality (A7 in C is VI7), spelling by key signature, templates as labelled." }
             Choice { title: "Accidentals"; options: Model.settings.accidentals; current: Model.settings.accidental; onChosen: index => Model.setAccidental(index) }
         }
         Section {

@@ -65,7 +65,7 @@ void ListenEngine::publishHeld() { physicallyHeldMIDIs_ = held_.notes(); }
 // nothing clear it.
 void ListenEngine::updateCandidate() {
   std::vector<int> midis(physicallyHeldMIDIs_.begin(), physicallyHeldMIDIs_.end());
-  if (auto chord = ChordEngine::detect(midis, keyTonic, false)) {
+  if (auto chord = ChordEngine::detect(midis, keyTonic, false, rules)) {
     setCandidate(std::move(chord), std::move(midis));
     return;
   }

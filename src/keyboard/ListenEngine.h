@@ -7,6 +7,7 @@
 #include "platform/runtime/Executor.h"
 #include "platform/runtime/TaskHandle.h"
 #include "theory/DetectedChord.h"
+#include "theory/TheoryRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +49,7 @@ public:
   bool enabled = false;
   // Spells the candidate; the owner refreshes it before every message.
   std::string keyTonic = "C";
+  TheoryRules rules = TheoryRules::standard;
 
   // Any of the three observable values changed.
   ChangeSignal& changed() { return changed_; }

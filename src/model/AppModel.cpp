@@ -3,6 +3,7 @@
 #include "model/KeyboardAudioOptions.h"
 
 #include "platform/runtime/Weakly.h"
+#include "theory/KeySignature.h"
 
 #include <limits>
 
@@ -50,7 +51,8 @@ std::string AppModel::effectiveSpellingKey() const {
   case AccidentalPreference::automatic:
     break;
   }
-  return key().tonic;
+  // The strict theory spells by the key's signature, which a minor key's tonic alone does not tell ("Dm").
+  return settings_.strictTheory ? KeySignature::spellingKey(key()) : key().tonic;
 }
 
 KeyboardAudioChoice AppModel::keyboardAudioChoice() const { return KeyboardAudioOptions::chosenIn(settings_); }

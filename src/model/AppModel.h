@@ -236,11 +236,10 @@ private:
   void playAudibleNote(int midi, int velocity, double duration);
   void playAudibleChord(const std::vector<int>& midis, double duration, int velocity);
 
-  // The progression as it is built, and a saved loop opened.
+  // The progression as it is built (its numerals by the theory's rules), a saved loop opened, and the settings.
   void appendConfirmedChord(const DetectedChord& chord, const std::vector<int>& playedMIDIs);
+  void relabelSteps();
   void replaceLoop(const SavedLoop& loop);
-
-  // Settings.
   void saveSettings();
   void applySettingsToServices();
   void applyListenSettings();

@@ -20,7 +20,7 @@ std::vector<int> sorted(const std::set<int>& notes) { return {notes.begin(), not
 } // namespace
 
 std::optional<DetectedChord> AppModel::identify(const std::vector<int>& midis, bool ignoreBass) const {
-  return ChordEngine::detect(midis, effectiveSpellingKey(), ignoreBass);
+  return ChordEngine::detect(midis, effectiveSpellingKey(), ignoreBass, settings_.theoryRules());
 }
 
 std::vector<int> AppModel::ringingUkuleleMIDIs() const { return Ukulele::ringingMIDIs(ukeFrets_); }
@@ -58,6 +58,7 @@ void AppModel::receiveMIDI(const MIDIMessage& message) {
 void AppModel::followHeldKeys(const MIDIMessage& message) {
   const bool beginsNewGesture = message.kind() == MIDIMessageKind::noteOn && externalHeldMIDIs_.empty();
   services_.listen->keyTonic = effectiveSpellingKey();
+  services_.listen->rules = settings_.theoryRules();
   services_.listen->receive(message);
   if (MIDIStatus::isNote(message.status)) {
     std::set<int> held = physicalKeys_.notes();

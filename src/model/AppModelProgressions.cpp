@@ -1,9 +1,11 @@
 // The progression as it is built: confirmed chords, suggestions, templates, edits, and a saved one loaded.
 #include "model/AppModel.h"
 
+#include "progression/ProgressionLibrary.h"
 #include "progression/TemplateRealization.h"
 #include "theory/ChordEngine.h"
 #include "theory/KeyEngine.h"
+#include "theory/KeySignature.h"
 #include "theory/NoteNaming.h"
 #include "theory/SuggestionEngine.h"
 
@@ -20,6 +22,16 @@ std::vector<std::string> stepNames(const std::vector<ProgressionStep>& steps) {
   return names;
 }
 
+// The key moved with its progression: the strict theory names it by its signature (and respells the chords in it).
+std::optional<KeyState> transposedKey(const KeyState& key, int semitones, TheoryRules rules) {
+  if (rules == TheoryRules::strict) return KeySignature::transposed(key, semitones);
+  const std::optional<int> tonic = NoteNaming::pitchClass(key.tonic);
+  if (!tonic) return std::nullopt;
+  KeyState moved = key;
+  moved.tonic = NoteNaming::spell(*tonic + semitones, semitones < 0 ? "F" : "C");
+  return moved;
+}
+
 ProgressionStep transposed(const ProgressionStep& step, int semitones) {
   ProgressionStep result = step;
   result.name = ChordEngine::transpose(step.name, semitones, std::nullopt);
@@ -33,25 +45,23 @@ ProgressionStep transposed(const ProgressionStep& step, int semitones) {
 void AppModel::appendConfirmedChord(const DetectedChord& chord, const std::vector<int>& playedMIDIs) {
   if (progression().empty()) {
     playback_->setTranspose(0);
-    if (!key().locked) playback_->setKey(KeyEngine::infer(chord.name));
+    if (!key().locked) playback_->setKey(KeyEngine::infer(chord.name, settings_.theoryRules()));
   }
   ProgressionStep step;
   step.name = chord.name;
-  step.roman = SuggestionEngine::romanNumeral(chord.name, key());
+  step.roman = SuggestionEngine::romanNumeral(chord.name, key(), settings_.theoryRules());
   if (!playedMIDIs.empty()) step.voicingMIDIs = playedMIDIs;
   std::vector<ProgressionStep> steps = progression();
   steps.push_back(std::move(step));
   playback_->setSteps(std::move(steps));
   if (!key().locked && progression().size() > 1) {
-    const KeyState best = KeyEngine::bestKey(stepNames(progression()));
+    const KeyState best = KeyEngine::bestKey(stepNames(progression()), settings_.theoryRules());
     KeyState key = this->key();
     key.tonic = best.tonic;
     playback_->setKey(key);
     key.mode = best.mode;
     playback_->setKey(key);
-    std::vector<ProgressionStep> relabelled = progression();
-    for (ProgressionStep& each : relabelled) each.roman = SuggestionEngine::romanNumeral(each.name, this->key());
-    playback_->setSteps(std::move(relabelled));
+    relabelSteps();
   }
   setLearnMode(LearnMode::progression);
   publish(changed_, selectedMIDIs_, std::set<int>());
@@ -60,9 +70,16 @@ void AppModel::appendConfirmedChord(const DetectedChord& chord, const std::vecto
   publish(changed_, previewedSuggestion_, std::optional<Suggestion>());
 }
 
+void AppModel::relabelSteps() {
+  std::vector<ProgressionStep> relabelled = progression();
+  for (ProgressionStep& each : relabelled)
+    each.roman = SuggestionEngine::romanNumeral(each.name, key(), settings_.theoryRules());
+  playback_->setSteps(std::move(relabelled));
+}
+
 std::vector<Suggestion> AppModel::suggestions() const {
   if (learnMode_ != LearnMode::progression || progression().empty()) return {};
-  return SuggestionEngine::suggestions(stepNames(progression()), key(), suggestionLimit);
+  return SuggestionEngine::suggestions(stepNames(progression()), key(), suggestionLimit, settings_.theoryRules());
 }
 
 void AppModel::previewSuggestion(const Suggestion& suggestion) {
@@ -89,7 +106,7 @@ void AppModel::applyTemplate(const ProgressionTemplate& progressionTemplate) {
   KeyState key = this->key();
   key.mode = progressionTemplate.mode;
   playback_->setKey(key);
-  playback_->setSteps(SuggestionEngine::realize(progressionTemplate.degrees, this->key()));
+  playback_->setSteps(ProgressionLibrary::realize(progressionTemplate, this->key(), settings_.theoryRules()));
   playback_->setTranspose(0);
   setLearnMode(LearnMode::progression);
   publish(changed_, presentedSheet_, std::optional<PresentedSheet>());
@@ -154,15 +171,15 @@ void AppModel::transposeProgression(int semitones) {
   if (semitones == 0 || progression().empty()) return;
   const bool wasPlaying = isProgressionPlaying();
   if (wasPlaying) playback_->stop(true);
+  const std::optional<KeyState> movedKey = transposedKey(key(), semitones, settings_.theoryRules());
   std::vector<ProgressionStep> steps;
   steps.reserve(progression().size());
-  for (const ProgressionStep& step : progression()) steps.push_back(transposed(step, semitones));
-  playback_->setSteps(std::move(steps));
-  if (const std::optional<int> tonic = NoteNaming::pitchClass(key().tonic)) {
-    KeyState key = this->key();
-    key.tonic = NoteNaming::spell(*tonic + semitones, semitones < 0 ? "F" : "C");
-    playback_->setKey(key);
+  for (const ProgressionStep& step : progression()) {
+    steps.push_back(transposed(step, semitones));
+    if (settings_.strictTheory && movedKey) steps.back().name = ChordEngine::respell(steps.back().name, *movedKey);
   }
+  playback_->setSteps(std::move(steps));
+  if (movedKey) playback_->setKey(*movedKey);
   playback_->setTranspose(transpose() + semitones);
   publish(changed_, previewedSuggestion_, std::optional<Suggestion>());
   if (wasPlaying) playback_->start();

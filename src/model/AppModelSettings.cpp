@@ -9,7 +9,9 @@ namespace zemtrio {
 void AppModel::updateSettings(const std::function<void(AppSettings&)>& change) {
   AppSettings settings = settings_;
   change(settings);
+  const bool rulesChanged = settings.theoryRules() != settings_.theoryRules();
   setSettings(std::move(settings));
+  if (rulesChanged) relabelSteps();
   applySettingsToServices();
   saveSettings();
 }
@@ -18,6 +20,7 @@ void AppModel::applyListenSettings() {
   services_.listen->enabled = settings_.listenEnabled;
   if (!settings_.listenEnabled) services_.listen->resetTransientState();
   services_.listen->keyTonic = effectiveSpellingKey();
+  services_.listen->rules = settings_.theoryRules();
 }
 
 void AppModel::applySettingsToServices() {

@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/DeckHighlights.h"
 #include "theory/NoteNaming.h"
+#include "theory/StrictSpelling.h"
 #include "theory/SuggestionEngine.h"
 #include "theory/Ukulele.h"
 
@@ -55,7 +56,8 @@ std::vector<FretCellFace> FretCellFace::fretboard(const AppModel& model, const D
       cell.fret = fret;
       cell.dot = dotOf(in, string, fret);
       const int note = Ukulele::strings[static_cast<std::size_t>(string)] + fret;
-      const std::string spelled = NoteNaming::spell(NoteNaming::pitchClassOf(note), spellingKey);
+      const std::string spelled =
+          StrictSpelling::spell(NoteNaming::pitchClassOf(note), spellingKey, model.settings().theoryRules());
       const std::string octave = std::to_string(note / 12 - 1);
       cell.name = in.soloMode ? spelled : spelled + octave;
       if (model.settings().showScaleDegrees)

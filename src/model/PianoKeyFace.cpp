@@ -2,7 +2,9 @@
 
 #include "model/AppModel.h"
 #include "model/DeckHighlights.h"
+#include "theory/KeySignature.h"
 #include "theory/NoteNaming.h"
+#include "theory/StrictSpelling.h"
 #include "theory/SuggestionEngine.h"
 
 namespace zemtrio {
@@ -16,8 +18,8 @@ int whiteKeysBelow(int midi) {
   return count;
 }
 
-std::string nameWithOctave(int midi, const std::string& tonic) {
-  return NoteNaming::spell(NoteNaming::pitchClassOf(midi), tonic) + std::to_string(midi / 12 - 1);
+std::string nameWithOctave(int midi, const std::string& spellingKey, TheoryRules rules) {
+  return StrictSpelling::spell(NoteNaming::pitchClassOf(midi), spellingKey, rules) + std::to_string(midi / 12 - 1);
 }
 
 } // namespace
@@ -26,14 +28,17 @@ std::vector<PianoKeyFace> PianoKeyFace::keyboard(const AppModel& model, const De
   Marks marks{model.selectedMIDIs(), highlights.highlightedMIDIs, highlights.highlightedPitchClasses};
   marks.pressed.insert(model.externalHeldMIDIs().begin(), model.externalHeldMIDIs().end());
   marks.pressed.insert(model.progressionSoundingMIDIs().begin(), model.progressionSoundingMIDIs().end());
-  return keyboard(marks, model.key(), model.settings().showScaleDegrees);
+  return keyboard(marks, model.key(), model.settings().showScaleDegrees, model.settings().theoryRules());
 }
 
 std::vector<PianoKeyFace> PianoKeyFace::dock(const AppModel& model, const std::set<int>& soundingNotes) {
-  return keyboard(Marks{model.externalHeldMIDIs(), soundingNotes, {}}, model.key(), model.settings().showScaleDegrees);
+  return keyboard(Marks{model.externalHeldMIDIs(), soundingNotes, {}}, model.key(), model.settings().showScaleDegrees,
+                  model.settings().theoryRules());
 }
 
-std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees) {
+std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees,
+                                                TheoryRules rules) {
+  const std::string spellingKey = rules == TheoryRules::strict ? KeySignature::spellingKey(key) : key.tonic;
   std::vector<PianoKeyFace> keys;
   keys.reserve(static_cast<std::size_t>(highest - lowest + 1));
   int below = 0; // the white keys below this one
@@ -46,10 +51,10 @@ std::vector<PianoKeyFace> PianoKeyFace::keyboard(const Marks& marks, const KeySt
     face.pressed = marks.pressed.contains(midi);
     face.exact = marks.exact.contains(midi);
     face.chordTone = face.exact || marks.pitchClasses.contains(NoteNaming::pitchClassOf(midi));
-    face.accessibleName = nameWithOctave(midi, key.tonic);
+    face.accessibleName = nameWithOctave(midi, spellingKey, rules);
     if (face.pressed || face.chordTone)
       face.name = face.pressed || face.exact ? face.accessibleName
-                                             : NoteNaming::spell(NoteNaming::pitchClassOf(midi), key.tonic);
+                                             : StrictSpelling::spell(NoteNaming::pitchClassOf(midi), spellingKey, rules);
     if (showScaleDegrees) face.degree = SuggestionEngine::scaleDegreeLabel(midi, key).value_or("");
     face.accessibleValue = face.pressed ? "Pressed" : face.chordTone ? "Chord tone" : "";
     if (!face.black) ++below;

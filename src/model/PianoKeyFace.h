@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theory/KeyState.h"
+#include "theory/TheoryRules.h"
 
 #include <set>
 #include <string>
@@ -46,7 +47,8 @@ struct PianoKeyFace {
   // notes), or any marks.
   static std::vector<PianoKeyFace> keyboard(const AppModel& model, const DeckHighlights& highlights);
   static std::vector<PianoKeyFace> dock(const AppModel& model, const std::set<int>& soundingNotes);
-  static std::vector<PianoKeyFace> keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees);
+  static std::vector<PianoKeyFace> keyboard(const Marks& marks, const KeyState& key, bool showScaleDegrees,
+                                            TheoryRules rules = TheoryRules::standard);
   // Where the white key nearest the middle of these notes lies, in white-key widths (its left edge).
   static double centreOf(int lowestNote, int highestNote);
 };

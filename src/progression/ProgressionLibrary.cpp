@@ -1,5 +1,12 @@
 #include "progression/ProgressionLibrary.h"
 
+#include "progression/TemplateRealization.h"
+#include "theory/RomanNumeral.h"
+#include "theory/SuggestionEngine.h"
+
+#include <stdexcept>
+#include <utility>
+
 namespace zemtrio {
 
 namespace ProgressionLibrary {
@@ -33,6 +40,26 @@ std::vector<ProgressionTemplate> makeEntries() {
   };
 }
 
+// Where a label's numerals name other chords than the diatonic triads of the degrees.
+const std::vector<std::pair<std::string_view, std::vector<std::string>>>& labelledChords() {
+  static const std::vector<std::pair<std::string_view, std::vector<std::string>>> chords = {
+      {"blues", {"I7", "I7", "I7", "I7", "IV7", "IV7", "I7", "I7", "V7", "IV7", "I7", "V7"}},
+      {"andalusian", {"i", "VII", "VI", "V"}},
+      {"miniv", {"ii\u00b0", "V", "i"}},
+  };
+  return chords;
+}
+
+std::vector<std::string> diatonicNumerals(const ProgressionTemplate& entry) {
+  std::vector<std::string> numerals;
+  numerals.reserve(entry.degrees.size());
+  for (int degree : entry.degrees) {
+    if (degree < 0 || degree > 6) throw std::out_of_range("scale degree " + std::to_string(degree) + " is not 0-6");
+    numerals.push_back(SuggestionEngine::romanName(entry.mode, degree));
+  }
+  return numerals;
+}
+
 } // namespace
 
 const std::vector<ProgressionTemplate>& entries() {
@@ -44,6 +71,27 @@ const ProgressionTemplate* find(std::string_view id) {
   for (const ProgressionTemplate& entry : entries())
     if (entry.id == id) return &entry;
   return nullptr;
+}
+
+std::vector<std::string> labelledNumerals(const ProgressionTemplate& entry) {
+  const ProgressionTemplate* own = find(entry.id);
+  if (own && *own == entry)
+    for (const auto& [id, numerals] : labelledChords())
+      if (id == entry.id) return numerals;
+  return diatonicNumerals(entry);
+}
+
+std::vector<ProgressionStep> realize(const ProgressionTemplate& entry, const KeyState& key, TheoryRules rules) {
+  const KeyState inMode{key.tonic, entry.mode, key.locked};
+  if (rules == TheoryRules::standard) return SuggestionEngine::realize(entry.degrees, inMode);
+  std::vector<ProgressionStep> steps;
+  for (const std::string& numeral : labelledNumerals(entry)) {
+    ProgressionStep step;
+    step.name = *RomanNumeral::chordName(numeral, inMode);
+    step.roman = numeral;
+    steps.push_back(std::move(step));
+  }
+  return steps;
 }
 
 } // namespace ProgressionLibrary

@@ -6,6 +6,7 @@
 #include "progression/UkuleleStyle.h"
 #include "store/AccidentalPreference.h"
 #include "store/KeyboardAudioSetting.h"
+#include "theory/TheoryRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,10 @@ struct AppSettings {
   KeyboardAudioSetting keyboardAudio = KeyboardAudioSetting::automatic;
   // With KeyboardAudioSetting::source: the capture source's name, as the server names it; else empty.
   std::string keyboardAudioSource;
+  // Music theory as a textbook writes it (TheoryRules::strict): key-signature spelling, numerals by the chord's
+  // quality, templates as labelled. Stored only when on, so that files from before it read as off.
+  bool strictTheory = false;
+  TheoryRules theoryRules() const noexcept { return strictTheory ? TheoryRules::strict : TheoryRules::standard; }
 
   // The limit of the fine adjustment handed to the audio engine, either way.
   static constexpr double latencyFineAdjustmentLimitMilliseconds = 100;

@@ -37,6 +37,7 @@ Json toJson(const AppSettings& settings) {
     result["keyboardAudio"] = std::string(toString(settings.keyboardAudio));
   if (settings.keyboardAudio == KeyboardAudioSetting::source)
     result["keyboardAudioSource"] = settings.keyboardAudioSource;
+  if (settings.strictTheory) result["strictTheory"] = true;
   return result;
 }
 
@@ -65,6 +66,8 @@ template <> AppSettings fromJson<AppSettings>(const Json& value) {
   // The source's name belongs to the source choice alone.
   if (settings.keyboardAudio == KeyboardAudioSetting::source)
     settings.keyboardAudioSource = readString(require(value, "keyboardAudioSource"), "keyboardAudioSource");
+  if (const Json* strict = optionalMember(value, "strictTheory"))
+    settings.strictTheory = readBool(*strict, "strictTheory");
   return settings;
 }
 

@@ -1,6 +1,8 @@
 #include "theory/ChordEngine.h"
 
+#include "theory/KeySignature.h"
 #include "theory/NoteNaming.h"
+#include "theory/StrictSpelling.h"
 
 #include <algorithm>
 #include <array>
@@ -71,6 +73,32 @@ const CandidateTable& candidateTable() {
   return table;
 }
 
+// The bass's name: the chord's tone it sounds, else its spelling in the key.
+std::string strictBassName(int bass, int root, const ChordPattern& pattern, const std::vector<std::string>& tones,
+                           const KeyState& key) {
+  for (std::size_t i = 0; i < pattern.intervals.size() && i < tones.size(); ++i)
+    if ((root + pattern.intervals[i]) % 12 == bass) return tones[i];
+  return StrictSpelling::spell(bass, key);
+}
+
+// The chord as the strict theory names it in the key.
+DetectedChord strictChord(int root, const ChordPattern& pattern, std::optional<int> bass, const KeyState& key) {
+  DetectedChord chord;
+  chord.tonic = StrictSpelling::spell(root, key);
+  const std::vector<std::string> tones = StrictSpelling::chordTones(chord.tonic, pattern);
+  chord.name = chord.tonic + pattern.suffix;
+  if (bass) {
+    chord.name += '/';
+    chord.name += strictBassName(*bass, root, pattern, tones, key);
+  }
+  chord.quality = pattern.quality;
+  for (std::size_t i = 0; i < pattern.intervals.size(); ++i) {
+    chord.pitchClasses.push_back((root + pattern.intervals[i]) % 12);
+    chord.tones.push_back({tones[i], pattern.roles[i]});
+  }
+  return chord;
+}
+
 } // namespace
 
 const std::vector<ChordPattern>& patterns() {
@@ -78,7 +106,8 @@ const std::vector<ChordPattern>& patterns() {
   return table;
 }
 
-std::optional<DetectedChord> detect(const std::vector<int>& midis, std::string_view keyTonic, bool ignoreBass) {
+std::optional<DetectedChord> detect(const std::vector<int>& midis, std::string_view keyTonic, bool ignoreBass,
+                                    TheoryRules rules) {
   if (midis.size() < 3) return std::nullopt;
   Mask mask = 0;
   int lowest = INT_MAX;
@@ -120,6 +149,9 @@ std::optional<DetectedChord> detect(const std::vector<int>& midis, std::string_v
 
   const int root = candidates.roots[winner];
   const ChordPattern& pattern = table[candidates.patternIndices[winner]];
+  if (rules == TheoryRules::strict)
+    if (const auto key = KeySignature::readSpellingKey(keyTonic))
+      return strictChord(root, pattern, !ignoreBass && bass != root ? std::optional<int>(bass) : std::nullopt, *key);
   const bool flats = NoteNaming::prefersFlats(keyTonic);
   const auto& names = flats ? NoteNaming::flatNames : NoteNaming::sharpNames;
   auto nameOf = [&names](int pitchClass) { return std::string(names[static_cast<std::size_t>(pitchClass)]); };
@@ -213,11 +245,13 @@ std::vector<int> midiVoicing(std::string_view name, int around) {
   return result;
 }
 
-std::optional<DetectedChord> describe(std::string_view name, std::string_view keyTonic) {
+std::optional<DetectedChord> describe(std::string_view name, std::string_view keyTonic, TheoryRules rules) {
   const auto parsed = parse(name);
   if (!parsed) return std::nullopt;
   const ChordPattern* found = pattern(parsed->suffix);
   if (!found) return std::nullopt;
+  const std::vector<std::string> strictTones =
+      rules == TheoryRules::strict ? StrictSpelling::chordTones(parsed->rootName, *found) : std::vector<std::string>();
   DetectedChord chord;
   chord.name = std::string(name);
   chord.tonic = parsed->rootName;
@@ -225,7 +259,8 @@ std::optional<DetectedChord> describe(std::string_view name, std::string_view ke
   for (std::size_t i = 0; i < found->intervals.size(); ++i) {
     const int pitchClass = (parsed->root + found->intervals[i]) % 12;
     chord.pitchClasses.push_back(pitchClass);
-    chord.tones.push_back({NoteNaming::spell(pitchClass, keyTonic), found->roles[i]});
+    chord.tones.push_back(
+        {strictTones.empty() ? NoteNaming::spell(pitchClass, keyTonic) : strictTones[i], found->roles[i]});
   }
   return chord;
 }
@@ -243,6 +278,20 @@ std::string transpose(std::string_view name, int semitones, std::optional<bool> 
     result += '/';
     result += names[static_cast<std::size_t>((*parsed->bass + shift) % 12)];
   }
+  return result;
+}
+
+std::string respell(std::string_view name, const KeyState& key) {
+  const auto parsed = parse(name);
+  // A bass that cannot be read is no note to respell: the name stays as written.
+  if (!parsed || (!parsed->bass && name.find('/') != std::string_view::npos)) return std::string(name);
+  const std::string root = StrictSpelling::spell(parsed->root, key);
+  std::string result = root + parsed->suffix;
+  if (!parsed->bass) return result;
+  const ChordPattern* found = pattern(parsed->suffix);
+  result += '/';
+  result += found ? strictBassName(*parsed->bass, parsed->root, *found, StrictSpelling::chordTones(root, *found), key)
+                  : StrictSpelling::spell(*parsed->bass, key);
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "theory/KeyEngine.h"
 
 #include "theory/ChordEngine.h"
+#include "theory/KeySignature.h"
 #include "theory/NoteNaming.h"
 #include "theory/Scale.h"
 
@@ -10,7 +11,7 @@ namespace zemtrio {
 
 namespace KeyEngine {
 
-KeyState infer(std::optional<std::string_view> name) {
+KeyState infer(std::optional<std::string_view> name, TheoryRules rules) {
   KeyState key;
   if (!name) return key;
   const auto parsed = ChordEngine::parse(*name);
@@ -24,10 +25,11 @@ KeyState infer(std::optional<std::string_view> name) {
     key.tonic = NoteNaming::spell(parsed->root, parsed->rootName);
     key.mode = KeyMode::major;
   }
+  if (rules == TheoryRules::strict) key.tonic = KeySignature::conventionalTonic(parsed->root, key.mode);
   return key;
 }
 
-KeyState bestKey(const std::vector<std::string>& names) {
+KeyState bestKey(const std::vector<std::string>& names, TheoryRules rules) {
   KeyState key;
   if (names.empty()) return key;
 
@@ -65,7 +67,8 @@ KeyState bestKey(const std::vector<std::string>& names) {
     }
   }
   // Black-key tonics take their flat name in both modes; the flat table equals the sharp one elsewhere.
-  key.tonic = std::string(NoteNaming::flatNames[static_cast<std::size_t>(bestTonic)]);
+  key.tonic = rules == TheoryRules::strict ? KeySignature::conventionalTonic(bestTonic, bestMode)
+                                           : std::string(NoteNaming::flatNames[static_cast<std::size_t>(bestTonic)]);
   key.mode = bestMode;
   return key;
 }

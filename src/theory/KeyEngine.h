@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theory/KeyState.h"
+#include "theory/TheoryRules.h"
 
 #include <optional>
 #include <string>
@@ -11,8 +12,10 @@ namespace zemtrio {
 
 namespace KeyEngine {
 
-KeyState infer(std::optional<std::string_view> name);
-KeyState bestKey(const std::vector<std::string>& names);
+// Strict: the key found is named by its conventional name (KeySignature::conventionalTonic: Eb minor for Ebm and
+// for D#m, F# minor where the standard rule says Gb); the mode is found as the standard rule finds it.
+KeyState infer(std::optional<std::string_view> name, TheoryRules rules = TheoryRules::standard);
+KeyState bestKey(const std::vector<std::string>& names, TheoryRules rules = TheoryRules::standard);
 
 } // namespace KeyEngine
 

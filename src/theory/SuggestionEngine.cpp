@@ -1,8 +1,11 @@
 #include "theory/SuggestionEngine.h"
 
 #include "theory/ChordEngine.h"
+#include "theory/KeySignature.h"
 #include "theory/NoteNaming.h"
+#include "theory/RomanNumeral.h"
 #include "theory/Scale.h"
+#include "theory/StrictSpelling.h"
 
 #include <algorithm>
 #include <array>
@@ -98,7 +101,8 @@ std::string romanName(KeyMode mode, int degree) {
   return {};
 }
 
-std::optional<std::string> romanNumeral(std::string_view name, const KeyState& key) {
+std::optional<std::string> romanNumeral(std::string_view name, const KeyState& key, TheoryRules rules) {
+  if (rules == TheoryRules::strict) return RomanNumeral::of(name, key);
   const auto found = degree(name, tonicPitchClass(key), key.mode);
   if (!found) return std::nullopt;
   return romanName(key.mode, *found);
@@ -114,10 +118,11 @@ std::optional<std::string> scaleDegreeLabel(int midi, const KeyState& key) {
   return std::nullopt;
 }
 
-std::string chordName(int tonic, KeyMode mode, int degree, std::string_view spellingKey) {
+std::string chordName(int tonic, KeyMode mode, int degree, std::string_view spellingKey, TheoryRules rules) {
   if (!validDegree(degree)) return {}; // precondition violation: no name rather than a crash
   const int root = Scale::pitchClasses(tonic, mode)[static_cast<std::size_t>(degree)];
-  std::string name = NoteNaming::spell(root, spellingKey);
+  std::string name =
+      rules == TheoryRules::strict ? StrictSpelling::spell(root, spellingKey) : NoteNaming::spell(root, spellingKey);
   switch (Scale::triadQuality(mode, degree)) {
   case Scale::TriadQuality::major:
     break;
@@ -153,7 +158,8 @@ int templateRun(const std::vector<int>& degrees, int candidate, const DegreeTemp
   return best;
 }
 
-std::vector<Suggestion> suggestions(const std::vector<std::string>& names, const KeyState& key, int limit) {
+std::vector<Suggestion> suggestions(const std::vector<std::string>& names, const KeyState& key, int limit,
+                                    TheoryRules rules) {
   if (names.empty() || limit <= 0) return {};
   const int tonic = tonicPitchClass(key);
   const bool major = key.mode == KeyMode::major;
@@ -193,10 +199,12 @@ std::vector<Suggestion> suggestions(const std::vector<std::string>& names, const
                    [](const Scored& a, const Scored& b) { return a.score > b.score; });
 
   const std::size_t taken = std::min(count, static_cast<std::size_t>(limit));
+  const std::string spellingKey = rules == TheoryRules::strict ? KeySignature::spellingKey(key) : key.tonic;
   std::vector<Suggestion> result;
   result.reserve(taken);
   for (std::size_t i = 0; i < taken; ++i)
-    result.push_back({chordName(tonic, key.mode, scored[i].degree, key.tonic), romanName(key.mode, scored[i].degree)});
+    result.push_back(
+        {chordName(tonic, key.mode, scored[i].degree, spellingKey, rules), romanName(key.mode, scored[i].degree)});
   return result;
 }
 

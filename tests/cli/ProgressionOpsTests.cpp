@@ -92,6 +92,39 @@ TEST(ProgressionOps, LibraryAndRealize) {
   }
 }
 
+// A template of the library in a tonic, in its own mode: the standard realisation of its degrees, or (strict) the
+// chords its label names.
+TEST(ProgressionOps, Template) {
+  struct Case {
+    const char* request;
+    std::vector<std::string> names;
+    std::vector<std::string> romans;
+  };
+  const std::vector<Case> cases = {
+      {R"({"op": "template", "id": "andalusian", "tonic": "C", "strict": true})",
+       {"Cm", "Bb", "Ab", "G"},
+       {"i", "VII", "VI", "V"}},
+      {R"({"op": "template", "id": "andalusian", "tonic": "C"})", {"Cm", "A#", "G#", "Gm"}, {"i", "VII", "VI", "v"}},
+      {R"({"op": "template", "id": "miniv", "tonic": "A", "strict": true})", {"Bdim", "E", "Am"}, {"ii°", "V", "i"}},
+      {R"({"op": "template", "id": "blues", "tonic": "C", "strict": true})",
+       {"C7", "C7", "C7", "C7", "F7", "F7", "C7", "C7", "G7", "F7", "C7", "G7"},
+       {"I7", "I7", "I7", "I7", "IV7", "IV7", "I7", "I7", "V7", "IV7", "I7", "V7"}},
+      {R"({"op": "template", "id": "minrise", "tonic": "D", "strict": null})", {"Dm", "A#", "C"}, {"i", "VI", "VII"}},
+      {R"({"op": "template", "id": "minrise", "tonic": "D", "strict": true})", {"Dm", "Bb", "C"}, {"i", "VI", "VII"}},
+  };
+  for (const Case& c : cases) {
+    const Json steps = result(c.request);
+    std::vector<std::string> names, romans;
+    for (const Json& step : steps) {
+      EXPECT_EQ(keys(step), (std::set<std::string>{"id", "name", "roman"}));
+      names.push_back(step["name"]);
+      romans.push_back(step["roman"]);
+    }
+    EXPECT_EQ(names, c.names) << c.request;
+    EXPECT_EQ(romans, c.romans) << c.request;
+  }
+}
+
 TEST(ProgressionOps, StepVoicing) {
   EXPECT_EQ(result(R"({"op": "stepVoicing", "step": {"id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "name": "C",
                        "voicingMIDIs": [130, 64, 60]}, "around": 4})"),
@@ -174,6 +207,11 @@ TEST(ProgressionOps, BadRequestsAnswerNotOk) {
       R"({"op": "random", "seed": 1, "count": -1})",
       R"({"op": "realize", "degrees": [7], "key": )" + cMajor + "}",
       R"({"op": "realize", "degrees": [0], "key": {"tonic": "C", "mode": "major"}})",
+      R"({"op": "template", "id": "nope", "tonic": "C"})",
+      R"({"op": "template", "id": "axis", "tonic": "H"})",
+      R"({"op": "template", "id": "axis"})",
+      R"({"op": "template", "id": "axis", "tonic": "C", "strict": "yes"})",
+      R"({"op": "template", "id": "axis", "tonic": "C", "key": )" + cMajor + "}",
       R"({"op": "stepVoicing", "step": {"name": "C"}, "around": 4})",
       R"({"op": "accompaniment", "voicing": [60], "rootPitchClass": 0, "barDuration": 2, "style": "Block"})",
       R"({"op": "accompaniment", "voicing": [60], "rootPitchClass": 0, "barDuration": "2", "style": "block"})",

@@ -123,6 +123,41 @@ TEST(TheoryCommandsEndToEnd, PeopleCommands) {
   EXPECT_EQ(run("parse --json F#m7/C#").out, "{\"root\":6,\"rootName\":\"F#\",\"suffix\":\"m7\",\"bass\":1}\n");
 }
 
+// --strict on the theory commands: the same output shapes, the strict theory's names, keys and numerals.
+TEST(TheoryCommandsEndToEnd, StrictCommands) {
+  const struct {
+    const char* arguments;
+    const char* out;
+  } cases[] = {
+      {"key --strict --json F#m D A E", "{\"tonic\":\"F#\",\"mode\":\"minor\",\"locked\":false}\n"},
+      {"key --first Ebm --strict", "Eb minor\n"},
+      {"roman --strict --key C --mode major A7 D7 Bm7b5 Cmaj7 Bb --json",
+       "[{\"name\":\"A7\",\"roman\":\"VI7\"},{\"name\":\"D7\",\"roman\":\"II7\"},"
+       "{\"name\":\"Bm7b5\",\"roman\":\"viiø7\"},{\"name\":\"Cmaj7\",\"roman\":\"Imaj7\"},"
+       "{\"name\":\"Bb\",\"roman\":\"bVII\"}]\n"},
+      {"roman --key A --mode minor --strict E", "E  V\n"},
+      {"roman --key C --mode major Bb", "Bb  - (outside the key)\n"},
+      {"suggest --strict --key D --mode minor --limit 2 --json Dm",
+       "[{\"name\":\"Bb\",\"roman\":\"VI\"},{\"name\":\"C\",\"roman\":\"VII\"}]\n"},
+      {"template andalusian --key C --strict",
+       "Andalusian in C minor\nchords:  Cm  Bb   Ab  G\nroman:   i   VII  VI  V\n"},
+      {"template andalusian --key C", "Andalusian in C minor\nchords:  Cm  A#   G#  Gm\nroman:   i   VII  VI  v\n"},
+      {"chord --strict --key Dm 58 62 65", "Bb\ntones:   Bb (Root), D (maj 3rd), F (5th)\nquality: Major\n"},
+      {"chord --key D 58 62 65", "A#\ntones:   A# (Root), D (maj 3rd), F (5th)\nquality: Major\n"},
+      {"chord --strict C#aug",
+       "C#aug\ntones:   C# (Root), E# (maj 3rd), A (♯5)\nquality: Augmented\nnotes:   C#4 E#4 A4\n"},
+      {"chord --strict B#dim",
+       "B#dim\ntones:   B# (Root), D# (min 3rd), F# (♭5)\nquality: Diminished\nnotes:   B#3 D#4 F#4\n"},
+  };
+  for (const auto& c : cases) {
+    const ShellRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments;
+    EXPECT_EQ(result.out, c.out) << c.arguments;
+  }
+  for (const char* command : {"chord", "key", "roman", "suggest", "template"})
+    EXPECT_NE(run(std::string("help ") + command).out.find("--strict"), std::string::npos) << command;
+}
+
 TEST(TheoryCommandsEndToEnd, BatchAnswersEveryLine) {
   const ShellRun result =
       run("batch", "{\"op\":\"detect\",\"midis\":[57,60,64,67],\"keyTonic\":\"C\",\"ignoreBass\":false}\n"

@@ -56,9 +56,10 @@ void expectErrors(const std::vector<const char*>& requests) {
 
 TEST(TheoryOps, EveryOpOfTheTableIsThere) {
   for (const char* op :
-       {"spell",     "pitchClass",  "isBlackKey", "detect",    "parse",          "pitchClasses",     "midiVoicing",
-        "transpose", "infer",       "bestKey",    "degree",    "romanName",      "scaleDegreeLabel", "suggestions",
-        "chordName", "templateRun", "voice",      "fingering", "fingeringMIDIs", "ringingMIDIs",     "placeNote"})
+       {"spell",       "pitchClass",  "isBlackKey", "detect",    "parse",          "pitchClasses",     "midiVoicing",
+        "transpose",   "infer",       "bestKey",    "degree",    "romanName",      "scaleDegreeLabel", "suggestions",
+        "chordName",   "templateRun", "voice",      "fingering", "fingeringMIDIs", "ringingMIDIs",     "placeNote",
+        "romanNumeral"})
     EXPECT_TRUE(theoryOps().contains(op)) << op;
 }
 
@@ -86,6 +87,55 @@ TEST(TheoryOps, NoteNaming) {
       R"({"op":"pitchClass"})",
       R"({"op":"pitchClass","noteName":5})",
       R"({"op":"isBlackKey","midi":null})",
+  });
+}
+
+// The optional "strict" argument: the strict theory when true, the answers of the standard rule when false, null or
+// left out.
+TEST(TheoryOps, StrictTheory) {
+  expectResults({
+      {R"({"op":"spell","pitchClass":10,"keyTonic":"Dm","strict":true})", R"("Bb")"},
+      {R"({"op":"spell","pitchClass":10,"keyTonic":"D","strict":true})", R"("Bb")"},
+      {R"({"op":"spell","pitchClass":10,"keyTonic":"D","strict":false})", R"("A#")"},
+      {R"({"op":"spell","pitchClass":10,"keyTonic":"D","strict":null})", R"("A#")"},
+      {R"({"op":"spell","pitchClass":5,"keyTonic":"F#m","strict":true})", R"("E#")"},
+      {R"({"op":"spell","pitchClass":10,"keyTonic":"H","strict":true})", R"("A#")"},
+      {R"({"op":"detect","midis":[61,65,69],"keyTonic":"A","ignoreBass":false,"strict":true})",
+       R"({"name":"C#aug","tonic":"C#","quality":"Augmented","pitchClasses":[1,5,9],
+           "tones":[{"note":"C#","role":"Root"},{"note":"E#","role":"maj 3rd"},{"note":"A","role":"♯5"}]})"},
+      {R"({"op":"detect","midis":[48,56,63],"keyTonic":"C","ignoreBass":false,"strict":true})",
+       R"({"name":"Ab/C","tonic":"Ab","quality":"Major","pitchClasses":[8,0,3],
+           "tones":[{"note":"Ab","role":"Root"},{"note":"C","role":"maj 3rd"},{"note":"Eb","role":"5th"}]})"},
+      {R"({"op":"infer","name":"Ebm","strict":true})", R"({"tonic":"Eb","mode":"minor","locked":false})"},
+      {R"({"op":"infer","name":null,"strict":true})", R"({"tonic":"C","mode":"major","locked":false})"},
+      {R"({"op":"bestKey","names":["F#m","D","A","E"],"strict":true})",
+       R"({"tonic":"F#","mode":"minor","locked":false})"},
+      {R"({"op":"bestKey","names":["F#m","D","A","E"],"strict":false})",
+       R"({"tonic":"Gb","mode":"minor","locked":false})"},
+      {R"({"op":"romanNumeral","name":"A7","key":{"tonic":"C","mode":"major","locked":false},"strict":true})",
+       R"("VI7")"},
+      {R"({"op":"romanNumeral","name":"Bm7b5","key":{"tonic":"C","mode":"major","locked":false},"strict":true})",
+       R"("viiø7")"},
+      {R"({"op":"romanNumeral","name":"Bb","key":{"tonic":"C","mode":"major","locked":false},"strict":true})",
+       R"("bVII")"},
+      {R"({"op":"romanNumeral","name":"Bb","key":{"tonic":"C","mode":"major","locked":false}})", "null"},
+      {R"({"op":"romanNumeral","name":"A7","key":{"tonic":"C","mode":"major","locked":false}})", R"("vi")"},
+      {R"({"op":"romanNumeral","name":"E","key":{"tonic":"A","mode":"minor","locked":false},"strict":true})", R"("V")"},
+      {R"({"op":"romanNumeral","name":"Hm","key":{"tonic":"C","mode":"major","locked":false},"strict":true})", "null"},
+      {R"({"op":"suggestions","names":["Dm"],"key":{"tonic":"D","mode":"minor","locked":false},"limit":2,)"
+       R"("strict":true})",
+       R"([{"name":"Bb","roman":"VI"},{"name":"C","roman":"VII"}])"},
+      {R"({"op":"suggestions","names":["Dm"],"key":{"tonic":"D","mode":"minor","locked":false},"limit":2})",
+       R"([{"name":"A#","roman":"VI"},{"name":"C","roman":"VII"}])"},
+      {R"({"op":"chordName","tonic":2,"mode":"minor","degree":5,"spellingKey":"Dm","strict":true})", R"("Bb")"},
+  });
+  expectErrors({
+      R"({"op":"spell","pitchClass":10,"keyTonic":"D","strict":"yes"})",
+      R"({"op":"detect","midis":[60,64,67],"keyTonic":"C","ignoreBass":false,"strict":1})",
+      R"({"op":"romanNumeral","name":"C","strict":true})",
+      R"({"op":"romanNumeral","key":{"tonic":"C","mode":"major","locked":false}})",
+      R"({"op":"romanNumeral","name":"C","key":{"tonic":"C","mode":"dorian","locked":false}})",
+      R"({"op":"romanName","mode":"major","degree":1,"strict":true})",
   });
 }
 

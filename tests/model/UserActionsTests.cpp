@@ -331,6 +331,7 @@ std::vector<Case> everyAction() {
          EXPECT_EQ(settingsOf(s).difficulty, Difficulty::beginner);
        }},
       {"setShowScaleDegrees", fresh, given({{true}}), [](Story& s) { EXPECT_TRUE(settingsOf(s).showScaleDegrees); }},
+      {"setStrictTheory", fresh, given({{true}}), [](Story& s) { EXPECT_TRUE(settingsOf(s).strictTheory); }},
       {"setAccidental", fresh, given({text("flat")}),
        [](Story& s) { EXPECT_EQ(settingsOf(s).accidental, AccidentalPreference::flat); }},
       {"setSoundEnabled", fresh, given({{false}}), [](Story& s) { EXPECT_FALSE(settingsOf(s).soundEnabled); }},

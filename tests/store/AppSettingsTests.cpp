@@ -18,7 +18,8 @@ const std::vector<std::string> requiredKeys = {"showScaleDegrees", "accidental",
                                                "playStyle",        "difficulty",     "soloLoop",
                                                "listenEnabled",    "countInEnabled", "quantizationStrength"};
 const std::vector<std::string> optionalKeys = {"preferredMIDIDeviceID", "audioLatencyFineAdjustmentMilliseconds",
-                                               "ukuleleStyleSetting", "keyboardAudio", "keyboardAudioSource"};
+                                               "ukuleleStyleSetting",   "keyboardAudio",
+                                               "keyboardAudioSource",   "strictTheory"};
 
 AppSettings changedSettings() {
   AppSettings settings;
@@ -36,6 +37,7 @@ AppSettings changedSettings() {
   settings.ukuleleStyleSetting = UkuleleStyle::fingerpick;
   settings.keyboardAudio = KeyboardAudioSetting::source;
   settings.keyboardAudioSource = "Scarlett 2i2 USB";
+  settings.strictTheory = true;
   return settings;
 }
 
@@ -56,6 +58,7 @@ TEST(AppSettings, DefaultsAreTheDocumentedOnes) {
   EXPECT_FALSE(settings.audioLatencyFineAdjustmentMilliseconds);
   EXPECT_FALSE(settings.ukuleleStyleSetting);
   EXPECT_EQ(settings.keyboardAudio, KeyboardAudioSetting::automatic);
+  EXPECT_FALSE(settings.strictTheory);
 }
 
 TEST(AppSettings, EffectiveUkuleleStyleIsIslandUnlessSet) {
@@ -115,6 +118,7 @@ TEST(AppSettingsJson, OptionalKeysMayBeMissingOrNull) {
   EXPECT_FALSE(read.ukuleleStyleSetting);
   EXPECT_EQ(read.keyboardAudio, KeyboardAudioSetting::automatic);
   EXPECT_EQ(read.keyboardAudioSource, "");
+  EXPECT_FALSE(read.strictTheory);
   EXPECT_EQ(read.playStyle, PianoPlayStyle::blockArpeggioThree);
 }
 
@@ -149,6 +153,9 @@ TEST(AppSettingsJson, WrongTypesAndUnknownRawValuesAreUnreadable) {
       {"keyboardAudio", "Automatic"},
       {"keyboardAudio", 1},
       {"keyboardAudio", "source"},
+      {"strictTheory", "true"},
+      {"strictTheory", 1},
+      {"strictTheory", Json::array()},
   };
   for (const auto& [key, value] : cases) {
     Json json = toJson(AppSettings{});
@@ -193,6 +200,20 @@ TEST(AppSettingsJson, AFileFromBeforeTheKeyboardAudioChoiceReadsAsAutomatic) {
   const AppSettings read = fromJson<AppSettings>(json);
   EXPECT_EQ(read.keyboardAudio, KeyboardAudioSetting::automatic) << "the raw text of automatic reads too";
   EXPECT_EQ(read.keyboardAudioSource, "") << "a source's name without the source choice is not read";
+}
+
+TEST(AppSettingsJson, StrictTheoryIsStoredOnlyWhenOnSoThatOlderFilesReadAsOff) {
+  AppSettings settings;
+  EXPECT_FALSE(toJson(settings).contains("strictTheory"));
+  settings.strictTheory = true;
+  const Json json = toJson(settings);
+  EXPECT_EQ(json["strictTheory"], true);
+  EXPECT_EQ(fromJson<AppSettings>(json), settings);
+  Json off = json;
+  off["strictTheory"] = false;
+  EXPECT_FALSE(fromJson<AppSettings>(off).strictTheory);
+  off.erase("strictTheory");
+  EXPECT_EQ(fromJson<AppSettings>(off), AppSettings{});
 }
 
 TEST(AppSettingsJson, ThePickedSourceMustBeNamed) {

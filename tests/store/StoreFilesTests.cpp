@@ -412,6 +412,21 @@ TEST_F(StoreFilesTest, SettingsWithoutCountInLoadAsTheFullDefaults) {
   EXPECT_EQ(store.loadSettings().value, AppSettings{});
 }
 
+TEST_F(StoreFilesTest, StrictTheoryIsInTheFileOnlyWhenOnAndADamagedValueLoadsTheDefaults) {
+  store.saveSettings(AppSettings{});
+  EXPECT_EQ(readText(file("settings.json")).find("strictTheory"), std::string::npos);
+  AppSettings strict;
+  strict.strictTheory = true;
+  store.saveSettings(strict);
+  EXPECT_NE(readText(file("settings.json")).find("\"strictTheory\": true"), std::string::npos);
+  EXPECT_EQ(store.loadSettings().value, strict);
+  nlohmann::json json = toJson(strict);
+  json["soundEnabled"] = false;
+  json["strictTheory"] = "yes";
+  writeText(file("settings.json"), json.dump());
+  EXPECT_EQ(store.loadSettings().value, AppSettings{});
+}
+
 TEST_F(StoreFilesTest, AFileThatCannotBeReadIsAnErrorAndIsNeverReplaced) {
   for (const char* name : {"settings.json", "progressions.json", "loops.json"}) {
     fs::create_directories(file(name));

@@ -168,7 +168,7 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
     app.click("settingsButton");
     ASSERT_EQ(app.text("sheetTitle"), "Settings");
     for (const char* text : {"Listen to external keyboard", "MIDI device", "Status", "MIDI output", "Messages received",
-                             "Scale-degree labels", "Accidentals", "Tonic", "Mode", "Lock key", "Zemtrio sound",
+                             "Scale-degree labels", "Strict music theory", "Accidentals", "Tonic", "Mode", "Lock key", "Zemtrio sound",
                              "Playback style", "Solo difficulty", "One-bar count-in", "Connect to system audio", "Audio route",
                              "Recording input", "Audio server", "Keyboard audio",
                              "USB audio alignment", "Progressions", "Loops", "Audio-backed",
@@ -181,6 +181,8 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
     EXPECT_TRUE(app.model().settings().listenEnabled);
     app.click("switch_Scale-degree labels");
     EXPECT_TRUE(app.model().settings().showScaleDegrees);
+    app.click("switch_Strict music theory");
+    EXPECT_TRUE(app.model().settings().strictTheory);
     app.click("switch_Lock key");
     EXPECT_TRUE(app.model().key().locked);
     app.click("switch_Zemtrio sound");
@@ -202,6 +204,7 @@ TEST(SheetsTest, EverySettingTakesEffectAndIsStored) {
   AppWindow again(AppWindow::laptop, onFolder);
   EXPECT_TRUE(again.model().settings().listenEnabled);
   EXPECT_TRUE(again.model().settings().showScaleDegrees);
+  EXPECT_TRUE(again.model().settings().strictTheory);
   EXPECT_FALSE(again.model().settings().soundEnabled);
   EXPECT_FALSE(again.model().looper().countInEnabled());
   EXPECT_FALSE(again.model().settings().autoConnectAudioPorts);
