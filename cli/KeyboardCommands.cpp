@@ -1,13 +1,23 @@
-// People commands of the live keyboard: listen (the chord held on the keyboard, as the app's listener names it)
-// and panic (silences a keyboard with a stuck note). Both use the JACK server when one is running.
+// People commands of the live keyboard: listen (the chord held on the keyboard, as the app's listener names it; with
+// --keep, what was played kept, and the last phrase saved as a loop on request) and panic (silences a keyboard with
+// a stuck note). Both use the JACK server when one is running.
 
 #include "Arguments.h"
 #include "CommandLine.h"
 #include "Groups.h"
 #include "InterruptWait.h"
+#include "KeepRequests.h"
 #include "ListenStatus.h"
 #include "LiveSession.h"
+#include "LoopBars.h"
+#include "SavedLoopWriter.h"
 #include "UsageError.h"
+
+#include "codec/LoopJson.h"
+#include "looper/MIDILooper.h"
+#include "loops/KeyboardHistory.h"
+#include "loops/PhraseKeeping.h"
+#include "store/StoreError.h"
 
 #include "keyboard/DeviceScan.h"
 #include "keyboard/ListenEngine.h"
@@ -31,6 +41,8 @@ using OrderedJson = nlohmann::ordered_json;
 
 // The app's candidate lifetime: the chord stays this long after the hands leave the keys.
 constexpr double candidateLifetime = 3;
+// The tempo of a kept phrase with no steady beat, as the looper's own.
+constexpr double keptTempo = 120;
 // How long panic waits for its messages to leave before the client closes.
 constexpr auto longestDrain = std::chrono::seconds(2);
 
@@ -80,13 +92,42 @@ private:
   std::string announced_;
 };
 
+// The last phrase of what was kept, as a new loop in the user's saved loops (under the store's lock): its id, tempo
+// and chords bar by bar on stdout (the loop record as one JSON line with --json). Main thread.
+void keepLastPhrase(const KeyboardHistory& kept, const Clock& clock, bool json) {
+  const std::optional<KeptPhrase> phrase = PhraseKeeping::keep(kept, clock.nowSeconds(), PhraseChoice::lastPhrase,
+                                                               keptTempo, MusicalMeter::fourFour,
+                                                               MIDILooper::defaultLoopName());
+  if (!phrase) {
+    std::cerr << "zemtrio-cli: nothing played to keep\n";
+    return;
+  }
+  const SavedLoop& loop = phrase->loop;
+  try {
+    SavedLoopWriter::add(loop);
+  } catch (...) {
+    std::cerr << "zemtrio-cli: the phrase was not kept: " << StoreError::fromCurrentException().what() << '\n';
+    return;
+  }
+  if (json) {
+    const OrderedJson record{{"kept", toJson(loop)}};
+    std::cout << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    return;
+  }
+  std::cout << "\r\033[K" << "kept " << loop.id.text() << (phrase->tempoFound ? "" : " (no steady beat: 120 bpm)")
+            << '\n';
+  LoopBars::print(loop, "kept", 60 / loop.bpm * quarterNotesPerBar(loop.meter));
+}
+
 int listen(const std::vector<std::string>& args) {
-  const CommandLine line(args, {"--seconds", "--key", "--device", "--server"}, {"--json"});
+  const CommandLine line(args, {"--seconds", "--key", "--device", "--server"}, {"--json", "--keep"});
   if (!line.positional().empty()) throw UsageError("listen takes no arguments");
   const std::optional<std::string> secondsText = line.value("--seconds");
   const double seconds = secondsText ? readSeconds(*secondsText) : 0;
   const std::string keyTonic = readTonic(line.value("--key").value_or("C"));
+  const bool keeping = line.has("--keep");
   const InterruptWait interrupt;
+  KeepRequests keepRequests;
   // Everything below lives on this thread, the main one; the session's threads post to `main`.
   const HostClock clock;
   MainLoop main;
@@ -108,13 +149,19 @@ int listen(const std::vector<std::string>& args) {
   const auto service = MIDIService::make(midi, main, stateQueue, clock);
   const auto showing = listener.changed().subscribe([&] { view.show(listener); });
   const auto announcing = service->changed().subscribe([&] { view.announce(service->connectionMessage()); });
-  service->setOnMessage([&main, &listener](const MIDIMessage& message) {
-    main.post([&listener, message] { listener.receive(message); });
+  KeyboardHistory kept;
+  service->setOnMessage([&main, &listener, &kept, &clock, keeping](const MIDIMessage& message) {
+    main.post([&listener, &kept, &clock, keeping, message] {
+      listener.receive(message);
+      const double played = message.hostTime == 0 ? clock.nowSeconds() : HostClock::seconds(message.hostTime);
+      if (keeping) kept.append({played, message.status, message.data1, message.data2});
+    });
   });
   service->setOnConnectionChange([&listener](const std::optional<MIDIDevice>&) { listener.resetTransientState(); });
   if (picked) service->setPreferredUniqueID(picked->id);
   service->refreshEndpoints();
 
+  if (keeping) keepRequests.start([&] { main.post([&] { keepLastPhrase(kept, clock, line.has("--json")); }); });
   std::thread waiter([&] {
     interrupt.wait(seconds);
     main.quit();
@@ -163,8 +210,10 @@ int panic(const std::vector<std::string>& args) {
 } // namespace
 
 void addKeyboardCommands(CommandTable& commands) {
-  commands["listen"] = {"listen [--seconds N] [--key TONIC] [--device NAME] [--server S] [--json]",
-                        "Names the chord held on the keyboard, live; it stays 3 seconds after the keys are released.",
+  commands["listen"] = {"listen [--seconds N] [--key TONIC] [--device NAME] [--server S] [--json] [--keep]",
+                        "Names the chord held on the keyboard, live; it stays 3 seconds after the keys are released. "
+                        "--keep keeps the last 10 minutes played: k (or SIGUSR1) saves the last phrase as a loop, "
+                        "with its tempo and chords.",
                         listen, LiveSession::serversHelp};
   commands["panic"] = {"panic [--device NAME] [--server S]",
                        "Sends sustain off, all sound off and all notes off on every channel to the keyboard.", panic,

@@ -7,6 +7,7 @@
 #include "Groups.h"
 #include "InterruptWait.h"
 #include "LiveSession.h"
+#include "LoopBars.h"
 #include "RecordJob.h"
 #include "SavedLoopWriter.h"
 #include "UsageError.h"
@@ -47,34 +48,6 @@ constexpr double serverWatchInterval = 0.1;
 constexpr double firstScanWait = 0.3;
 // How long the panic at the end may take to leave.
 constexpr auto longestDrain = std::chrono::seconds(2);
-
-std::string secondsText(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  return text;
-}
-
-// The chords heard in each bar, with their roman numerals.
-void printBars(const SavedLoop& loop, double barSeconds) {
-  const int bars = std::max(1, static_cast<int>(std::ceil(loop.duration / barSeconds - 1e-6)));
-  std::cout << "recorded " << bars << (bars == 1 ? " bar" : " bars") << " of " << toString(loop.meter) << " at "
-            << loop.bpm << " bpm (" << secondsText(loop.duration) << " s)";
-  if (loop.key) std::cout << ", key " << loop.key->tonic << ' ' << toString(loop.key->mode);
-  std::cout << '\n';
-  if (loop.chordSegments.empty()) {
-    std::cout << "no chords\n";
-    return;
-  }
-  for (int bar = 0; bar < bars; ++bar) {
-    const double from = bar * barSeconds;
-    const double to = from + barSeconds;
-    std::cout << "bar " << bar + 1;
-    for (const AnalyzedChordSegment& segment : loop.chordSegments)
-      if (segment.start < to - 1e-6 && segment.end > from + 1e-6)
-        std::cout << "  " << segment.name << (segment.roman ? " (" + *segment.roman + ")" : "");
-    std::cout << '\n';
-  }
-}
 
 // What the looper is doing, for a person: on stderr, redrawn in place on a terminal.
 class RecordView {
@@ -273,7 +246,7 @@ private:
     if (job_.json)
       std::cout << toJson(loop).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     else
-      printBars(loop, job_.barSeconds());
+      LoopBars::print(loop, "recorded", job_.barSeconds());
     try {
       if (job_.out) {
         StoreFiles::writeMIDIFile(loop, *job_.out);

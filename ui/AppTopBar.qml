@@ -21,6 +21,8 @@ Rectangle {
         default property alias icon: holder.data
         readonly property color foreground: selected ? ZemtrioTheme.paperInk : ZemtrioTheme.ink
         signal clicked()
+        // A right click or a long press, for a button with more to offer.
+        signal menuRequested()
         implicitWidth: 36
         implicitHeight: 40
         Accessible.role: Accessible.Button
@@ -42,7 +44,9 @@ Rectangle {
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: tool.clicked()
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: mouse => mouse.button === Qt.RightButton ? tool.menuRequested() : tool.clicked()
+            onPressAndHold: tool.menuRequested()
         }
         HoverToolTip { text: tool.accessibleName }
     }
@@ -105,6 +109,21 @@ Rectangle {
             accessibleName: "Loop"
             onClicked: Model.toggleLooper()
             SymbolIcon { anchors.fill: parent; symbol: "repeat"; color: loopButton.foreground }
+        }
+        // What was just played, kept as a loop; its menu keeps a longer stretch.
+        ToolButton {
+            id: keepButton
+            objectName: "keepButton"
+            visible: Model.frame.canLoop && Model.settings.keepWhatIPlay
+            accessibleName: "Keep that"
+            onClicked: Model.keepThat(0)
+            onMenuRequested: keepMenu.open()
+            SymbolIcon { anchors.fill: parent; symbol: "clock.arrow.circlepath"; color: keepButton.foreground }
+            KeepMenu {
+                id: keepMenu
+                y: keepButton.height + 4
+                x: keepButton.width - width
+            }
         }
         ToolButton {
             id: libraryButton

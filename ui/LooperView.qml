@@ -111,4 +111,23 @@ Item {
     LooperDialogs {
         anchors.fill: parent
     }
+
+    // A phrase kept over an unsaved take: asked here, where no sheet is open to ask in.
+    Rectangle {
+        objectName: "keptLoopQuestion"
+        visible: Model.frame.loopAwaitingConfirmation !== "" && Model.frame.presentedSheet === ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 16
+        width: Math.min(parent.width - 32, 460)
+        height: question.implicitHeight + 32
+        radius: 12
+        color: ZemtrioTheme.ink
+        MouseArea { anchors.fill: parent }
+        ReplaceLoopQuestion {
+            id: question
+            x: 16
+            y: 16
+            width: parent.width - 32
+        }
+    }
 }

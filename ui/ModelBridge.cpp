@@ -1,6 +1,7 @@
 #include "ui/ModelBridge.h"
 
 #include "keyboard/ListenEngine.h"
+#include "loops/PhraseChoice.h"
 #include "model/FretCellFace.h"
 #include "model/PianoKeyFace.h"
 #include "ui/QmlValues.h"
@@ -133,6 +134,18 @@ void ModelBridge::releaseComputerNotes() {
 }
 
 void ModelBridge::toggleLooper() { performUserAction(model_, "toggleLooper"); }
+
+void ModelBridge::keepThat(int choice) {
+  if (choice < 0 || choice >= static_cast<int>(allPhraseChoices.size())) return;
+  const PhraseChoice chosen = allPhraseChoices[static_cast<std::size_t>(choice)];
+  performUserAction(model_, "keepThat", {{std::string(phraseChoiceTexts.text(chosen))}});
+}
+
+QStringList ModelBridge::keepChoices() const {
+  QStringList labels;
+  for (const PhraseChoice choice : allPhraseChoices) labels.push_back(QString::fromUtf8(phraseChoiceTexts.label(choice)));
+  return labels;
+}
 
 void ModelBridge::setPresentedSheet(const QString& sheet) {
   if (const std::optional<PresentedSheet> presented = presentedSheetFromString(sheet.toStdString()))

@@ -23,6 +23,7 @@
 #include "ui/SuggestedChordRow.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -63,6 +64,8 @@ class ModelBridge : public QObject {
   Q_PROPERTY(int keyboardOctave READ keyboardOctave NOTIFY keyboardOctaveChanged)
   Q_PROPERTY(QString exportFileName READ exportFileName NOTIFY frameChanged)
   Q_PROPERTY(QUrl exportSuggestedLocation READ exportSuggestedLocation NOTIFY frameChanged)
+  // What "Keep that" can keep: the last phrase, then the windows, as its menu lists them.
+  Q_PROPERTY(QStringList keepChoices READ keepChoices CONSTANT)
 
 public:
   // The tempo slider's range.
@@ -118,6 +121,9 @@ public:
 
   // The top bar and the window.
   Q_INVOKABLE void toggleLooper();
+  // "Keep that": the n-th of keepChoices (0, the last phrase).
+  Q_INVOKABLE void keepThat(int choice);
+  QStringList keepChoices() const;
   Q_INVOKABLE void setPresentedSheet(const QString& sheet);
   Q_INVOKABLE void openSavedSheet();
   Q_INVOKABLE void dismissSheet();
@@ -162,6 +168,8 @@ public:
   Q_INVOKABLE void selectMIDIDevice(int index);
   Q_INVOKABLE void setShowScaleDegrees(bool on);
   Q_INVOKABLE void setStrictTheory(bool on);
+  Q_INVOKABLE void setKeepWhatIPlay(bool on);
+  Q_INVOKABLE void setKeepLength(int index);
   Q_INVOKABLE void setAccidental(int index);
   Q_INVOKABLE void setKeyTonic(int index);
   Q_INVOKABLE void setKeyMode(int index);

@@ -7,6 +7,7 @@
 #include "ui/QmlValues.h"
 #include "ui/ViewActions.h"
 
+#include <array>
 #include <cmath>
 
 namespace zemtrio {
@@ -80,6 +81,9 @@ SettingsState ModelBridge::settingsState() const {
           .messagesReceived = QString::number(midi.receivedMessageCount()),
           .showScaleDegrees = settings.showScaleDegrees,
           .strictTheory = settings.strictTheory,
+          .keepWhatIPlay = settings.keepWhatIPlay,
+          .keepLengths = {"1 minute", "5 minutes", "10 minutes"},
+          .keepLength = settings.keepMinutes == 1 ? 0 : settings.keepMinutes == 5 ? 1 : 2,
           .accidentals = labels(allAccidentalPreferences),
           .accidental = indexOf(allAccidentalPreferences, settings.accidental),
           .tonics = QStringList(tonics.begin(), tonics.end()),
@@ -168,6 +172,14 @@ void ModelBridge::setShowScaleDegrees(bool on) {
 }
 
 void ModelBridge::setStrictTheory(bool on) { performUserAction(model_, "setStrictTheory", {{on}}); }
+void ModelBridge::setKeepWhatIPlay(bool on) { performUserAction(model_, "setKeepWhatIPlay", {{on}}); }
+
+// The n-th of the lengths the settings list: 1, 5 or 10 minutes.
+void ModelBridge::setKeepLength(int index) {
+  static constexpr std::array<std::int64_t, 3> minutes{1, 5, 10};
+  if (index >= 0 && index < static_cast<int>(minutes.size()))
+    performUserAction(model_, "setKeepMinutes", {{minutes[static_cast<std::size_t>(index)]}});
+}
 
 void ModelBridge::setAccidental(int index) {
   if (index >= 0 && index < static_cast<int>(allAccidentalPreferences.size()))

@@ -20,6 +20,9 @@ struct SettingsState {
   Q_PROPERTY(QString messagesReceived MEMBER messagesReceived)
   Q_PROPERTY(bool showScaleDegrees MEMBER showScaleDegrees)
   Q_PROPERTY(bool strictTheory MEMBER strictTheory)
+  Q_PROPERTY(bool keepWhatIPlay MEMBER keepWhatIPlay)
+  Q_PROPERTY(QStringList keepLengths MEMBER keepLengths)
+  Q_PROPERTY(int keepLength MEMBER keepLength)
   Q_PROPERTY(QStringList accidentals MEMBER accidentals)
   Q_PROPERTY(int accidental MEMBER accidental)
   Q_PROPERTY(QStringList tonics MEMBER tonics)
@@ -57,6 +60,9 @@ public:
   QString messagesReceived;
   bool showScaleDegrees = false;
   bool strictTheory = false;
+  bool keepWhatIPlay = true;
+  QStringList keepLengths;
+  int keepLength = 0;
   QStringList accidentals;
   int accidental = 0;
   QStringList tonics;

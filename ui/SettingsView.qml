@@ -175,6 +175,14 @@ Flickable {
         Section {
             title: "Looper"
             Toggle { title: "One-bar count-in"; checked: Model.settings.countInEnabled; onToggled: on => Model.setCountInEnabled(on) }
+            Toggle { title: "Keep what I play"; checked: Model.settings.keepWhatIPlay; onToggled: on => Model.setKeepWhatIPlay(on) }
+            Choice {
+                visible: Model.settings.keepWhatIPlay
+                title: "Keep for"
+                options: Model.settings.keepLengths
+                current: Model.settings.keepLength
+                onChosen: index => Model.setKeepLength(index)
+            }
             Toggle { title: "Connect to system audio"; checked: Model.settings.autoConnectAudioPorts; onToggled: on => Model.setAutoConnectAudioPorts(on) }
             Value { objectName: "audioServer"; title: "Audio server"; value: Model.settings.audioServer }
             Value { title: "Audio route"; value: Model.settings.routeDescription }

@@ -12,6 +12,7 @@ Item {
         "play.fill": "M7 4 L20 12 L7 20 Z",
         "stop.fill": "M6 6 H18 V18 H6 Z",
         "chevron.down": "M6 9 L12 15 L18 9",
+        "clock.arrow.circlepath": "M4.5 12 A7.5 7.5 0 1 0 6.7 6.7 M3.5 3.5 V7.7 H7.7 M12 8 V12 L14.8 14",
         "chevron.right": "M9 6 L15 12 L9 18",
         "repeat": "M4 12 V10 Q4 7 7 7 H19 M16 4 L19 7 L16 10 M20 12 V14 Q20 17 17 17 H5 M8 20 L5 17 L8 14",
         "shuffle": "M3 7 H7 C12 7 12 17 17 17 H20 M17 14 L20 17 L17 20 M3 17 H7 C8.6 17 9.6 16 10.5 14.6 M13.5 9.4 C14.4 8 15.4 7 17 7 H20 M17 4 L20 7 L17 10",

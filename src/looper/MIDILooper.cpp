@@ -3,10 +3,9 @@
 
 #include "looper/MIDILooper.h"
 
-#include "loops/LoopAnalyzer.h"
 #include "loops/LoopLimits.h"
 #include "loops/LoopTrimmer.h"
-#include "midi/MIDIController.h"
+#include "loops/RecordedTake.h"
 #include "midi/MIDIStatus.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
@@ -16,13 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <iterator>
 
 namespace zemtrio {
 
 namespace {
 
-constexpr double sameTime = 0.000001;
 // A fixed-length recording waits this long past its end for messages stamped before it that are still on their way.
 constexpr double lateMessageGrace = 0.05;
 
@@ -224,30 +221,8 @@ void MIDILooper::appendIncoming(const MIDIMessage& message, double start) {
     return;
   }
   pendingEvents_.push_back({Uuid::random(), time, message.status, message.data1, message.data2});
-  trackActiveNotes(message);
+  recordingHeld_.take(message.status, message.data1, message.data2);
   setPlayhead(time);
-}
-
-void MIDILooper::trackActiveNotes(const MIDIMessage& message) {
-  if (recordingActiveNotes_.take(message)) return;
-  if (MIDIStatus::type(message.status) != MIDIStatus::controlChange || message.data1 != MIDIController::sustainPedal)
-    return;
-  const std::uint8_t channel = MIDIStatus::channel(message.status);
-  if (message.data2 > 0)
-    recordingActivePedalChannels_.insert(channel);
-  else
-    recordingActivePedalChannels_.erase(channel);
-}
-
-void MIDILooper::closeRecordedNotes(double time) {
-  for (const HeldKey& key : recordingActiveNotes_.keys())
-    pendingEvents_.push_back({Uuid::random(), time, MIDIStatus::of(MIDIStatus::noteOff, key.channel),
-                              static_cast<std::uint8_t>(key.note & 0x7F), 0});
-  for (const std::uint8_t channel : recordingActivePedalChannels_)
-    pendingEvents_.push_back(
-        {Uuid::random(), time, MIDIStatus::of(MIDIStatus::controlChange, channel), MIDIController::sustainPedal, 0});
-  recordingActiveNotes_.clear();
-  recordingActivePedalChannels_.clear();
 }
 
 void MIDILooper::finishBaseRecording() {
@@ -255,20 +230,18 @@ void MIDILooper::finishBaseRecording() {
   recordingEndTask_.cancel();
   if (!recordingStartSeconds_) return;
   const double stop = std::max(clock_.nowSeconds() - *recordingStartSeconds_, LoopLimits::shortestLoopSeconds);
-  const bool held = !recordingActiveNotes_.empty() || !recordingActivePedalChannels_.empty();
+  const bool held = !recordingHeld_.empty();
   // A fixed length that was reached is the loop's length; a recording stopped sooner is trimmed as any other.
   const bool reachedItsLength = recordingLength_ && stop >= longestRecording();
   const double duration =
       reachedItsLength ? longestRecording()
                        : std::min(LoopTrimmer::trailingSilenceTrimmedDuration(pendingEvents_, stop, held),
                                   longestRecording());
-  closeRecordedNotes(duration);
-  std::vector<TimedMIDIEvent> events;
-  std::copy_if(pendingEvents_.begin(), pendingEvents_.end(), std::back_inserter(events),
-               [&](const TimedMIDIEvent& event) { return event.time <= duration + sameTime; });
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TimedMIDIEvent& x, const TimedMIDIEvent& y) { return x.time < y.time; });
-  SavedLoop loop = recordedLoop(duration, std::move(events));
+  std::vector<TimedMIDIEvent> events = RecordedTake::closedAt(std::move(pendingEvents_), duration);
+  recordingHeld_.clear();
+  LoopAnalysis chords = RecordedTake::chords(events, duration, bpm_);
+  SavedLoop loop = RecordedTake::loop(pendingLoopID_.value_or(Uuid::random()), pendingLayerID_.value_or(Uuid::random()),
+                                      defaultLoopName(), bpm_, meter_, duration, std::move(events), std::move(chords));
 
   setTransport({LooperTransportState::Phase::processing});
   pendingEvents_.clear();
@@ -281,27 +254,6 @@ void MIDILooper::finishBaseRecording() {
                                   generation](const LoopAudioManaging::CaptureOutcome& outcome) mutable {
     if (const auto looper = weak.lock()) looper->baseCaptureFinished(std::move(loop), token, generation, outcome);
   });
-}
-
-SavedLoop MIDILooper::recordedLoop(double duration, std::vector<TimedMIDIEvent> events) const {
-  SavedLoop loop;
-  loop.id = pendingLoopID_.value_or(Uuid::random());
-  loop.name = defaultLoopName();
-  loop.createdAt = Date::now();
-  loop.updatedAt = loop.createdAt;
-  loop.bpm = bpm_;
-  loop.meter = meter_;
-  loop.duration = duration;
-  LoopLayer base;
-  base.id = pendingLayerID_.value_or(Uuid::random());
-  base.name = "Base";
-  base.events = std::move(events);
-  base.isBase = true;
-  loop.layers.push_back(std::move(base));
-  LoopAnalysis analysis = LoopAnalyzer::analyze(loop.layers, duration, bpm_, std::nullopt);
-  loop.key = std::move(analysis.key);
-  loop.chordSegments = std::move(analysis.chordSegments);
-  return loop;
 }
 
 // Main thread, once the audio of the take is processed. The loop is published unless another one took its place

@@ -2,13 +2,13 @@
 
 #include "keyboard/MIDIService.h"
 #include "looper/LooperMIDIOutput.h"
+#include "loops/HeldKeysAndPedals.h"
 #include "loops/LoopAudioManaging.h"
 #include "loops/LoopLayer.h"
 #include "loops/LoopPlaybackSource.h"
 #include "loops/LooperTransportState.h"
 #include "loops/MusicalMeter.h"
 #include "loops/SavedLoop.h"
-#include "midi/HeldNotes.h"
 #include "midi/MIDIMessage.h"
 #include "platform/runtime/ChangeSignal.h"
 #include "platform/runtime/Clock.h"
@@ -102,6 +102,8 @@ public:
 
   // The next recording's tempo (clamped to 30-260), meter and count-in.
   double bpm() const noexcept { return bpm_; }
+  // "Loop Dec 4, 9:05 PM", now, in the user's locale.
+  static std::string defaultLoopName();
   void setBpm(double bpm);
   MusicalMeter meter() const noexcept { return meter_; }
   void setMeter(MusicalMeter meter);
@@ -139,14 +141,10 @@ private:
   void startRecordingAt(const MIDIMessage& note);
   double messageSeconds(const MIDIMessage& message) const;
   void appendIncoming(const MIDIMessage& message, double start);
-  void trackActiveNotes(const MIDIMessage& message);
-  void closeRecordedNotes(double time);
   void scheduleRecordingEnd();
   double longestRecording() const;
   void baseCaptureFinished(SavedLoop loop, std::uint64_t loopToken, std::uint64_t generation,
                            const LoopAudioManaging::CaptureOutcome& outcome);
-  SavedLoop recordedLoop(double duration, std::vector<TimedMIDIEvent> events) const;
-  static std::string defaultLoopName();
 
   // Metronome.
   void startMetronome(bool countIn, int beats, double interval);
@@ -226,8 +224,8 @@ private:
 
   std::vector<TimedMIDIEvent> pendingEvents_;
   std::optional<double> recordingStartSeconds_;
-  HeldNotes recordingActiveNotes_;
-  std::set<std::uint8_t> recordingActivePedalChannels_;
+  // What the pass holds down as it goes: the take ends sooner while nothing is.
+  HeldKeysAndPedals recordingHeld_;
   std::optional<double> playbackStartSeconds_;
   TaskHandle playbackTimer_;
   std::optional<double> overdubTargetElapsed_;

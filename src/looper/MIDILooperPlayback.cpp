@@ -2,6 +2,7 @@
 
 #include "looper/MIDILooper.h"
 
+#include "loops/RecordedTake.h"
 #include "midi/MIDIStatus.h"
 #include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
@@ -90,8 +91,7 @@ void MIDILooper::overdubTapped() {
   const double now = elapsed();
   overdubTargetElapsed_ = duration * (std::floor(now / duration) + 1);
   pendingEvents_.clear();
-  recordingActiveNotes_.clear();
-  recordingActivePedalChannels_.clear();
+  recordingHeld_.clear();
   pendingLayerID_ = Uuid::random();
   audio_.armCapture(currentLoop_->id, *pendingLayerID_, CaptureStart::loopBoundary);
   setTransport({LooperTransportState::Phase::overdubArmed});
@@ -113,8 +113,7 @@ void MIDILooper::cancelOverdub() {
 
 void MIDILooper::clearPass() {
   pendingEvents_.clear();
-  recordingActiveNotes_.clear();
-  recordingActivePedalChannels_.clear();
+  recordingHeld_.clear();
   overdubTargetElapsed_.reset();
   overdubStartElapsed_.reset();
 }
@@ -127,8 +126,7 @@ void MIDILooper::beginOverdubAtBoundary() {
   const double target = *overdubTargetElapsed_;
   overdubStartElapsed_ = target;
   pendingEvents_.clear();
-  recordingActiveNotes_.clear();
-  recordingActivePedalChannels_.clear();
+  recordingHeld_.clear();
   audio_.beginCapture(playbackStartSeconds_ ? HostClock::hostTime(*playbackStartSeconds_ + target)
                                             : clock_.nowHostTime());
   setTransport({LooperTransportState::Phase::overdubbing});
@@ -156,15 +154,13 @@ void MIDILooper::appendOverdub(const MIDIMessage& message) {
   const double time = runTime - *overdubStartElapsed_;
   if (time < 0 || time > duration + overdubTolerance || pendingEvents_.size() >= mostEventsPerPass) return;
   pendingEvents_.push_back({Uuid::random(), std::min(time, duration), message.status, message.data1, message.data2});
-  trackActiveNotes(message);
+  recordingHeld_.take(message.status, message.data1, message.data2);
 }
 
 void MIDILooper::finishOverdub() {
   if (!currentLoop_) return;
-  closeRecordedNotes(currentLoop_->duration);
-  std::vector<TimedMIDIEvent> events = std::move(pendingEvents_);
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TimedMIDIEvent& x, const TimedMIDIEvent& y) { return x.time < y.time; });
+  std::vector<TimedMIDIEvent> events = RecordedTake::closedAt(std::move(pendingEvents_), currentLoop_->duration);
+  recordingHeld_.clear();
   const Uuid layerID = pendingLayerID_.value_or(Uuid::random());
   pendingEvents_.clear();
   overdubTargetElapsed_.reset();

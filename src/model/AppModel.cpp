@@ -5,9 +5,23 @@
 #include "platform/runtime/Weakly.h"
 #include "theory/KeySignature.h"
 
+#include <cmath>
 #include <limits>
 
 namespace zemtrio {
+
+namespace {
+
+// "Kept 8 bars at 100 BPM", or why the looper's tempo was taken.
+std::string keptNotice(const KeptPhrase& kept) {
+  const SavedLoop& loop = kept.loop;
+  const long bpm = std::lround(loop.bpm);
+  if (!kept.tempoFound) return "Kept at " + std::to_string(bpm) + " BPM: no steady beat found";
+  const long bars = std::lround(loop.duration * loop.bpm / 60 / quarterNotesPerBar(loop.meter));
+  return "Kept " + std::to_string(bars) + (bars == 1 ? " bar" : " bars") + " at " + std::to_string(bpm) + " BPM";
+}
+
+} // namespace
 
 std::shared_ptr<AppModel> AppModel::make(AppEnvironment environment) {
   return std::shared_ptr<AppModel>(new AppModel(std::move(environment)));
@@ -73,6 +87,19 @@ void AppModel::openLooper() {
   chordGesture_.reset();
   publish(changed_, showingChordModeSelector_, false);
   looperWorkspace_->show();
+}
+
+void AppModel::keepThat(PhraseChoice choice) {
+  if (!looperWorkspace_->hasKeyboard()) return;
+  const std::optional<KeptPhrase> kept = looperWorkspace_->keep(choice);
+  if (!kept) {
+    notice_.show(nothingToKeep);
+    return;
+  }
+  openLooper();
+  saved_->loadLoop(kept->loop);
+  // Over an unsaved take the question comes first, and nothing is kept yet.
+  if (!saved_->loopAwaitingConfirmation()) notice_.show(keptNotice(*kept));
 }
 
 // The settings list the capture sources as they are when they open.

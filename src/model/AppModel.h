@@ -64,6 +64,7 @@ public:
   static constexpr int suggestionLimit = 6;
   static constexpr int highestFret = 12;
   static constexpr const char* untitledProgression = "Untitled progression";
+  static constexpr const char* nothingToKeep = "Nothing played to keep";
 
   static constexpr const char* loopSaveFailed = SavedItems::loopSaveFailed;
   static constexpr const char* loopDuplicationFailed = SavedItems::loopDuplicationFailed;
@@ -132,9 +133,10 @@ public:
   ProgressionPlaybackSnapshot progressionSnapshot() const { return playback_->snapshot(); }
 
   // ----- The looper, loops and settings -----
-  // Created on first use.
-  MIDILooper& looper() { return looperWorkspace_->looper(); }
+  MIDILooper& looper() { return looperWorkspace_->looper(); } // created on first use
   void openLooper();
+  // "Keep that": what was just played, as a new loop in the looper (asked first over an unsaved one, as loading is).
+  void keepThat(PhraseChoice choice);
   // Back to the learn workspace: the looper's playback stops and its audio is left.
   void leaveLooper() { looperWorkspace_->leave(); }
   void saveCurrentLoop(const std::optional<std::string>& name) { saved_->saveCurrentLoop(name); }
@@ -147,8 +149,7 @@ public:
   void deleteLoop(const Uuid& id) { saved_->deleteLoop(id); }
   void exportLoop(const SavedLoop& loop) { saved_->exportLoop(loop); }
   void createProgressionFromCurrentLoop(); // and says which progression it saved
-  // True when the looper holds a loop that is not in the saved loops as it stands.
-  bool hasUnsavedLoop() const { return saved_->hasUnsavedLoop(); }
+  bool hasUnsavedLoop() const { return saved_->hasUnsavedLoop(); } // not in the saved loops as it stands
   void updateSettings(const std::function<void(AppSettings&)>& change);
   void selectMIDIDevice(const std::optional<MIDIDevice>& device);
   // Stored, and told to the backend: on joins our audio ports to the system's now.

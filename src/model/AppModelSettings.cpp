@@ -26,6 +26,7 @@ void AppModel::applyListenSettings() {
 void AppModel::applySettingsToServices() {
   applyListenSettings();
   looper().setCountInEnabled(settings_.countInEnabled);
+  looperWorkspace_->setKeeping(settings_.keepWhatIPlay, settings_.keepMinutes);
   services_.audio->loopAudio().setLatencyFineAdjustmentMilliseconds(
       settings_.effectiveAudioLatencyFineAdjustmentMilliseconds());
   events_->tellKeyboardAudio();

@@ -79,6 +79,11 @@ std::vector<UserAction> all() {
        [](AppModel& m, A a) { m.saveCurrentLoop(a.optionalText(0)); }},
       {"loadLoop", {parameter("loop", Kind::id)}, [](AppModel& m, A a) { m.loadLoop(a.record(0, m.savedLoops())); }},
       {"confirmLoadLoop", {}, [](AppModel& m, A) { m.confirmLoadLoop(); }},
+      {"keepThat",
+       {optionalParameter("choice", Kind::text)},
+       [](AppModel& m, A a) {
+         m.keepThat(a.isAbsent(0) ? PhraseChoice::lastPhrase : a.choice(0, phraseChoiceTexts));
+       }},
       {"cancelLoadLoop", {}, [](AppModel& m, A) { m.cancelLoadLoop(); }},
       {"duplicateLoop",
        {parameter("loop", Kind::id)},

@@ -2,6 +2,8 @@
 
 #include "model/Publish.h"
 
+#include "loops/PhraseKeeping.h"
+#include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
 #include "store/StoreLocation.h"
 
@@ -55,7 +57,22 @@ void LooperWorkspace::keyboardGone() {
 }
 
 void LooperWorkspace::receive(const MIDIMessage& message) {
+  if (keeping_) {
+    const double seconds = message.hostTime == 0 ? environment_.clock.nowSeconds() : HostClock::seconds(message.hostTime);
+    kept_.append({seconds, message.status, message.data1, message.data2});
+  }
   if (looper_) looper_->receive(message);
+}
+
+void LooperWorkspace::setKeeping(bool on, int minutes) {
+  keeping_ = on;
+  if (!on) kept_.clear();
+  kept_.setLength(minutes * 60.0);
+}
+
+std::optional<KeptPhrase> LooperWorkspace::keep(PhraseChoice choice) {
+  return PhraseKeeping::keep(kept_, environment_.clock.nowSeconds(), choice, looper().bpm(), looper().meter(),
+                             MIDILooper::defaultLoopName());
 }
 
 void LooperWorkspace::stopPlayback() {

@@ -6,6 +6,9 @@
 
 #include "core/Uuid.h"
 #include "looper/MIDILooper.h"
+#include "loops/KeptPhrase.h"
+#include "loops/KeyboardHistory.h"
+#include "loops/PhraseChoice.h"
 #include "loops/SavedLoop.h"
 #include "midi/MIDIMessage.h"
 #include "platform/runtime/ChangeSignal.h"
@@ -47,8 +50,14 @@ public:
   // The keyboard went: the looper stops, its audio is left, and learning shows.
   void keyboardGone();
 
-  // ----- The looper, once made -----
+  // ----- The looper, once made, and the keyboard's recent past -----
+  // Every message is kept (while keeping is on) and goes to the looper.
   void receive(const MIDIMessage& message);
+  // Keeping on or off (off forgets what was kept) and for how long: 1, 5 or 10 minutes.
+  void setKeeping(bool on, int minutes);
+  // The part of what was kept that `choice` names, as a new loop at the looper's tempo when it has no steady beat;
+  // none when nothing was played there.
+  std::optional<KeptPhrase> keep(PhraseChoice choice);
   void stopPlayback();
   void updateCurrentLoop(const SavedLoop& loop);
   // Clears the looper when it holds the loop `id`.
@@ -67,6 +76,8 @@ private:
 
   AppWorkspace workspace_ = AppWorkspace::learn;
   std::shared_ptr<MIDILooper> looper_;
+  bool keeping_ = true;
+  KeyboardHistory kept_;
 };
 
 } // namespace zemtrio

@@ -100,6 +100,13 @@ template <auto field, typename Value> void setSetting(AppModel& model, const Val
   model.updateSettings([&value](AppSettings& settings) { settings.*field = value; });
 }
 
+// One of the lengths the keyboard's past is kept for.
+void setKeepMinutes(AppModel& model, A arguments) {
+  const int minutes = arguments.wholeNumber(0);
+  if (minutes != 1 && minutes != 5 && minutes != 10) throw UserActionRefusal("\"minutes\" must be 1, 5 or 10");
+  setSetting<&AppSettings::keepMinutes>(model, minutes);
+}
+
 // Kept whole milliseconds within the limit either way.
 void setAudioLatencyFineAdjustment(AppModel& model, A arguments) {
   const double limit = AppSettings::latencyFineAdjustmentLimitMilliseconds;
@@ -202,6 +209,10 @@ std::vector<UserAction> table() {
       {"setStrictTheory",
        {parameter("on", Kind::boolean)},
        [](AppModel& m, A a) { setSetting<&AppSettings::strictTheory>(m, a.boolean(0)); }},
+      {"setKeepWhatIPlay",
+       {parameter("on", Kind::boolean)},
+       [](AppModel& m, A a) { setSetting<&AppSettings::keepWhatIPlay>(m, a.boolean(0)); }},
+      {"setKeepMinutes", {parameter("minutes", Kind::wholeNumber)}, setKeepMinutes},
       {"setAccidental",
        {parameter("accidental", Kind::text)},
        [](AppModel& m, A a) { setSetting<&AppSettings::accidental>(m, a.choice(0, accidentalPreferenceTexts)); }},

@@ -40,6 +40,10 @@ struct AppSettings {
   // Music theory as a textbook writes it (TheoryRules::strict): key-signature spelling, numerals by the chord's
   // quality, templates as labelled. Stored only when on, so that files from before it read as off.
   bool strictTheory = false;
+  // What the keyboard plays is kept for "Keep that", for this many minutes (1, 5 or 10); both stored only when
+  // changed, so that files from before them read as on, for ten minutes.
+  bool keepWhatIPlay = true;
+  int keepMinutes = 10;
   TheoryRules theoryRules() const noexcept { return strictTheory ? TheoryRules::strict : TheoryRules::standard; }
 
   // The limit of the fine adjustment handed to the audio engine, either way.

@@ -15,6 +15,12 @@ Enum enumMember(const Json& object, const std::string& key, const EnumTable<Enum
 
 bool boolMember(const Json& object, const std::string& key) { return readBool(require(object, key), key); }
 
+int readKeepMinutes(const Json& value) {
+  const int minutes = readInt<int>(value, "keepMinutes");
+  if (minutes != 1 && minutes != 5 && minutes != 10) throw mismatch("keepMinutes", "1, 5 or 10");
+  return minutes;
+}
+
 } // namespace
 
 Json toJson(const AppSettings& settings) {
@@ -38,6 +44,8 @@ Json toJson(const AppSettings& settings) {
   if (settings.keyboardAudio == KeyboardAudioSetting::source)
     result["keyboardAudioSource"] = settings.keyboardAudioSource;
   if (settings.strictTheory) result["strictTheory"] = true;
+  if (!settings.keepWhatIPlay) result["keepWhatIPlay"] = false;
+  if (settings.keepMinutes != AppSettings{}.keepMinutes) result["keepMinutes"] = settings.keepMinutes;
   return result;
 }
 
@@ -68,6 +76,8 @@ template <> AppSettings fromJson<AppSettings>(const Json& value) {
     settings.keyboardAudioSource = readString(require(value, "keyboardAudioSource"), "keyboardAudioSource");
   if (const Json* strict = optionalMember(value, "strictTheory"))
     settings.strictTheory = readBool(*strict, "strictTheory");
+  if (const Json* keep = optionalMember(value, "keepWhatIPlay")) settings.keepWhatIPlay = readBool(*keep, "keepWhatIPlay");
+  if (const Json* minutes = optionalMember(value, "keepMinutes")) settings.keepMinutes = readKeepMinutes(*minutes);
   return settings;
 }
 

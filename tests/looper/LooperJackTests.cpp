@@ -35,6 +35,7 @@
 #include <memory>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -163,6 +164,35 @@ TEST_F(LooperJackTest, RecordGivesTheChordsTheFileAndTheSavedLoopOfWhatWasPlayed
   ASSERT_TRUE(listed);
   ASSERT_EQ((*listed)["loops"].size(), 1U);
   EXPECT_EQ((*listed)["loops"][0]["name"], "Four bars");
+}
+
+// Nothing recorded: `listen --keep` keeps what the keyboard plays, and on SIGUSR1 saves the last phrase as a loop
+// with its chords, which the store then lists.
+TEST_F(LooperJackTest, ListenKeepSavesTheLastPhraseAsALoopWithItsChords) {
+  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  JackRecorder keyboard(server.name(), uniqueKeyboardName(), 30, JackRecorder::Ports::recordAndPlay,
+                        MIDIPortLook::keyboard);
+  CLIProcess listen(server.name(), {"listen", "--keep", "--json"});
+  ASSERT_TRUE(listen.connectedTo(keyboard.name()));
+  const std::vector<PartMessage> part = fourBars();
+  playPart(keyboard, part, HostClock().nowSeconds() + 0.3);
+  ASSERT_TRUE(listen.until([](const Json& line) { return line.contains("held") && line["held"] == Json({55, 59, 62, 65}); }, 15));
+  ASSERT_TRUE(listen.until([](const Json& line) { return line.contains("held") && line["held"].empty(); }, 5));
+
+  kill(listen.pid(), SIGUSR1);
+  const auto kept = listen.until([](const Json& line) { return line.contains("kept"); }, 10);
+  ASSERT_TRUE(kept);
+  std::vector<std::string> chords;
+  for (const Json& segment : (*kept)["kept"]["chordSegments"]) chords.push_back(segment["name"]);
+  EXPECT_EQ(chords, (std::vector<std::string>{"C", "Am", "F", "G7"}));
+  EXPECT_EQ((*kept)["kept"]["layers"][0]["events"].size(), part.size());
+  EXPECT_EQ(listen.interrupt(), 0);
+
+  CLIProcess saved(server.name(), {"saved", "--json"});
+  const auto listed = saved.until([](const Json& line) { return line.contains("loops"); });
+  ASSERT_TRUE(listed);
+  ASSERT_EQ((*listed)["loops"].size(), 1U);
+  EXPECT_EQ((*listed)["loops"][0]["id"], (*kept)["kept"]["id"]);
 }
 
 TEST_F(LooperJackTest, RecordAudioSavesAStemWithEveryAttackOnItsFrame) {

@@ -303,6 +303,16 @@ std::vector<Case> everyAction() {
        given({whole(0)}), [](Story& s) { EXPECT_EQ(s.looper().currentLoop().value_or(SavedLoop{}).name, "Take"); }},
       {"confirmLoadLoop", awaitingLoad, none,
        [](Story& s) { EXPECT_FALSE(s.looper().currentLoop().value_or(SavedLoop{}).layers.at(0).muted); }},
+      {"keepThat",
+       [](Story& s) {
+         s.playChord({60, 64, 67}, 0.5);
+         s.playChord({57, 60, 64}, 0.5);
+       },
+       given({text("last30Seconds")}),
+       [](Story& s) {
+         EXPECT_EQ(s.model().workspace(), AppWorkspace::looper);
+         EXPECT_EQ(s.looper().currentLoop().value_or(SavedLoop{}).layers.at(0).events.size(), 12U);
+       }},
       {"cancelLoadLoop", awaitingLoad, none,
        [](Story& s) {
          EXPECT_FALSE(s.model().loopAwaitingConfirmation());
@@ -332,6 +342,8 @@ std::vector<Case> everyAction() {
        }},
       {"setShowScaleDegrees", fresh, given({{true}}), [](Story& s) { EXPECT_TRUE(settingsOf(s).showScaleDegrees); }},
       {"setStrictTheory", fresh, given({{true}}), [](Story& s) { EXPECT_TRUE(settingsOf(s).strictTheory); }},
+      {"setKeepWhatIPlay", fresh, given({{false}}), [](Story& s) { EXPECT_FALSE(settingsOf(s).keepWhatIPlay); }},
+      {"setKeepMinutes", fresh, given({whole(5)}), [](Story& s) { EXPECT_EQ(settingsOf(s).keepMinutes, 5); }},
       {"setAccidental", fresh, given({text("flat")}),
        [](Story& s) { EXPECT_EQ(settingsOf(s).accidental, AccidentalPreference::flat); }},
       {"setSoundEnabled", fresh, given({{false}}), [](Story& s) { EXPECT_FALSE(settingsOf(s).soundEnabled); }},

@@ -19,7 +19,8 @@ const std::vector<std::string> requiredKeys = {"showScaleDegrees", "accidental",
                                                "listenEnabled",    "countInEnabled", "quantizationStrength"};
 const std::vector<std::string> optionalKeys = {"preferredMIDIDeviceID", "audioLatencyFineAdjustmentMilliseconds",
                                                "ukuleleStyleSetting",   "keyboardAudio",
-                                               "keyboardAudioSource",   "strictTheory"};
+                                               "keyboardAudioSource",   "strictTheory",
+                                               "keepWhatIPlay",         "keepMinutes"};
 
 AppSettings changedSettings() {
   AppSettings settings;
@@ -38,6 +39,8 @@ AppSettings changedSettings() {
   settings.keyboardAudio = KeyboardAudioSetting::source;
   settings.keyboardAudioSource = "Scarlett 2i2 USB";
   settings.strictTheory = true;
+  settings.keepWhatIPlay = false;
+  settings.keepMinutes = 5;
   return settings;
 }
 
@@ -59,6 +62,8 @@ TEST(AppSettings, DefaultsAreTheDocumentedOnes) {
   EXPECT_FALSE(settings.ukuleleStyleSetting);
   EXPECT_EQ(settings.keyboardAudio, KeyboardAudioSetting::automatic);
   EXPECT_FALSE(settings.strictTheory);
+  EXPECT_TRUE(settings.keepWhatIPlay);
+  EXPECT_EQ(settings.keepMinutes, 10);
 }
 
 TEST(AppSettings, EffectiveUkuleleStyleIsIslandUnlessSet) {
@@ -119,6 +124,8 @@ TEST(AppSettingsJson, OptionalKeysMayBeMissingOrNull) {
   EXPECT_EQ(read.keyboardAudio, KeyboardAudioSetting::automatic);
   EXPECT_EQ(read.keyboardAudioSource, "");
   EXPECT_FALSE(read.strictTheory);
+  EXPECT_TRUE(read.keepWhatIPlay);
+  EXPECT_EQ(read.keepMinutes, 10);
   EXPECT_EQ(read.playStyle, PianoPlayStyle::blockArpeggioThree);
 }
 
@@ -156,6 +163,11 @@ TEST(AppSettingsJson, WrongTypesAndUnknownRawValuesAreUnreadable) {
       {"strictTheory", "true"},
       {"strictTheory", 1},
       {"strictTheory", Json::array()},
+      {"keepWhatIPlay", "false"},
+      {"keepMinutes", 7},
+      {"keepMinutes", 0},
+      {"keepMinutes", 5.5},
+      {"keepMinutes", "5"},
   };
   for (const auto& [key, value] : cases) {
     Json json = toJson(AppSettings{});

@@ -32,6 +32,7 @@ const std::vector<ViewOnly> modelViewOnly = {
     {"perform", "a keyboard shortcut, dispatched to the invokables it stands for"},
     {"changeTempo", "steps the tempo within the range of the view's slider, through setProgressionBPM"},
     {"pickKeyboardAudio", "the n-th option of the picker as the view lists it, through selectKeyboardAudio"},
+    {"setKeepLength", "the n-th length of the picker as the view lists it, through setKeepMinutes"},
 };
 
 const std::vector<ViewOnly> looperViewOnly = {
