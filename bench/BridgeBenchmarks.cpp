@@ -1,8 +1,10 @@
 // The window's two bridges over the headless model: what a change of the model costs the "Model" bridge (every view
 // derived again and announced where it differs), and what a refresh costs the "Looper" bridge while a loop plays,
-// sixty times a second, by the loop's size. Goal: a looper refresh under 50 us with a loop of 16k events.
+// sixty times a second, by the loop's size. Goal: a looper refresh under 50 us with a loop of 16k events. And "Keep
+// that" after ten minutes of playing, to the loop on screen: goal under 100 ms.
 
 #include "headless/HeadlessModel.h"
+#include "platform/runtime/HostClock.h"
 #include "progression/ProgressionLibrary.h"
 #include "ui/LooperBridge.h"
 #include "ui/ModelBridge.h"
@@ -99,6 +101,40 @@ void looperRefresh(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(looperRefresh)->Arg(192)->Arg(1'600)->Arg(16'000)->Unit(benchmark::kMicrosecond);
+
+// Ten minutes at 100 BPM, ending now: a bar of C, Am, F or G each, its triad struck on every beat and let go half a
+// beat later, as the keyboard's messages reach the model.
+void playTenMinutes(HeadlessModel& session) {
+  constexpr double beat = 0.6;
+  constexpr int beats = 1000;
+  constexpr std::array<std::array<std::uint8_t, 3>, 4> chords{{{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}};
+  const double start = session.now() - beats * beat;
+  for (int k = 0; k < beats; ++k) {
+    const auto& chord = chords[static_cast<std::size_t>(k / 4 % 4)];
+    const std::uint64_t struck = HostClock::hostTime(start + k * beat);
+    const std::uint64_t released = HostClock::hostTime(start + k * beat + beat / 2);
+    for (const std::uint8_t note : chord) session.model().receiveMIDI({struck, 0x90, note, 90});
+    for (const std::uint8_t note : chord) session.model().receiveMIDI({released, 0x80, note, 0});
+  }
+}
+
+// "Keep that" after ten minutes of playing, until both bridges have shown the loop in the looper.
+void keepThatOnScreen(benchmark::State& state) {
+  HeadlessModel session;
+  session.advance(700);
+  playTenMinutes(session);
+  ModelBridge bridge(session.model());
+  LooperBridge looperBridge(session.model());
+  runQueuedRefreshes();
+  for (auto _ : state) {
+    session.model().keepThat(PhraseChoice::last10Minutes);
+    if (session.model().loopAwaitingConfirmation()) session.model().confirmLoadLoop();
+    runQueuedRefreshes();
+  }
+  const std::optional<SavedLoop>& kept = session.model().looper().currentLoop();
+  state.SetLabel(kept ? std::to_string(kept->layers.at(0).events.size()) + " events kept" : "nothing kept");
+}
+BENCHMARK(keepThatOnScreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
