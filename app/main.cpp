@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdlib>
@@ -15,6 +16,10 @@
 Q_IMPORT_QML_PLUGIN(ZemtrioPlugin)
 
 namespace {
+
+// Qt's raster painting spreads large fills over the global thread pool, which keeps a thread per core for 30 s
+// after the frame it helped with: a window at rest needs none of them, and one being drawn keeps them.
+constexpr int poolThreadIdleMilliseconds = 2000;
 
 bool hasDisplay() {
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
   // Wayland compositors match the window to its desktop entry (and its icon) by this name.
   QGuiApplication::setDesktopFileName(ZEMTRIO_APP_ID);
   QQuickStyle::setStyle("Basic");
+  QThreadPool::globalInstance()->setExpiryTimeout(poolThreadIdleMilliseconds);
 
   LiveApp app(LiveApp::Options{});
   ModelBridge bridge(app.model());

@@ -12,6 +12,7 @@
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/AudioFileWriter.h"
 #include "progression/ProgressionSequence.h"
+#include "sampler/CachedPianoNotes.h"
 #include "sampler/DecodedSampleCache.h"
 #include "sampler/PianoBankLoader.h"
 #include "sampler/SampleResources.h"
@@ -116,33 +117,6 @@ std::set<int> pianoKeysPlayed(const RenderJob& job) {
   return keys.played;
 }
 
-// The piano's format is middle C's; 44.1 kHz stereo when its recording does not read.
-AudioFormat recordedPianoFormat(const DecodedSampleCache& cache, const std::filesystem::path& samples) {
-  const std::filesystem::path file = SampleResources::pianoFile(samples, 60);
-  try {
-    if (auto middleC = cache.sample(file, std::nullopt,
-                                    [&] { return std::make_shared<const PCMBuffer>(AudioFileReader(file).readAll()); }))
-      return {middleC->sampleRate(), middleC->channelCount()};
-  } catch (const PlatformError&) {
-  }
-  return {44100, 2};
-}
-
-// A note at the render's rate: converted once from its recording, as the app's engine converts it, so that what
-// plays and what is rendered are the same; kept converted in the cache.
-std::shared_ptr<const NoteSample> pianoSample(const DecodedSampleCache& cache,
-                                                     const std::filesystem::path& samples, int midi,
-                                                     const AudioFormat& recorded, double rate) {
-  const std::filesystem::path file = SampleResources::pianoFile(samples, midi);
-  const PianoBankLoader::Decoder decode =
-      PianoBankLoader::atRate([&](int note) { return PianoBankLoader::load(samples, note, recorded); }, rate);
-  const std::optional<double> converted = rate == recorded.sampleRate ? std::nullopt : std::optional(rate);
-  std::shared_ptr<const NoteSample> sample = cache.sample(file, converted, [&] { return decode(midi); });
-  if (sample)
-    PianoBankLoader::requireFormat(file, {sample->sampleRate(), sample->channelCount()}, {rate, recorded.channelCount});
-  return sample;
-}
-
 // Only the samples the render plays are loaded, each on its own thread: every note finds the same nearest key as in
 // the app's full bank of 88, so the audio is the same; C, G, Am, F with a melody plays 18 of the 88. They come from
 // the decoded sample cache once a render has decoded them.
@@ -150,8 +124,9 @@ SampleBank loadPianoBank(const DecodedSampleCache& cache, const std::filesystem:
                                     const AudioFormat& recorded, double rate, const std::set<int>& keys) {
   std::map<int, std::future<std::shared_ptr<const NoteSample>>> loads;
   for (int key : keys)
-    loads.emplace(
-        key, std::async(std::launch::async, [&, key] { return pianoSample(cache, samples, key, recorded, rate); }));
+    loads.emplace(key, std::async(std::launch::async, [&, key] {
+                    return CachedPianoNotes::sample(cache, samples, key, recorded, rate);
+                  }));
   SampleBank bank;
   for (auto& [key, load] : loads)
     if (std::shared_ptr<const NoteSample> sample = load.get()) bank.samples.emplace(key, std::move(sample));
@@ -259,7 +234,7 @@ int renderCommand(const std::vector<std::string>& args) {
   const RenderJob job = readJob(args);
   const std::filesystem::path samples = SampleResources::directory();
   const DecodedSampleCache cache;
-  const AudioFormat recorded = recordedPianoFormat(cache, samples);
+  const AudioFormat recorded = CachedPianoNotes::recordedFormat(cache, samples);
   const AudioFormat format{job.rate.value_or(recorded.sampleRate), recorded.channelCount};
   // Opened first, so that an unwritable path fails before the samples load; once opened, a failure removes
   // the unfinished file.

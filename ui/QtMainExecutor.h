@@ -10,7 +10,8 @@
 namespace zemtrio {
 
 // The model's main executor on Qt's GUI thread: tasks posted from any thread run there, in due order, between the
-// window's own events; a precise timer wakes the event loop for the next delayed task.
+// window's own events; a precise single-shot timer, its one child, wakes the event loop for the next delayed task
+// and runs only while one is due (cancelled ones left out), so that a window at rest is never woken.
 class QtMainExecutor final : public QObject, public Executor {
 public:
   QtMainExecutor();
@@ -27,7 +28,7 @@ private:
   void runDue();
 
   MainLoop loop_;
-  QTimer timer_;
+  QTimer timer_{this};
   std::atomic<bool> wakePending_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "progression/Instrument.h"
 #include "progression/ProgressionPlaybackNotePlan.h"
 #include "sampler/PianoBank.h"
+#include "sampler/PianoBankLoader.h"
 
 #include <cstdint>
 #include <functional>

@@ -20,6 +20,7 @@ public:
   double sampleRate() const noexcept override { return buffer_->format().sampleRate; }
   std::size_t channelCount() const noexcept override { return buffer_->format().channelCount; }
   std::span<const float> channel(std::size_t index) const noexcept override { return buffer_->channel(index); }
+  std::shared_ptr<const PCMBuffer> buffer() const override { return buffer_; }
 
 private:
   explicit BufferedNoteSample(std::shared_ptr<const PCMBuffer> buffer) : buffer_(std::move(buffer)) {}

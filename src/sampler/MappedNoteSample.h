@@ -12,8 +12,9 @@ namespace zemtrio {
 // mapped: loading costs no decoding and no copy.
 class MappedNoteSample final : public NoteSample {
 public:
-  // Nothing for a file that is missing, of another layout or recording, of a size its header does not give,
-  // with values the renderer cannot read (BufferedNoteSample's rules), or whose frames are damaged.
+  // Nothing for a file that is missing, not a regular file, over a gigabyte, of another layout or recording, of a
+  // size its header does not give, with values the renderer cannot read (BufferedNoteSample's rules), or whose
+  // frames are damaged.
   static std::shared_ptr<const MappedNoteSample> open(const std::filesystem::path& file,
                                                              std::uint64_t recordingHash);
   ~MappedNoteSample() override;
@@ -26,6 +27,9 @@ public:
   std::span<const float> channel(std::size_t index) const noexcept override {
     return {frames_ + index * frameCount_, frameCount_};
   }
+  // A copy: a file's pages are the system's to drop and read again (a fault the audio thread must not take), and
+  // a file cut short while mapped would stop whoever reads past its end.
+  std::shared_ptr<const PCMBuffer> buffer() const override;
 
 private:
   MappedNoteSample(void* mapping, std::size_t mappedBytes, double sampleRate, std::size_t channelCount,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/audio/PCMBuffer.h"
+
 #include <cstddef>
+#include <memory>
 #include <span>
 
 namespace zemtrio {
@@ -18,6 +21,8 @@ public:
   virtual std::size_t channelCount() const noexcept = 0;
   // The frameCount() samples of channel `index` (< channelCount()).
   virtual std::span<const float> channel(std::size_t index) const noexcept = 0;
+  // The frames as a buffer for the audio graph's players: the sample's own, or a copy of frames it reads in place.
+  virtual std::shared_ptr<const PCMBuffer> buffer() const = 0;
 
 protected:
   NoteSample() = default;

@@ -96,7 +96,9 @@ void PianoBankLoader::requireFormat(const std::filesystem::path& file, const Aud
   if (actual != format) throw unusable(file, "is not in the piano format");
 }
 
-PianoBankLoader::Decoder PianoBankLoader::atRate(Decoder decode, double sampleRate) {
+PianoBankLoader::Decoder PianoBankLoader::atRate(PianoDecoder decode, double sampleRate) {
+  if (const auto& decodeAtRate = decode.atRate())
+    return [decodeAtRate = *decodeAtRate, sampleRate](int midi) { return decodeAtRate(midi, sampleRate); };
   return [decode = std::move(decode), sampleRate](int midi) {
     std::shared_ptr<const PCMBuffer> buffer = decode(midi);
     if (!buffer || buffer->format().sampleRate == sampleRate) return buffer;

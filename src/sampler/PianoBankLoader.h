@@ -4,6 +4,7 @@
 #include "platform/audio/PCMBuffer.h"
 #include "platform/runtime/Executor.h"
 #include "sampler/PianoBank.h"
+#include "sampler/PianoDecoder.h"
 
 #include <filesystem>
 #include <functional>
@@ -35,9 +36,9 @@ public:
   static AudioFormat pianoFormat(const std::filesystem::path& samples);
   // Throws the piano's error for a sample of `file` in another format than the piano's.
   static void requireFormat(const std::filesystem::path& file, const AudioFormat& actual, const AudioFormat& format);
-  // Each note as `decode` gives it, converted once to `sampleRate` (AudioFileCodecs::resampled) where it is in
-  // another rate; on the loader's threads.
-  static Decoder atRate(Decoder decode, double sampleRate);
+  // Each note at `sampleRate`: as `decode` gives it at that rate where it can, else as it gives it, converted once
+  // (AudioFileCodecs::resampled) where it is in another rate; on the loader's threads.
+  static Decoder atRate(PianoDecoder decode, double sampleRate);
   // One note's sample, decoded on the calling thread. Throws PlatformError.
   static std::shared_ptr<const PCMBuffer> load(const std::filesystem::path& samples, int midi,
                                                const AudioFormat& format);

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -122,20 +127,39 @@ TEST_F(DecodedSampleCacheTest, EachRateHasAnEntryOfItsOwn) {
   EXPECT_EQ(decodings, 3);
 }
 
+// The header: magic (bytes 0-7), recording hash (8), sample rate (16), channels (24), frames (32), frames hash (40).
 TEST_F(DecodedSampleCacheTest, ADamagedEntryIsDecodedAgainAndWrittenWhole) {
   struct Damage {
     const char* name;
     std::function<void(std::string&)> apply;
   };
+  const auto field = [](std::size_t at, auto value) {
+    return [at, value](std::string& bytes) { std::memcpy(bytes.data() + at, &value, sizeof value); };
+  };
   const std::vector<Damage> damages = {
       {"one frame's byte", [](std::string& bytes) { bytes[bytes.size() - 7] ^= 0x10; }},
+      {"the first frame's byte", [](std::string& bytes) { bytes[sizeof(DecodedSampleFile::Header)] ^= 0x01; }},
       {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() - 4); }},
+      {"cut inside a sample", [](std::string& bytes) { bytes.resize(bytes.size() - 1); }},
       {"longer", [](std::string& bytes) { bytes += "more"; }},
       {"header only", [](std::string& bytes) { bytes.resize(sizeof(DecodedSampleFile::Header)); }},
+      {"cut inside the header", [](std::string& bytes) { bytes.resize(20); }},
       {"empty", [](std::string& bytes) { bytes.clear(); }},
       {"another layout", [](std::string& bytes) { bytes[7] = '9'; }},
+      {"no magic", [](std::string& bytes) { bytes[0] = 'X'; }},
       {"another recording's", [](std::string& bytes) { bytes[8] ^= 1; }},
+      {"no sample rate", field(16, 0.0)},
+      {"a negative sample rate", field(16, -44100.0)},
+      {"a sample rate that is no number", field(16, std::numeric_limits<double>::quiet_NaN())},
+      {"an infinite sample rate", field(16, std::numeric_limits<double>::infinity())},
+      {"no channel", field(24, std::uint64_t{0})},
+      {"33 channels", field(24, std::uint64_t{33})},
+      {"one channel of twice the frames", field(24, std::uint64_t{1})},
+      {"no frame", field(32, std::uint64_t{0})},
       {"a frame count that fits no file", [](std::string& bytes) { bytes[32] = '\x7f'; }},
+      {"2^31 frames", field(32, std::uint64_t{1} << 31)},
+      {"a frame count whose bytes overflow", field(32, std::uint64_t{1} << 62)},
+      {"another frames hash", [](std::string& bytes) { bytes[40] ^= 1; }},
   };
   load(cache);
   const fs::path entry = entries().at(0);
@@ -150,6 +174,27 @@ TEST_F(DecodedSampleCacheTest, ADamagedEntryIsDecodedAgainAndWrittenWhole) {
     EXPECT_EQ(decodings, 1) << damage.name;
     expectFrames(*sample, *frames(5000));
     EXPECT_EQ(readBytes(entry), intact) << damage.name;
+  }
+}
+
+// What lies under the entry's name may be no file at all: it is decoded, without waiting or reading it.
+TEST_F(DecodedSampleCacheTest, AnEntryThatIsNoFileIsPassedBy) {
+  load(cache);
+  const fs::path entry = entries().at(0);
+  const std::vector<std::pair<const char*, std::function<void()>>> replacements = {
+      {"a folder", [&] { fs::create_directory(entry); }},
+      {"a FIFO without a writer", [&] { ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0); }},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", entry); }},
+      {"a link to nothing", [&] { fs::create_symlink(folder.path() / "gone", entry); }},
+  };
+  for (const auto& [name, replace] : replacements) {
+    fs::remove_all(entry);
+    replace();
+    decodings = 0;
+    const auto sample = load(cache);
+    ASSERT_TRUE(sample) << name;
+    EXPECT_EQ(decodings, 1) << name;
+    expectFrames(*sample, *frames(5000));
   }
 }
 

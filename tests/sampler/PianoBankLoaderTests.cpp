@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace zemtrio {
 
@@ -81,6 +82,27 @@ TEST(PianoBankLoader, ThePianoFormatIsMiddleCsOrCDQualityStereo) {
 }
 
 // A decoder may fail in ways nobody planned for: whatever it throws costs its note, not the program.
+// A decoder that keeps its notes converted gives them at the bank's rate itself; any other one's notes are converted
+// where they are in another rate.
+TEST(PianoBankLoader, NotesComeAtTheBanksRate) {
+  const auto recorded = std::make_shared<const PCMBuffer>(TestSignals::noise({44100, 2}, 4410));
+  const auto kept = std::make_shared<const PCMBuffer>(TestSignals::noise({48000, 2}, 4800));
+  std::vector<double> askedRates;
+  const PianoDecoder keeping([&](int) { return recorded; },
+                             [&](int, double rate) {
+                               askedRates.push_back(rate);
+                               return kept;
+                             });
+  EXPECT_EQ(PianoBankLoader::atRate(keeping, 48000)(60), kept);
+  EXPECT_EQ(askedRates, (std::vector<double>{48000}));
+
+  const PianoDecoder decoding = [&](int) { return recorded; };
+  EXPECT_EQ(PianoBankLoader::atRate(decoding, 44100)(60), recorded);
+  const auto converted = PianoBankLoader::atRate(decoding, 48000)(60);
+  EXPECT_EQ(converted->format(), (AudioFormat{48000, 2}));
+  EXPECT_EQ(converted->frameLength(), 4800U);
+}
+
 TEST(PianoBankLoader, WhateverADecoderThrowsMakesItsNoteAFailure) {
   const struct {
     int midi;

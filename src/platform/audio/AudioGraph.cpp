@@ -13,11 +13,7 @@
 namespace zemtrio {
 
 std::shared_ptr<AudioGraph> AudioGraph::make(Executor& events, const AudioFormat& output, const AudioFormat& input) {
-  std::shared_ptr<AudioGraph> graph(new AudioGraph(events, output, input));
-  graph->housekeeping_ =
-      events.postRepeating({.firstDelay = housekeepingInterval, .interval = housekeepingInterval},
-                           weakly(graph->weak_from_this(), [](AudioGraph& alive) { alive.housekeep(); }));
-  return graph;
+  return std::shared_ptr<AudioGraph>(new AudioGraph(events, output, input));
 }
 
 AudioGraph::AudioGraph(Executor& events, const AudioFormat& output, const AudioFormat& input)
@@ -25,7 +21,7 @@ AudioGraph::AudioGraph(Executor& events, const AudioFormat& output, const AudioF
 
 // Nothing runs on the audio thread any more, so every queue can be emptied from here.
 AudioGraph::~AudioGraph() {
-  housekeeping_.cancel();
+  if (housekeeping_) housekeeping_->cancel();
   for (RetiredObject retired; retired_.pop(retired);) {
     delete retired.buffer;
     delete retired.player;
@@ -49,8 +45,7 @@ PlayerNode& AudioGraph::attachPlayer(const AudioFormat& format, MixerNode& outpu
   if (players_.size() == maxPlayers) throw std::length_error("the audio graph holds at most 256 players");
   auto renderer = std::make_unique<PlayerRenderer>(format, output, outputFormat_.sampleRate);
   PlayerNode& player = *players_.emplace_back(std::make_unique<PlayerNode>(*this, *renderer, format));
-  waiting_.push_back({.kind = AudioGraphCommand::Kind::attach, .player = renderer.release()});
-  sendWaitingCommands();
+  enqueue({.kind = AudioGraphCommand::Kind::attach, .player = renderer.release()});
   return player;
 }
 
@@ -60,17 +55,15 @@ void AudioGraph::detach(PlayerNode& player) {
   if (found == players_.end()) return;
   PlayerRenderer* renderer = &player.renderer_;
   players_.erase(found);
-  waiting_.push_back({.kind = AudioGraphCommand::Kind::detach, .player = renderer});
-  sendWaitingCommands();
+  enqueue({.kind = AudioGraphCommand::Kind::detach, .player = renderer});
 }
 
 void AudioGraph::installInputTap(std::size_t bufferFrames, InputTap tap) {
   std::lock_guard lock(mutex_);
-  if (tap_ != nullptr) waiting_.push_back({.kind = AudioGraphCommand::Kind::removeTap});
+  if (tap_ != nullptr) enqueue({.kind = AudioGraphCommand::Kind::removeTap});
   tap_ = new InputTapRecorder(inputFormat_, bufferFrames);
   tapHandler_ = std::move(tap);
-  waiting_.push_back({.kind = AudioGraphCommand::Kind::installTap, .tap = tap_});
-  sendWaitingCommands();
+  enqueue({.kind = AudioGraphCommand::Kind::installTap, .tap = tap_});
 }
 
 void AudioGraph::removeInputTap() {
@@ -78,8 +71,7 @@ void AudioGraph::removeInputTap() {
   if (tap_ == nullptr) return;
   tap_ = nullptr;
   tapHandler_ = nullptr;
-  waiting_.push_back({.kind = AudioGraphCommand::Kind::removeTap});
-  sendWaitingCommands();
+  enqueue({.kind = AudioGraphCommand::Kind::removeTap});
 }
 
 std::optional<AudioTime> AudioGraph::lastRenderTime() const noexcept {
@@ -136,8 +128,25 @@ void AudioGraph::notify(AudioNotification notification) {
 
 void AudioGraph::submit(const AudioGraphCommand& command) {
   std::lock_guard lock(mutex_);
+  enqueue(command);
+}
+
+// Holds mutex_. Every scheduled buffer comes back once (played, dropped or stopped), as does each detached player
+// and each removed tap; the housekeeping timer runs from the first of them on.
+void AudioGraph::enqueue(const AudioGraphCommand& command) {
+  using Kind = AudioGraphCommand::Kind;
+  if (command.kind == Kind::schedule || command.kind == Kind::detach || command.kind == Kind::removeTap)
+    ++returnsAwaited_;
   waiting_.push_back(command);
   sendWaitingCommands();
+  if (housekeeping_ || !needsHousekeeping()) return;
+  housekeeping_ = events_.postRepeating({.firstDelay = housekeepingInterval, .interval = housekeepingInterval},
+                                        weakly(weak_from_this(), [](AudioGraph& alive) { alive.housekeep(); }));
+}
+
+// Holds mutex_.
+bool AudioGraph::needsHousekeeping() const noexcept {
+  return returnsAwaited_ > 0 || !waiting_.empty() || tap_ != nullptr;
 }
 
 // Holds mutex_. Keeps the order of the commands; one that hands over an object waits while the audio side
@@ -154,7 +163,8 @@ void AudioGraph::sendWaitingCommands() {
 }
 
 // On the events executor: what the audio thread handed back is finished here, waiting commands go on, and
-// the tapped input is delivered. Callbacks run without the lock, so that they may use the graph.
+// the tapped input is delivered; the timer stops once nothing more is to come. Callbacks run without the lock,
+// so that they may use the graph (and start the timer again).
 void AudioGraph::housekeep() {
   std::vector<std::function<void()>> completions;
   std::vector<std::pair<PCMBuffer, std::uint64_t>> tapped;
@@ -163,6 +173,7 @@ void AudioGraph::housekeep() {
     std::lock_guard lock(mutex_);
     for (RetiredObject retired; retired_.pop(retired);) {
       --objectsInFlight_;
+      --returnsAwaited_;
       if (retired.buffer != nullptr && retired.buffer->completion)
         completions.push_back(std::move(retired.buffer->completion));
       delete retired.buffer;
@@ -173,6 +184,10 @@ void AudioGraph::housekeep() {
     if (tap_ != nullptr) {
       tapped = tap_->takeFilled();
       if (!tapped.empty()) tapHandler = tapHandler_;
+    }
+    if (housekeeping_ && !needsHousekeeping()) {
+      housekeeping_->cancel();
+      housekeeping_.reset();
     }
   }
   for (const auto& completion : completions) completion();

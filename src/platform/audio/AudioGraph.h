@@ -36,7 +36,9 @@ class PlayerRenderer;
 // calls render() from its real-time callback; everything else reaches that callback through fixed-capacity
 // queues and atomics. Completions, tapped input and notifications are delivered on the executor given at
 // creation, never on the audio thread. Changes reach the audio thread in the order they were made; at most
-// 4096 players and buffers are there at once, later ones wait until earlier buffers have played.
+// 4096 players and buffers are there at once, later ones wait until earlier buffers have played. What the audio
+// thread hands back is collected every 5 ms while anything is to come back (a buffer scheduled, a player or the
+// tap removed), a command waits or the tap records; a graph at rest keeps no timer.
 class AudioGraph : public std::enable_shared_from_this<AudioGraph> {
 public:
   using NotificationHandler = std::function<void(AudioNotification)>;
@@ -90,7 +92,9 @@ private:
   AudioGraph(Executor& events, const AudioFormat& output, const AudioFormat& input);
 
   void submit(const AudioGraphCommand& command);
+  void enqueue(const AudioGraphCommand& command);
   void sendWaitingCommands();
+  bool needsHousekeeping() const noexcept;
   void housekeep();
   void apply(const AudioGraphCommand& command, const AudioCycle& cycle) noexcept;
   void removePlayer(PlayerRenderer* player) noexcept;
@@ -100,7 +104,6 @@ private:
   const AudioFormat outputFormat_;
   const AudioFormat inputFormat_;
   MixerNode mainMixer_{nullptr};
-  TaskHandle housekeeping_;
   std::atomic<bool> running_{false};
   std::atomic<std::uint32_t> captureLatency_{0};
   std::atomic<std::uint32_t> playbackLatency_{0};
@@ -112,6 +115,10 @@ private:
   std::vector<std::unique_ptr<PlayerNode>> players_;
   std::deque<AudioGraphCommand> waiting_; // commands that found the queue full, in order
   std::size_t objectsInFlight_ = 0;
+  // Objects the audio thread will hand back unasked: scheduled buffers, detached players, removed taps.
+  std::size_t returnsAwaited_ = 0;
+  // The housekeeping timer while it runs.
+  std::optional<TaskHandle> housekeeping_;
   InputTapRecorder* tap_ = nullptr;
   InputTap tapHandler_;
   NotificationHandler notificationHandler_;

@@ -1,6 +1,6 @@
 #include "platform/jack/JackBackend.h"
 
-#include "platform/runtime/QueueLabel.h"
+#include "platform/runtime/HostClock.h"
 #include "platform/runtime/Weakly.h"
 
 #include <algorithm>
@@ -13,12 +13,10 @@ namespace zemtrio {
 
 namespace {
 
-// Received MIDI is delivered this soon while a source is joined to our input; otherwise the MIDI thread only
-// connects outputs and watches the server, and wakes ten times less often (waking every millisecond alone cost
-// more CPU than playing a progression).
-constexpr double midiPollInterval = 0.001;
-constexpr double idleMIDIPollInterval = 0.01;
+// An output connection is looked at this often until the server runs it.
+constexpr double connectionStepInterval = 0.001;
 // Clocks slewed by NTP part by at most half a millisecond a second: a tenth of a second keeps us within 50 us.
+// At rest the MIDI thread wakes only for this.
 constexpr double clockMeasurementInterval = 0.1;
 
 bool isMIDI(const jack_port_t* port) { return std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) == 0; }
@@ -75,12 +73,11 @@ JackBackend::JackBackend(Executor& events, jack_client_t* client)
     : events_(events), client_(client),
       graph_(AudioGraph::make(events, {static_cast<double>(jack_get_sample_rate(client)), 2},
                               {static_cast<double>(jack_get_sample_rate(client)), 2})),
-      midi_(std::make_shared<JackMIDIPlatform>(client, events)),
-      midiThread_(std::make_unique<SerialQueue>(QueueLabel::applicationIdentifier + ".jack-midi")) {}
+      midi_(std::make_shared<JackMIDIPlatform>(client, events, midiThread_)) {}
 
 JackBackend::~JackBackend() {
-  // The polls call into JACK: they end, a running one included, before the client closes.
-  midiThread_.reset();
+  // The MIDI thread calls into JACK: it ends, a step in progress included, before the client closes.
+  midiThread_.stop();
   midi_->serverGone();
   graph_->setRunning(false);
   // A client whose server went away is left open: closing it reaches for the server's shared memory, which a
@@ -117,20 +114,16 @@ void JackBackend::start(bool connectPorts) {
   if (connectPorts) connectPlaybackPorts();
   readRoute();
   readLatency();
-  // The backend outlives the timers: its destructor ends the thread they run on.
-  midiThread_->postAfter(midiPollInterval, [this, &thread = *midiThread_] { pollMIDI(thread); });
-  midiThread_->postRepeating({.firstDelay = clockMeasurementInterval, .interval = clockMeasurementInterval},
-                             [this] {
-                               clock_.measure();
-                               readLatency();
-                             });
+  // The backend outlives the thread: its destructor ends it.
+  nextClockMeasurement_ = HostClock().nowSeconds() + clockMeasurementInterval;
+  midiThread_.start("jack-midi", [this] { return serviceMIDI(); });
 }
 
 void JackBackend::setConnectsPorts(bool connects) {
   connectsPorts_ = connects;
   if (!connects || !active_ || serverGone_) return;
   connectPlaybackPorts();
-  keyboardAudioStale_ = true;
+  keyboardAudioIsStale();
 }
 
 std::vector<CaptureSource> JackBackend::captureSources() {
@@ -157,7 +150,13 @@ void JackBackend::setKeyboardAudio(const KeyboardAudioChoice& choice, const std:
     keyboardAudioChoice_ = choice;
     keyboard_ = keyboard;
   }
+  keyboardAudioIsStale();
+}
+
+// Any thread but the audio thread: the MIDI thread finds the keyboard's audio again at once.
+void JackBackend::keyboardAudioIsStale() noexcept {
   keyboardAudioStale_ = true;
+  midiThread_.ring();
 }
 
 void JackBackend::registerAudioPorts() {
@@ -286,15 +285,22 @@ std::vector<std::string>* JackBackend::connectionsOf(const jack_port_t* ours) {
   return nullptr;
 }
 
-// The MIDI thread, `thread`. The destructor may be ending it meanwhile (midiThread_ is then empty): the next poll
-// is posted to it all the same, and dropped.
-void JackBackend::pollMIDI(SerialQueue& thread) {
+// The MIDI thread, rung when input arrived, an output is to be connected, the keyboard's audio is stale or the
+// server went away: it answers all of them, and otherwise wakes for the clock's next measurement (or the output
+// connection's next step).
+double JackBackend::serviceMIDI() {
   midi_->deliverReceived();
-  midi_->connectOutputs();
+  const bool connecting = midi_->connectOutputs();
   if (keyboardAudioStale_.exchange(false)) followKeyboardAudio();
   watchServer();
-  thread.postAfter(midi_->isListening() ? midiPollInterval : idleMIDIPollInterval,
-                   [this, &thread] { pollMIDI(thread); });
+  const double now = HostClock().nowSeconds();
+  if (now >= nextClockMeasurement_) {
+    clock_.measure();
+    readLatency();
+    nextClockMeasurement_ = now + clockMeasurementInterval;
+  }
+  const double untilMeasurement = nextClockMeasurement_ - now;
+  return connecting ? std::min(connectionStepInterval, untilMeasurement) : untilMeasurement;
 }
 
 // The MIDI thread: a server that went away is an interruption; nothing of it can be used any more.
@@ -333,12 +339,16 @@ int JackBackend::process(jack_nframes_t frames, void* self) noexcept {
   return 0;
 }
 
-// Any JACK thread, like a signal handler: only sets a flag, which the MIDI thread acts on.
+// Any JACK thread, like a signal handler: only sets a flag and rings the MIDI thread, which acts on it.
 void JackBackend::shutdown(jack_status_t /*code*/, const char* /*reason*/, void* self) noexcept {
   serverShutdown(self);
 }
 
-void JackBackend::serverShutdown(void* self) noexcept { static_cast<JackBackend*>(self)->serverGone_ = true; }
+void JackBackend::serverShutdown(void* self) noexcept {
+  auto& backend = *static_cast<JackBackend*>(self);
+  backend.serverGone_ = true;
+  backend.midiThread_.ring();
+}
 
 // JACK's notification thread (as the other port callbacks): no calls into the server, only posts.
 void JackBackend::portRegistered(jack_port_id_t port, int registered, void* self) noexcept {
@@ -374,7 +384,7 @@ void JackBackend::portRenamed(jack_port_id_t port, const char* oldName, const ch
 void JackBackend::portChanged(jack_port_id_t id, const char* goneName) noexcept {
   const jack_port_t* port = jack_port_by_id(client_.get(), id);
   if (port == nullptr || isMIDI(port)) midi_->portsChanged(goneName);
-  if (port == nullptr || !isMIDI(port)) keyboardAudioStale_ = true;
+  if (port == nullptr || !isMIDI(port)) keyboardAudioIsStale();
 }
 
 // Audio thread. The period's frames run from the frame time at its start; their host times follow JACK's

@@ -4,9 +4,9 @@
 #include "platform/backend/Backend.h"
 #include "platform/jack/JackClock.h"
 #include "platform/jack/JackMIDIPlatform.h"
+#include "platform/jack/JackMIDIThread.h"
 #include "platform/runtime/AudioCycle.h"
 #include "platform/runtime/Executor.h"
-#include "platform/runtime/SerialQueue.h"
 
 #include <jack/jack.h>
 
@@ -70,7 +70,8 @@ private:
   void followKeyboardAudio();
   void joinKeyboardAudio(const std::optional<CaptureSource>& source);
   std::vector<std::string>* connectionsOf(const jack_port_t* ours);
-  void pollMIDI(SerialQueue& thread);
+  double serviceMIDI();
+  void keyboardAudioIsStale() noexcept;
   void watchServer();
   void readLatency();
 
@@ -89,6 +90,9 @@ private:
   std::array<jack_port_t*, 2> outputs_{};
   std::array<jack_port_t*, 2> inputs_{};
   std::shared_ptr<AudioGraph> graph_;
+  // Delivers MIDI input, connects the MIDI outputs, follows the keyboard's audio, watches the server and measures
+  // the clock; the destructor ends it first. Made before the platform, which rings it.
+  JackMIDIThread midiThread_;
   std::shared_ptr<JackMIDIPlatform> midi_;
   JackClock clock_;
   // What each of our audio ports is connected to, kept up to date from JACK's connection callbacks: reading
@@ -119,10 +123,8 @@ private:
   bool counting_ = false;
   jack_nframes_t lastFrame_ = 0;
   std::int64_t sampleTime_ = 0;
-
-  // Delivers MIDI input, connects the MIDI outputs, watches the server and measures the clock; the destructor
-  // ends it first.
-  std::unique_ptr<SerialQueue> midiThread_;
+  // The MIDI thread's: when the clock is measured next, in host seconds.
+  double nextClockMeasurement_ = 0;
 };
 
 } // namespace zemtrio

@@ -34,9 +34,9 @@ void JackMIDIOutput::assign(MIDIEndpointRef destination, const std::string& name
 // The MIDI thread. A connection is asked for, then checked on each call until the server runs it: the server
 // agrees to a connection a cycle or two before its process graph uses it, and PipeWire says it is there before
 // its link carries data.
-void JackMIDIOutput::connect() {
+bool JackMIDIOutput::connect() {
   std::unique_lock lock(mutex_);
-  if (state_ != State::toConnect && state_ != State::connecting && state_ != State::settling) return;
+  if (!isConnecting()) return false;
   const State state = state_;
   const std::string name = name_;
   const std::uint64_t assignment = assignment_;
@@ -53,9 +53,10 @@ void JackMIDIOutput::connect() {
   }
   const std::uint64_t now = HostClock().nowHostTime();
   lock.lock();
-  if (assignment != assignment_) return;
-  if (state == State::toConnect) {
-    if (!done) return stop();
+  if (assignment != assignment_) return true;
+  if (state == State::toConnect && !done) {
+    stop();
+  } else if (state == State::toConnect) {
     state_ = State::connecting;
     deadline_ = now + HostClock::durationTicks(connectionTimeout);
   } else if (done && state == State::connecting) {
@@ -67,6 +68,12 @@ void JackMIDIOutput::connect() {
   } else if (now > deadline_) {
     stop();
   }
+  return isConnecting();
+}
+
+// Holds mutex_.
+bool JackMIDIOutput::isConnecting() const noexcept {
+  return state_ == State::toConnect || state_ == State::connecting || state_ == State::settling;
 }
 
 // Audio thread.

@@ -23,7 +23,8 @@ public:
   void assign(MIDIEndpointRef destination, const std::string& name);
 
   // The MIDI thread: moves the connection on by a step; never holds the lock across a call into the server.
-  void connect();
+  // Whether the connection still waits for the server.
+  bool connect();
 
   // Audio thread: writes the messages that fall due in this cycle.
   void process(const AudioCycle& cycle) noexcept;
@@ -31,8 +32,9 @@ public:
 private:
   enum class State { unused, toConnect, connecting, settling, live };
 
-  // Holds mutex_.
+  // Hold mutex_.
   void stop();
+  bool isConnecting() const noexcept;
 
   jack_client_t* client_;
   jack_port_t* port_;

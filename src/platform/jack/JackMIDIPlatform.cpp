@@ -21,8 +21,8 @@ std::string outputPortName(std::size_t index) {
 
 } // namespace
 
-JackMIDIPlatform::JackMIDIPlatform(jack_client_t* client, Executor& notifications)
-    : MIDIPlatform(notifications), client_(client),
+JackMIDIPlatform::JackMIDIPlatform(jack_client_t* client, Executor& notifications, JackMIDIThread& midiThread)
+    : MIDIPlatform(notifications), client_(client), midiThread_(midiThread),
       input_(jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0)),
       ownPrefix_(std::string(jack_get_client_name(client)) + ":") {
   if (input_ == nullptr) throw std::runtime_error("could not register the JACK MIDI port midi_in");
@@ -63,17 +63,22 @@ void JackMIDIPlatform::flush(MIDIEndpointRef destination) {
     if (output->destination() == destination) output->flush();
 }
 
-// Audio thread. Input time stamps are the host times of the events' frames.
+// Audio thread. Input time stamps are the host times of the events' frames. The MIDI thread is woken once for a
+// cycle that brought input, as JACK's clients wake each other in the cycle, rather than polling for it at rest.
 void JackMIDIPlatform::process(const AudioCycle& cycle) noexcept {
   const auto frames = static_cast<jack_nframes_t>(cycle.frames);
   void* in = jack_port_get_buffer(input_, frames);
   const jack_nframes_t count = jack_midi_get_event_count(in);
+  bool arrived = false;
   for (jack_nframes_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, in, i) != 0) continue;
-    if (const auto message = MIDIByteStream::message({event.buffer, event.size}))
+    if (const auto message = MIDIByteStream::message({event.buffer, event.size})) {
       inputQueue_.push(cycle.hostTimeAt(event.time), UniversalMIDIPacket::word(*message));
+      arrived = true;
+    }
   }
+  if (arrived) midiThread_.ring();
   for (const auto& output : outputs_) output->process(cycle);
 }
 
@@ -84,11 +89,11 @@ void JackMIDIPlatform::deliverReceived() {
 }
 
 // MIDI thread.
-bool JackMIDIPlatform::isListening() const { return alive_ && jack_port_connected(input_) > 0; }
-
-void JackMIDIPlatform::connectOutputs() {
-  if (!alive_) return;
-  for (const auto& output : outputs_) output->connect();
+bool JackMIDIPlatform::connectOutputs() {
+  if (!alive_) return false;
+  bool waiting = false;
+  for (const auto& output : outputs_) waiting = output->connect() || waiting;
+  return waiting;
 }
 
 // JACK's notification thread: only a map update and a posted notification, no call into the server.
@@ -141,10 +146,13 @@ std::optional<std::string> JackMIDIPlatform::portName(MIDIEndpointRef ref) const
   return std::nullopt;
 }
 
-// Holds sendMutex_.
+// Holds sendMutex_. A new destination is connected by the MIDI thread, at once.
 JackMIDIOutput* JackMIDIPlatform::outputFor(MIDIEndpointRef destination, const std::string& name) {
   JackMIDIOutput* output = portFor(outputs_, destination);
-  if (output != nullptr && output->destination() != destination) output->assign(destination, name);
+  if (output != nullptr && output->destination() != destination) {
+    output->assign(destination, name);
+    midiThread_.ring();
+  }
   return output;
 }
 

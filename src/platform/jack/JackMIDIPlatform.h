@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/jack/JackMIDIOutput.h"
+#include "platform/jack/JackMIDIThread.h"
 #include "platform/midi/MIDIInputQueue.h"
 #include "platform/midi/MIDIPlatform.h"
 #include "platform/runtime/AudioCycle.h"
@@ -25,11 +26,13 @@ namespace zemtrio {
 // an endpoint is hardware when its port is physical.
 // Sources connect to our one MIDI input port. Each destination sent to gets one of our MIDI output ports,
 // connected to it alone, which it keeps while anything sent to it is left to write: switching between
-// destinations loses nothing. Sending never waits for the server; the MIDI thread makes the connections.
+// destinations loses nothing. Sending never waits for the server; the MIDI thread makes the connections. The MIDI
+// thread is rung for what it has to do: input that arrived, an output to connect.
 class JackMIDIPlatform final : public MIDIPlatform {
 public:
   // Registers "midi_in" and the output ports "midi_out", "midi_out_2" ... on the client, which is not active yet.
-  JackMIDIPlatform(jack_client_t* client, Executor& notifications);
+  // The MIDI thread must outlive the platform's use.
+  JackMIDIPlatform(jack_client_t* client, Executor& notifications, JackMIDIThread& midiThread);
 
   std::vector<MIDIEndpoint> sources() override;
   std::vector<MIDIEndpoint> destinations() override;
@@ -40,14 +43,14 @@ public:
   std::uint64_t droppedInputWords() const override { return inputQueue_.dropped(); }
   bool isDrained() const override;
 
-  // Audio thread: moves this cycle's input to the receive queue and writes the output that falls due.
+  // Audio thread: moves this cycle's input to the receive queue (ringing the MIDI thread once when any came) and
+  // writes the output that falls due.
   void process(const AudioCycle& cycle) noexcept;
   // MIDI thread: delivers what arrived since the last call as one event list.
   void deliverReceived();
-  // MIDI thread: moves the output ports' connections on; called often (each millisecond).
-  void connectOutputs();
-  // The MIDI thread: whether a source is joined to our input, so that messages may arrive.
-  bool isListening() const;
+  // MIDI thread: moves the output ports' connections on by a step; whether one still waits for the server (and
+  // wants the next step soon).
+  bool connectOutputs();
   // JACK's notification thread: a MIDI port came or went (`goneName`, which forgets its reference), was
   // renamed (`goneName` is the old name) or was connected or disconnected (no name).
   void portsChanged(const char* goneName);
@@ -64,6 +67,7 @@ private:
   static constexpr std::size_t outputCount = 4;
 
   jack_client_t* client_;
+  JackMIDIThread& midiThread_;
   jack_port_t* input_;
   std::string ownPrefix_; // "<our client name>:"
   std::atomic<bool> alive_{true};

@@ -29,6 +29,7 @@ TaskHandle MainLoop::postRepeating(const TimerSchedule& schedule, Task task) {
 void MainLoop::run() {
   std::unique_lock lock(mutex_);
   while (!quitRequested_) {
+    dropCancelledFirst();
     if (tasks_.empty()) {
       wake_.wait(lock);
       continue;
@@ -44,7 +45,7 @@ void MainLoop::run() {
 
 std::optional<std::chrono::nanoseconds> MainLoop::runDue() {
   std::unique_lock lock(mutex_);
-  while (!tasks_.empty()) {
+  for (dropCancelledFirst(); !tasks_.empty(); dropCancelledFirst()) {
     const TimePoint due = tasks_.begin()->first.first;
     const TimePoint now = std::chrono::steady_clock::now();
     if (due > now) return due - now;
@@ -78,6 +79,12 @@ TaskHandle MainLoop::schedule(double delay, std::chrono::nanoseconds interval, T
   wake_.notify_all();
   if (wake) wake();
   return handle;
+}
+
+// Holds mutex_. Cancelled tasks and timers go before the loop waits for them: a timer stopped while nothing is
+// due wakes no one.
+void MainLoop::dropCancelledFirst() {
+  while (!tasks_.empty() && tasks_.begin()->second.handle.isCancelled()) tasks_.erase(tasks_.begin());
 }
 
 // Runs the task without the lock, so that it can post; a timer then goes back in at its next grid time

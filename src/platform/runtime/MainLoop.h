@@ -28,8 +28,8 @@ public:
   // Runs tasks as they fall due until quit(); what has not run stays queued.
   void run();
   // For a loop that another event loop drives (a GUI's): runs every task due now, without waiting, and answers
-  // how long until the next one falls due (none: nothing is queued). `wake` is called, on the posting thread,
-  // whenever a task is posted, so that the driving loop calls runDue() again.
+  // how long until the next one falls due (none: nothing but cancelled tasks is queued). `wake` is called, on the
+  // posting thread, whenever a task is posted, so that the driving loop calls runDue() again.
   std::optional<std::chrono::nanoseconds> runDue();
   void setWakeHandler(std::function<void()> wake);
   // Any thread, also before run(): run() returns after the task in progress, now and on any later call.
@@ -46,6 +46,7 @@ private:
   using Node = std::map<Key, Entry>::node_type;
 
   TaskHandle schedule(double delay, std::chrono::nanoseconds interval, Task task);
+  void dropCancelledFirst();
   void runTask(Node node, std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;

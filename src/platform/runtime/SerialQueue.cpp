@@ -14,16 +14,21 @@ void nameCurrentThread(const std::string& label) {
 
 } // namespace
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-  thread_ = std::thread([this] {
-    nameCurrentThread(label_);
-    loop_.run();
-  });
-}
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {}
 
 SerialQueue::~SerialQueue() {
   loop_.quit();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+}
+
+// Any thread; the first poster starts the thread, the others wait until it has.
+void SerialQueue::startThread() {
+  std::call_once(started_, [this] {
+    thread_ = std::thread([this] {
+      nameCurrentThread(label_);
+      loop_.run();
+    });
+  });
 }
 
 } // namespace zemtrio

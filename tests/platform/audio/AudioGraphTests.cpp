@@ -476,6 +476,42 @@ TEST_F(AudioGraphTest, FarMoreBuffersThanTheQueuesHoldAllPlayInOrder) {
   EXPECT_EQ(inOrder, count);
 }
 
+// A graph with nothing on its way back keeps no timer on its executor (the app's main thread would wake 200 times a
+// second); a buffer, a detached player or the tap starts it, and it stops once all of them are back.
+TEST_F(AudioGraphTest, TheHousekeepingTimerRunsOnlyWhileSomethingIsToComeBack) {
+  PlayerNode& node = player();
+  node.play();
+  node.setVolume(0.5F);
+  cycles(4);
+  clock.advance(1);
+  EXPECT_EQ(clock.pendingCount(), 0U) << "players that play nothing";
+
+  node.scheduleBuffer(ramp(stereo, 300), {}, record("played"));
+  EXPECT_EQ(clock.pendingCount(), 1U);
+  cycles(2);
+  clock.advance(0.01);
+  EXPECT_EQ(log, (std::vector<std::string>{"played"}));
+  EXPECT_EQ(clock.pendingCount(), 0U);
+
+  PlayerNode& other = player();
+  graph.detach(other);
+  EXPECT_EQ(clock.pendingCount(), 1U);
+  cycle();
+  clock.advance(0.01);
+  EXPECT_EQ(clock.pendingCount(), 0U) << "the detached player was handed back";
+
+  std::size_t tapped = 0;
+  graph.installInputTap(256, [&](PCMBuffer, std::uint64_t) { ++tapped; });
+  cycles(3);
+  clock.advance(0.01);
+  EXPECT_EQ(tapped, 3U);
+  EXPECT_EQ(clock.pendingCount(), 1U) << "the tap records";
+  graph.removeInputTap();
+  cycle();
+  clock.advance(0.01);
+  EXPECT_EQ(clock.pendingCount(), 0U);
+}
+
 TEST_F(AudioGraphTest, ABufferInAnotherFormatIsRefused) {
   PlayerNode& node = player();
   EXPECT_THROW(node.scheduleBuffer(ramp(mono, 10)), std::invalid_argument);

@@ -32,6 +32,23 @@ TEST(MainLoop, CancelledTasksNeverRun) {
   EXPECT_FALSE(ran);
 }
 
+// A loop driven by another event loop sleeps until its next task: cancelled ones do not count, so that a timer
+// stopped while nothing else is due wakes nothing.
+TEST(MainLoop, TheNextDueTaskLeavesOutCancelledOnes) {
+  MainLoop loop;
+  const TaskHandle timer = loop.postRepeating({.firstDelay = 0.5, .interval = 0.5}, [] {});
+  const TaskHandle soon = loop.postAfter(1, [] {});
+  loop.postAfter(100, [] {});
+  timer.cancel();
+  soon.cancel();
+  const std::optional<std::chrono::nanoseconds> next = loop.runDue();
+  ASSERT_TRUE(next);
+  EXPECT_GT(*next, std::chrono::seconds(99));
+  MainLoop idle;
+  idle.postAfter(1, [] {}).cancel();
+  EXPECT_FALSE(idle.runDue());
+}
+
 TEST(MainLoop, RepeatingTimersFireUntilCancelled) {
   MainLoop loop;
   int firings = 0;

@@ -8,7 +8,10 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +67,32 @@ TEST(SerialQueue, ItsThreadIsNamedAfterTheLabel) {
     name.set_value(buffer.data());
   });
   EXPECT_EQ(name.get_future().get(), "progression-mid");
+}
+
+namespace {
+
+// This process's threads of that name.
+long threadsNamed(const std::string& name) {
+  long count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string found;
+    if (std::getline(comm, found) && found == name) ++count;
+  }
+  return count;
+}
+
+} // namespace
+
+TEST(SerialQueue, ItsThreadStartsWithTheFirstTask) {
+  SerialQueue queue(QueueLabel::loopAudio);
+  EXPECT_EQ(threadsNamed("loop-audio"), 0);
+  std::promise<void> ran;
+  queue.postAfter(0.001, [&] { ran.set_value(); });
+  ran.get_future().wait();
+  EXPECT_EQ(threadsNamed("loop-audio"), 1);
+  queue.post([] {});
+  EXPECT_EQ(threadsNamed("loop-audio"), 1);
 }
 
 TEST(SerialQueue, DestructionDropsTasksThatAreNotDue) {
