@@ -51,10 +51,17 @@ function(zemtrio_test_on_pipewire name)
     ENVIRONMENT "ZEMTRIO_TEST_SERVER=pipewire;ZEMTRIO_PREFIX=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# A test program keeps the samples it decodes in the build folder, not in the user's cache.
+function(zemtrio_test_cache target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/TestCacheFolder.cpp)
+  target_compile_definitions(${target} PRIVATE ZEMTRIO_TEST_CACHE_HOME="${CMAKE_BINARY_DIR}/test-cache")
+endfunction()
+
 # A GoogleTest executable registered with CTest: zemtrio_test(NAME SOURCES ... DEPENDS ...)
 function(zemtrio_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  zemtrio_test_cache(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   zemtrio_warnings(${name})
