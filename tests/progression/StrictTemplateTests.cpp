@@ -1,5 +1,7 @@
 // Templates as their labels name the chords (the strict theory), beside the standard realisation of their degrees.
 
+#include "StepTexts.h"
+
 #include "progression/ProgressionLibrary.h"
 #include "progression/TemplateRealization.h"
 
@@ -19,17 +21,8 @@ namespace {
 
 const std::string enDash = "\u2013";
 
-std::vector<std::string> names(const std::vector<ProgressionStep>& steps) {
-  std::vector<std::string> result;
-  for (const auto& step : steps) result.push_back(step.name);
-  return result;
-}
-
-std::vector<std::string> romans(const std::vector<ProgressionStep>& steps) {
-  std::vector<std::string> result;
-  for (const auto& step : steps) result.push_back(step.roman.value_or("(none)"));
-  return result;
-}
+using StepTexts::names;
+using StepTexts::romans;
 
 std::vector<ProgressionStep> strictly(const char* id, const char* tonic) {
   return ProgressionLibrary::realize(*ProgressionLibrary::find(id), {tonic, KeyMode::major, false},

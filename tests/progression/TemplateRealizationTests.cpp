@@ -1,3 +1,5 @@
+#include "StepTexts.h"
+
 #include "progression/ProgressionLibrary.h"
 #include "progression/StepVoicing.h"
 #include "progression/TemplateRealization.h"
@@ -13,17 +15,8 @@ namespace zemtrio {
 
 namespace {
 
-std::vector<std::string> names(const std::vector<ProgressionStep>& steps) {
-  std::vector<std::string> result;
-  for (const auto& step : steps) result.push_back(step.name);
-  return result;
-}
-
-std::vector<std::string> romans(const std::vector<ProgressionStep>& steps) {
-  std::vector<std::string> result;
-  for (const auto& step : steps) result.push_back(step.roman.value_or("(none)"));
-  return result;
-}
+using StepTexts::names;
+using StepTexts::romans;
 
 } // namespace
 

@@ -15,10 +15,9 @@ namespace zemtrio {
 
 namespace {
 
-void applyTemplate(AppWindow& app, std::string_view id) {
-  const ProgressionTemplate* found = ProgressionLibrary::find(id);
-  ASSERT_NE(found, nullptr);
-  app.model().applyTemplate(*found);
+// The library's "I–V–vi–IV" in C, in progression mode.
+void applyAxis(AppWindow& app) {
+  app.model().applyTemplate(*ProgressionLibrary::find("axis"));
   app.wait(0.02);
 }
 
@@ -41,7 +40,7 @@ TEST(WindowSizingTest, HoldingAChordInProgressionModeLeavesTheStripWhole) {
   for (QSize size : {QSize{1280, 800}, QSize{1280, 720}, AppWindow::laptop, AppWindow::phone, QSize{2560, 1440}}) {
     AppWindow app(size);
     app.model().selectLearnMode(LearnMode::progression);
-    applyTemplate(app, "axis");
+    applyAxis(app);
     for (int note : {60, 64, 67}) app.session().play(0x90, note, 90);
     app.wait(0.5);
     const QRectF deck = inWindow(app.item("instrumentDeck"));
@@ -58,7 +57,7 @@ TEST(WindowSizingTest, HoldingAChordInProgressionModeLeavesTheStripWhole) {
 // keys grow taller.
 TEST(WindowSizingTest, OnALargeMonitorTheControlsKeepTheirSizeAndTheKeysGrow) {
   AppWindow app({2560, 1440});
-  applyTemplate(app, "axis");
+  applyAxis(app);
   for (int note : {60, 64, 67}) app.model().tapOnScreenKey(note);
   app.wait(0.2);
   EXPECT_LE(app.item("tempoSlider")->width(), 560);
