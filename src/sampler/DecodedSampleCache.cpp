@@ -1,5 +1,6 @@
 #include "sampler/DecodedSampleCache.h"
 
+#include "platform/audio/PCM16.h"
 #include "platform/runtime/UserFolders.h"
 #include "sampler/BufferedNoteSample.h"
 #include "sampler/DecodedSampleFile.h"
@@ -45,6 +46,12 @@ std::shared_ptr<const NoteSample> mapped(const std::filesystem::path& entry, std
   return sample;
 }
 
+// Decoded or read from an entry, a note is held the same way, so that what plays does not depend on the cache.
+std::shared_ptr<const PCMBuffer> sixteenBit(const std::shared_ptr<const PCMBuffer>& decoded) {
+  if (!decoded) return nullptr;
+  return std::make_shared<const PCMBuffer>(PCM16::quantized(*decoded));
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> DecodedSampleCache::defaultFolder() {
@@ -58,10 +65,10 @@ std::shared_ptr<const NoteSample> DecodedSampleCache::sample(const std::filesyst
                                                                     std::optional<double> sampleRate,
                                                                     const Decode& decode) const {
   const std::optional<std::uint64_t> hash = folder_ ? recordingHash(recording) : std::nullopt;
-  if (!hash) return BufferedNoteSample::make(decode());
+  if (!hash) return BufferedNoteSample::make(sixteenBit(decode()));
   const std::filesystem::path entry = *folder_ / entryName(*hash, sampleRate);
   if (auto kept = mapped(entry, *hash, sampleRate)) return kept;
-  std::shared_ptr<const PCMBuffer> buffer = decode();
+  std::shared_ptr<const PCMBuffer> buffer = sixteenBit(decode());
   std::shared_ptr<const NoteSample> sample = BufferedNoteSample::make(buffer);
   if (!sample) return nullptr;
   try {

@@ -1,5 +1,7 @@
 #include "sampler/DecodedSampleFile.h"
 
+#include "platform/audio/PCM16.h"
+
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -20,11 +22,12 @@ std::uint64_t mix(std::uint64_t state, std::uint64_t word) {
   return state ^ (state >> 29);
 }
 
-std::vector<float> channelAfterChannel(const PCMBuffer& buffer) {
-  std::vector<float> frames;
-  frames.reserve(buffer.frameLength() * buffer.format().channelCount);
-  for (std::size_t c = 0; c < buffer.format().channelCount; ++c) {
-    const std::span<const float> channel = buffer.channel(c);
+std::vector<Sample> channelAfterChannel(const PCMBuffer& buffer) {
+  const PCMBuffer sixteenBit = PCM16::quantized(buffer);
+  std::vector<Sample> frames;
+  frames.reserve(sixteenBit.frameLength() * sixteenBit.format().channelCount);
+  for (std::size_t c = 0; c < sixteenBit.format().channelCount; ++c) {
+    const std::span<const Sample> channel = sixteenBit.channel16(c);
     frames.insert(frames.end(), channel.begin(), channel.end());
   }
   return frames;
@@ -49,7 +52,7 @@ std::uint64_t hash(std::span<const std::byte> bytes) {
 }
 
 void write(const std::filesystem::path& file, const PCMBuffer& buffer, std::uint64_t recordingHash) {
-  const std::vector<float> frames = channelAfterChannel(buffer);
+  const std::vector<Sample> frames = channelAfterChannel(buffer);
   Header header;
   header.magic = magic;
   header.recordingHash = recordingHash;
@@ -66,7 +69,7 @@ void write(const std::filesystem::path& file, const PCMBuffer& buffer, std::uint
   const std::filesystem::path staged = file.parent_path() / stagedName;
   std::ofstream out(staged, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(&header), sizeof header);
-  out.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+  out.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(Sample)));
   out.close();
   std::error_code error;
   if (!out) error = std::make_error_code(std::errc::io_error);

@@ -27,7 +27,7 @@ bool isReadable(const DecodedSampleFile::Header& header, std::uint64_t recording
   if (!std::isfinite(header.sampleRate) || header.sampleRate <= 0) return false;
   if (header.channelCount < 1 || header.channelCount > mostChannels) return false;
   if (header.frameCount < 1 || header.frameCount >= mostFrames) return false;
-  return fileBytes == sizeof header + header.channelCount * header.frameCount * sizeof(float);
+  return fileBytes == sizeof header + header.channelCount * header.frameCount * sizeof(DecodedSampleFile::Sample);
 }
 
 } // namespace
@@ -65,16 +65,18 @@ std::shared_ptr<const MappedNoteSample> MappedNoteSample::open(const std::filesy
 MappedNoteSample::MappedNoteSample(void* mapping, std::size_t mappedBytes, double sampleRate,
                                                  std::size_t channelCount, std::size_t frameCount)
     : mapping_(mapping), mappedBytes_(mappedBytes),
-      frames_(
-          reinterpret_cast<const float*>(static_cast<const std::byte*>(mapping) + sizeof(DecodedSampleFile::Header))),
+      frames_(reinterpret_cast<const std::int16_t*>(static_cast<const std::byte*>(mapping) +
+                                                    sizeof(DecodedSampleFile::Header))),
       sampleRate_(sampleRate), channelCount_(channelCount), frameCount_(frameCount) {}
 
 MappedNoteSample::~MappedNoteSample() { ::munmap(mapping_, mappedBytes_); }
 
 std::shared_ptr<const PCMBuffer> MappedNoteSample::buffer() const {
-  auto copy = std::make_shared<PCMBuffer>(AudioFormat{sampleRate_, channelCount_}, frameCount_);
+  auto copy =
+      std::make_shared<PCMBuffer>(AudioFormat{sampleRate_, channelCount_}, frameCount_, PCMBuffer::Storage::int16);
   copy->setFrameLength(frameCount_);
-  for (std::size_t c = 0; c < channelCount_; ++c) std::copy_n(channel(c).data(), frameCount_, copy->channel(c).data());
+  for (std::size_t c = 0; c < channelCount_; ++c)
+    std::copy_n(channel16(c).data(), frameCount_, copy->channel16(c).data());
   return copy;
 }
 

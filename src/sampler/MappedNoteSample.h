@@ -24,7 +24,9 @@ public:
   std::size_t frameCount() const noexcept override { return frameCount_; }
   double sampleRate() const noexcept override { return sampleRate_; }
   std::size_t channelCount() const noexcept override { return channelCount_; }
-  std::span<const float> channel(std::size_t index) const noexcept override {
+  PCMBuffer::Storage storage() const noexcept override { return PCMBuffer::Storage::int16; }
+  std::span<const float> channel(std::size_t) const noexcept override { return {}; }
+  std::span<const std::int16_t> channel16(std::size_t index) const noexcept override {
     return {frames_ + index * frameCount_, frameCount_};
   }
   // A copy: a file's pages are the system's to drop and read again (a fault the audio thread must not take), and
@@ -37,7 +39,7 @@ private:
 
   void* mapping_;
   std::size_t mappedBytes_;
-  const float* frames_;
+  const std::int16_t* frames_;
   double sampleRate_;
   std::size_t channelCount_;
   std::size_t frameCount_;

@@ -1,5 +1,6 @@
 #include "sampler/PCM16WaveWriter.h"
 
+#include "platform/audio/PCM16.h"
 #include "platform/runtime/PlatformError.h"
 
 #include <cerrno>
@@ -22,15 +23,6 @@ void putLittleEndian(std::vector<char>& bytes, std::uint32_t value, int size) {
 
 void putText(std::vector<char>& bytes, const char* text) { bytes.insert(bytes.end(), text, text + 4); }
 
-// Steps of 2^-15, as readers divide by 32768, rounded halves away from zero and clipped to the 16-bit range.
-// Written without branches so that it vectorises.
-std::int16_t quantized(float value) {
-  const float scaled = value * 32768.0F;
-  const float rounded = scaled + (scaled < 0 ? -0.5F : 0.5F);
-  const float clipped = rounded >= 32767.0F ? 32767.0F : (rounded > -32768.0F ? rounded : -32768.0F);
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(clipped));
-}
-
 } // namespace
 
 PCM16WaveWriter::PCM16WaveWriter(const std::filesystem::path& path, const AudioFormat& format)
@@ -52,7 +44,7 @@ void PCM16WaveWriter::write(const PCMBuffer& buffer) {
   steps_.resize(frames);
   for (std::size_t c = 0; c < channels; ++c) {
     const float* samples = buffer.channel(c).data();
-    for (std::size_t i = 0; i < frames; ++i) steps_[i] = quantized(samples[i]); // vectorises
+    for (std::size_t i = 0; i < frames; ++i) steps_[i] = PCM16::quantized(samples[i]); // vectorises
     char* at = staging_.data() + c * bytesPerSample;
     for (std::size_t i = 0; i < frames; ++i, at += channels * bytesPerSample) {
       const auto value = static_cast<std::uint16_t>(steps_[i]);

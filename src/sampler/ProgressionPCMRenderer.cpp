@@ -27,7 +27,7 @@ ProgressionPCMRenderer::ProgressionPCMRenderer(double sampleRate, std::size_t ch
       attack_(EnvelopePhase::attack(bank_.envelope, sampleRate)),
       release_(EnvelopePhase::release(bank_.envelope, sampleRate)),
       releaseFrames_(static_cast<std::int64_t>(sampleRate * bank_.envelope.release)), levels_(blockFrames),
-      sources_(channels), outputs_(channels) {}
+      sources_(channels), sources16_(channels), outputs_(channels) {}
 
 void ProgressionPCMRenderer::schedule(const std::vector<ProgressionPlaybackNotePlan>& plans, double barStart) {
   for (const ProgressionPlaybackNotePlan& plan : plans) add(plan, barStart);
@@ -108,14 +108,25 @@ void ProgressionPCMRenderer::renderBlock(std::span<float* const> output, std::si
     fillLevels(voice, first, length);
     const NoteSample& sample = *voice.sample;
     for (std::size_t c = 0; c < channels_; ++c) {
-      sources_[c] = sample.channel(std::min(c, sample.channelCount() - 1)).data();
+      const std::size_t source = std::min(c, sample.channelCount() - 1);
+      sources_[c] = sample.channel(source).data();
+      sources16_[c] = sample.channel16(source).data();
       outputs_[c] = output[c] + at + static_cast<std::size_t>(from - blockStart);
     }
-    if (voice.rate == 1.0)
-      VoiceMixing::addStraight(sources_, outputs_, static_cast<std::size_t>(first), levels_.data(), length);
+    if (sample.storage() == PCMBuffer::Storage::int16)
+      mixVoice<std::int16_t>(sources16_, voice, sample.frameCount(), first, length);
     else
-      VoiceMixing::addResampled(sources_, outputs_, sample.frameCount(), voice.rate, first, levels_.data(), length);
+      mixVoice<float>(sources_, voice, sample.frameCount(), first, length);
   }
+}
+
+template <typename Sample>
+void ProgressionPCMRenderer::mixVoice(std::span<const Sample* const> sources, const Voice& voice, std::size_t frames,
+                                      std::int64_t first, std::size_t length) noexcept {
+  if (voice.rate == 1.0)
+    VoiceMixing::addStraight(sources, outputs_, static_cast<std::size_t>(first), levels_.data(), length);
+  else
+    VoiceMixing::addResampled(sources, outputs_, frames, voice.rate, first, levels_.data(), length);
 }
 
 // gain × envelope for `count` frames from `first` frames after the voice's start: the attack while the key is

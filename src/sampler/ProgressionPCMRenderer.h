@@ -71,6 +71,10 @@ private:
   void renderInto(std::span<float* const> output, std::size_t count) noexcept;
   void renderBlock(std::span<float* const> output, std::size_t at, std::size_t count) noexcept;
   void fillLevels(const Voice& voice, std::int64_t first, std::size_t count) noexcept;
+  // Sample: float, or std::int16_t (PCM16).
+  template <typename Sample>
+  void mixVoice(std::span<const Sample* const> sources, const Voice& voice, std::size_t frames, std::int64_t first,
+                std::size_t length) noexcept;
   std::set<int> keysDown(std::int64_t frame, bool melodyOnly) const;
 
   double sampleRate_;
@@ -82,9 +86,10 @@ private:
   std::int64_t frame_ = 0;
   std::vector<Voice> voices_;
   std::uint64_t sequence_ = 0;
-  std::vector<float> levels_;         // one block of gain × envelope for the voice being mixed
-  std::vector<const float*> sources_; // the voice's sample channel for each output channel
-  std::vector<float*> outputs_;       // where the voice's frames go in each output channel
+  std::vector<float> levels_;                  // one block of gain × envelope for the voice being mixed
+  std::vector<const float*> sources_;          // the voice's sample channel for each output channel (a float sample)
+  std::vector<const std::int16_t*> sources16_; // the same of a 16-bit sample
+  std::vector<float*> outputs_;                // where the voice's frames go in each output channel
 };
 
 } // namespace zemtrio

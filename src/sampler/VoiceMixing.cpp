@@ -1,5 +1,7 @@
 #include "sampler/VoiceMixing.h"
 
+#include "platform/audio/PCM16.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +29,9 @@ template <> struct Lanes<8> {
 // call passes such a vector, so the ABI that GCC warns of never applies.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+
+[[gnu::always_inline]] inline float valueOf(float sample) noexcept { return sample; }
+[[gnu::always_inline]] inline float valueOf(std::int16_t sample) noexcept { return PCM16::value(sample); }
 
 template <typename Vector> [[gnu::always_inline]] inline Vector load(const float* at) noexcept {
   Vector vector;
@@ -62,26 +67,47 @@ template <typename Vector> [[gnu::always_inline]] inline void store(float* at, V
   b = __builtin_shufflevector(lowB, highB, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Two channels in one pass: the levels are read once and two sample streams are in flight, which makes a stereo
-// voice markedly faster than two passes.
-void addStraightPair(const float* __restrict left, const float* __restrict right, const float* __restrict levels,
-                     std::size_t count, float* __restrict outLeft, float* __restrict outRight) noexcept {
-  for (std::size_t t = 0; t < count; ++t) {
-    outLeft[t] += levels[t] * left[t];
-    outRight[t] += levels[t] * right[t];
+// 16-bit samples are read one at a time, each scaled exactly to the float it stands for.
+template <typename Floats, typename Indices>
+[[gnu::always_inline]] inline void gatherPairs(const std::int16_t* samples, Indices index, Floats& a,
+                                               Floats& b) noexcept {
+  for (std::size_t lane = 0; lane < sizeof(Floats) / sizeof(float); ++lane) {
+    a[lane] = PCM16::value(samples[index[lane]]);
+    b[lane] = PCM16::value(samples[index[lane] + 1]);
   }
 }
 
-void addStraightOne(const float* __restrict source, const float* __restrict levels, std::size_t count,
+// Two channels in one pass: the levels are read once and two sample streams are in flight, which makes a stereo
+// voice markedly faster than two passes.
+template <typename Sample>
+void addStraightPair(const Sample* __restrict left, const Sample* __restrict right, const float* __restrict levels,
+                     std::size_t count, float* __restrict outLeft, float* __restrict outRight) noexcept {
+  for (std::size_t t = 0; t < count; ++t) {
+    outLeft[t] += levels[t] * valueOf(left[t]);
+    outRight[t] += levels[t] * valueOf(right[t]);
+  }
+}
+
+template <typename Sample>
+void addStraightOne(const Sample* __restrict source, const float* __restrict levels, std::size_t count,
                     float* __restrict out) noexcept {
-  for (std::size_t t = 0; t < count; ++t) out[t] += levels[t] * source[t];
+  for (std::size_t t = 0; t < count; ++t) out[t] += levels[t] * valueOf(source[t]);
+}
+
+template <typename Sample>
+void addStraightIn(std::span<const Sample* const> sources, std::span<float* const> outputs, std::size_t first,
+                   const float* levels, std::size_t count) noexcept {
+  std::size_t c = 0;
+  for (; c + 1 < outputs.size(); c += 2)
+    addStraightPair(sources[c] + first, sources[c + 1] + first, levels, count, outputs[c], outputs[c + 1]);
+  if (c < outputs.size()) addStraightOne(sources[c] + first, levels, count, outputs[c]);
 }
 
 // Positions are taken relative to the sample frame under the first one, so that the vector lanes hold small
 // indices; the frames whose i + 1 is still inside the sample go a vector at a time, the rest (the clamp at the last
 // sample frame) one at a time. The position and the weights of a frame serve every channel.
-template <std::size_t Width>
-[[gnu::always_inline]] inline void addResampledIn(std::span<const float* const> sources,
+template <std::size_t Width, typename Sample>
+[[gnu::always_inline]] inline void addResampledIn(std::span<const Sample* const> sources,
                                                   std::span<float* const> outputs, std::size_t frames, double rate,
                                                   std::int64_t first, const float* levels, std::size_t count) noexcept {
   using Vectors = Lanes<Width>;
@@ -115,8 +141,9 @@ template <std::size_t Width>
     const std::size_t next = std::min(i + 1, last);
     const auto fraction = static_cast<float>(p - static_cast<double>(whole));
     for (std::size_t c = 0; c < outputs.size(); ++c) {
-      const float* s = sources[c];
-      outputs[c][t] += levels[t] * (s[i] + (s[next] - s[i]) * fraction);
+      const float a = valueOf(sources[c][i]);
+      const float b = valueOf(sources[c][next]);
+      outputs[c][t] += levels[t] * (a + (b - a) * fraction);
     }
   }
 }
@@ -129,17 +156,33 @@ template <std::size_t Width>
   addResampledIn<8>(sources, outputs, frames, rate, first, levels, count);
 }
 
+[[gnu::target("avx2")]] void addResampledAVX2(std::span<const std::int16_t* const> sources,
+                                              std::span<float* const> outputs, std::size_t frames, double rate,
+                                              std::int64_t first, const float* levels, std::size_t count) noexcept {
+  addResampledIn<8>(sources, outputs, frames, rate, first, levels, count);
+}
+
 const bool machineHasAVX2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
 #else
-void addResampledAVX2(std::span<const float* const>, std::span<float* const>, std::size_t, double, std::int64_t,
+template <typename Sample>
+void addResampledAVX2(std::span<const Sample* const>, std::span<float* const>, std::size_t, double, std::int64_t,
                       const float*, std::size_t) noexcept {}
 constexpr bool machineHasAVX2 = false;
 #endif
 
 #pragma GCC diagnostic pop
+
+template <typename Sample>
+void addResampledAnyWidth(std::span<const Sample* const> sources, std::span<float* const> outputs, std::size_t frames,
+                          double rate, std::int64_t first, const float* levels, std::size_t count) noexcept {
+  if (machineHasAVX2)
+    addResampledAVX2(sources, outputs, frames, rate, first, levels, count);
+  else
+    addResampledIn<4>(sources, outputs, frames, rate, first, levels, count);
+}
 
 } // namespace
 
@@ -147,18 +190,22 @@ namespace VoiceMixing {
 
 void addStraight(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t first,
                  const float* levels, std::size_t count) noexcept {
-  std::size_t c = 0;
-  for (; c + 1 < outputs.size(); c += 2)
-    addStraightPair(sources[c] + first, sources[c + 1] + first, levels, count, outputs[c], outputs[c + 1]);
-  if (c < outputs.size()) addStraightOne(sources[c] + first, levels, count, outputs[c]);
+  addStraightIn(sources, outputs, first, levels, count);
+}
+
+void addStraight(std::span<const std::int16_t* const> sources, std::span<float* const> outputs, std::size_t first,
+                 const float* levels, std::size_t count) noexcept {
+  addStraightIn(sources, outputs, first, levels, count);
 }
 
 void addResampled(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t frames,
                   double rate, std::int64_t first, const float* levels, std::size_t count) noexcept {
-  if (machineHasAVX2)
-    addResampledAVX2(sources, outputs, frames, rate, first, levels, count);
-  else
-    addResampledFourWide(sources, outputs, frames, rate, first, levels, count);
+  addResampledAnyWidth(sources, outputs, frames, rate, first, levels, count);
+}
+
+void addResampled(std::span<const std::int16_t* const> sources, std::span<float* const> outputs, std::size_t frames,
+                  double rate, std::int64_t first, const float* levels, std::size_t count) noexcept {
+  addResampledAnyWidth(sources, outputs, frames, rate, first, levels, count);
 }
 
 void addResampledFourWide(std::span<const float* const> sources, std::span<float* const> outputs, std::size_t frames,

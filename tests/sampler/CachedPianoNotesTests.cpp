@@ -25,10 +25,12 @@ std::vector<std::string> entryNames(const fs::path& folder) {
   return names;
 }
 
+// Both held in 16 bits, as the cache holds the piano.
 bool sameFrames(const PCMBuffer& a, const PCMBuffer& b) {
   if (a.format() != b.format() || a.frameLength() != b.frameLength()) return false;
+  if (a.storage() != PCMBuffer::Storage::int16 || b.storage() != PCMBuffer::Storage::int16) return false;
   for (std::size_t c = 0; c < a.format().channelCount; ++c)
-    if (!std::equal(a.channel(c).begin(), a.channel(c).end(), b.channel(c).begin())) return false;
+    if (!std::equal(a.channel16(c).begin(), a.channel16(c).end(), b.channel16(c).begin())) return false;
   return true;
 }
 

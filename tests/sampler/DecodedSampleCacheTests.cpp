@@ -1,6 +1,7 @@
 #include "sampler/DecodedSampleCache.h"
 
 #include "platform/TemporaryDirectory.h"
+#include "platform/audio/PCM16.h"
 #include "sampler/DecodedSampleFile.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +67,17 @@ protected:
     return result;
   }
 
-  static void expectFrames(const NoteSample& sample, const PCMBuffer& expected) {
+  // The decoded frames, as the cache holds them: in 16 bits.
+  static void expectFrames(const NoteSample& sample, const PCMBuffer& decoded) {
+    const PCMBuffer expected = PCM16::quantized(decoded);
+    ASSERT_EQ(sample.storage(), PCMBuffer::Storage::int16);
     ASSERT_EQ(sample.frameCount(), expected.frameLength());
     ASSERT_EQ(sample.channelCount(), expected.format().channelCount);
     EXPECT_EQ(sample.sampleRate(), expected.format().sampleRate);
     for (std::size_t c = 0; c < sample.channelCount(); ++c)
-      EXPECT_TRUE(std::equal(sample.channel(c).begin(), sample.channel(c).end(), expected.channel(c).begin())) << c;
+      EXPECT_TRUE(std::equal(sample.channel16(c).begin(), sample.channel16(c).end(), expected.channel16(c).begin(),
+                             expected.channel16(c).end()))
+          << c;
   }
 
   TemporaryDirectory folder;
@@ -91,7 +97,7 @@ TEST_F(DecodedSampleCacheTest, ARecordingIsDecodedOnceAndThenReadFromItsEntry) {
   ASSERT_TRUE(second);
   EXPECT_EQ(decodings, 1);
   expectFrames(*second, *frames(5000));
-  EXPECT_EQ(fs::file_size(entries()[0]), sizeof(DecodedSampleFile::Header) + 2 * 5000 * sizeof(float));
+  EXPECT_EQ(fs::file_size(entries()[0]), sizeof(DecodedSampleFile::Header) + 2 * 5000 * sizeof(std::int16_t));
   // Nothing is left behind by the write but the entry.
   EXPECT_FALSE(entries()[0].filename().string().starts_with("."));
 }
@@ -175,6 +181,31 @@ TEST_F(DecodedSampleCacheTest, ADamagedEntryIsDecodedAgainAndWrittenWhole) {
     expectFrames(*sample, *frames(5000));
     EXPECT_EQ(readBytes(entry), intact) << damage.name;
   }
+}
+
+// An intact entry of the float layout, as an earlier version wrote it, is never read as 16-bit frames: it is made
+// again in the 16-bit layout.
+TEST_F(DecodedSampleCacheTest, AnEntryOfTheFloatLayoutIsMadeAgainInSixteenBits) {
+  load(cache);
+  const fs::path entry = entries().at(0);
+  const std::string intact = readBytes(entry);
+  DecodedSampleFile::Header header;
+  std::memcpy(&header, intact.data(), sizeof header);
+  const std::shared_ptr<const PCMBuffer> decoded = frames(5000);
+  std::vector<float> floats;
+  for (std::size_t c = 0; c < 2; ++c)
+    floats.insert(floats.end(), decoded->channel(c).begin(), decoded->channel(c).end());
+  header.magic.back() = '1';
+  header.framesHash = DecodedSampleFile::hash(std::as_bytes(std::span(floats)));
+  std::string old(reinterpret_cast<const char*>(&header), sizeof header);
+  old.append(reinterpret_cast<const char*>(floats.data()), floats.size() * sizeof(float));
+  writeBytes(entry, old);
+  decodings = 0;
+  const auto sample = load(cache);
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(decodings, 1);
+  expectFrames(*sample, *decoded);
+  EXPECT_EQ(readBytes(entry), intact);
 }
 
 // What lies under the entry's name may be no file at all: it is decoded, without waiting or reading it.

@@ -75,8 +75,12 @@ std::vector<Scenario> scenarios() {
       {"stereo samples into mono at 48 kHz", 48000, 1,
        bank({{60, noiseSample(60000, rate, 2, 8)}, {72, noiseSample(20000, 48000, 2, 9)}})},
       {"stereo samples into three channels", 22050, 3,
-       bank({{40, noiseSample(50000, 22050, 2, 10)}, {45, noiseSample(8000, 44100, 1, 11)}},
-            NoteEnvelope::ukulele(), 0.7F)},
+       bank({{40, noiseSample(50000, 22050, 2, 10)}, {45, noiseSample(8000, 44100, 1, 11)}}, NoteEnvelope::ukulele(),
+            0.7F)},
+      {"piano in 16 bits, at the output rate and converted", rate, 2,
+       bank({{48, sixteenBitNoiseSample(30000, rate, 2, 21)},
+             {55, sixteenBitNoiseSample(90000, 48000, 2, 22)},
+             {60, sixteenBitNoiseSample(500, rate, 1, 23)}})},
   };
 }
 

@@ -56,12 +56,16 @@ double ReferenceRenderer::level(const Voice& voice, std::int64_t j) const {
 
 double ReferenceRenderer::value(const Voice& voice, std::int64_t j, std::size_t channel) const {
   const NoteSample& sample = *voice.sample;
-  const auto s = sample.channel(std::min(channel, sample.channelCount() - 1));
+  const std::size_t c = std::min(channel, sample.channelCount() - 1);
+  const auto s = [&](std::size_t frame) -> double {
+    return sample.storage() == PCMBuffer::Storage::int16 ? sample.channel16(c)[frame] / 32768.0
+                                                         : sample.channel(c)[frame];
+  };
   const double p = voice.rate * static_cast<double>(j - voice.start);
   const auto i = static_cast<std::size_t>(p);
   const std::size_t i2 = std::min(i + 1, sample.frameCount() - 1);
   const double fraction = p - static_cast<double>(i);
-  return s[i] + (s[i2] - s[i]) * fraction;
+  return s(i) + (s(i2) - s(i)) * fraction;
 }
 
 std::vector<std::vector<float>> ReferenceRenderer::render(std::size_t count) {

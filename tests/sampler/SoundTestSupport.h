@@ -3,6 +3,7 @@
 #include "sampler/BufferedNoteSample.h"
 #include "sampler/SampleBank.h"
 
+#include "platform/audio/PCM16.h"
 #include "progression/ProgressionPlaybackNotePlan.h"
 
 #include <cmath>
@@ -39,6 +40,13 @@ inline std::shared_ptr<const NoteSample> noiseSample(std::size_t frames, double 
       sample = static_cast<float>(state >> 8) / 16777216.0F - 0.5F;
     }
   return BufferedNoteSample::make(std::move(buffer));
+}
+
+// The same noise held in 16 bits, as the decoded sample cache holds the piano's notes.
+inline std::shared_ptr<const NoteSample> sixteenBitNoiseSample(std::size_t frames, double sampleRate = 44100,
+                                                               std::size_t channels = 2, std::uint32_t seed = 1) {
+  const PCMBuffer floats = *noiseSample(frames, sampleRate, channels, seed)->buffer();
+  return BufferedNoteSample::make(std::make_shared<const PCMBuffer>(PCM16::quantized(floats)));
 }
 
 inline SampleBank bank(std::vector<std::pair<int, std::shared_ptr<const NoteSample>>> samples,

@@ -1,9 +1,12 @@
 #include "sampler/VoiceMixing.h"
 
+#include "platform/audio/PCM16.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace zemtrio {
@@ -87,6 +90,48 @@ TEST(VoiceMixing, StraightFramesAreTheSampleItself) {
     EXPECT_EQ(first[t], 1.0F + 0.5F * mono[63 + t]);
     EXPECT_EQ(second[t], 0.5F * mono[63 + t]);
   }
+}
+
+// 16-bit samples are read as the floats they stand for: straight and resampled (to the last frame), they mix to the
+// same bits as those floats.
+TEST(VoiceMixing, SixteenBitSamplesMixExactlyAsTheFloatsTheyStandFor) {
+  std::vector<std::int16_t> left(3001), right(3001);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = PCM16::quantized(0.9F * std::sin(0.37F * static_cast<float>(i)));
+    right[i] = PCM16::quantized(-std::sin(0.11F * static_cast<float>(i)));
+  }
+  left[5] = -32768;
+  right[6] = 32767;
+  const auto floats = [](const std::vector<std::int16_t>& samples) {
+    std::vector<float> values;
+    for (const std::int16_t sample : samples) values.push_back(PCM16::value(sample));
+    return values;
+  };
+  const std::vector<float> leftFloats = floats(left), rightFloats = floats(right);
+  const std::int16_t* sixteen[] = {left.data(), right.data()};
+  const float* asFloats[] = {leftFloats.data(), rightFloats.data()};
+  std::vector<float> levels(1001);
+  for (std::size_t t = 0; t < levels.size(); ++t) levels[t] = 0.3F + 0.0007F * static_cast<float>(t);
+  const auto mixed = [&](const auto& sources, double rate, std::int64_t first, std::size_t count) {
+    std::vector<float> outLeft(count, 0.1F), outRight(count, -0.2F);
+    float* outputs[] = {outLeft.data(), outRight.data()};
+    if (rate == 1.0)
+      VoiceMixing::addStraight(std::span(sources), std::span(outputs), static_cast<std::size_t>(first), levels.data(),
+                               count);
+    else
+      VoiceMixing::addResampled(std::span(sources), std::span(outputs), left.size(), rate, first, levels.data(), count);
+    outLeft.insert(outLeft.end(), outRight.begin(), outRight.end());
+    return outLeft;
+  };
+  const struct {
+    double rate;
+    std::int64_t first;
+    std::size_t count;
+  } cases[] = {{1.0, 0, 1001}, {1.0, 2000, 1001}, {1.0594630943592953, 3, 1001}, {0.5, 4000, 1001}, {2.9, 0, 1001}};
+  for (const auto& example : cases)
+    EXPECT_EQ(mixed(sixteen, example.rate, example.first, example.count),
+              mixed(asFloats, example.rate, example.first, example.count))
+        << example.rate << " from " << example.first;
 }
 
 } // namespace zemtrio

@@ -1,5 +1,7 @@
 #include "platform/audio/PlayerRenderer.h"
 
+#include "platform/audio/PCM16.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,14 +10,17 @@ namespace zemtrio {
 
 namespace {
 
+constexpr float valueOf(float sample) noexcept { return sample; }
+constexpr float valueOf(std::int16_t sample) noexcept { return PCM16::value(sample); }
+
 // Audio thread: the sample at a read position. Linear interpolation between neighbouring samples converts the
 // player's rate to the output's; at equal rates the read positions are whole and the samples are copied exactly.
-float interpolated(std::span<const float> samples, double position) noexcept {
+template <typename Sample> float interpolated(std::span<const Sample> samples, double position) noexcept {
   const std::size_t last = samples.size() - 1;
   const std::size_t index = std::min(static_cast<std::size_t>(position), last);
   const auto fraction = static_cast<float>(position - static_cast<double>(index));
-  const float current = samples[index];
-  const float next = samples[std::min(index + 1, last)];
+  const float current = valueOf(samples[index]);
+  const float next = valueOf(samples[std::min(index + 1, last)]);
   return current + fraction * (next - current);
 }
 
@@ -119,7 +124,10 @@ std::size_t PlayerRenderer::renderBuffer(ScheduledBuffer& scheduled, std::span<f
   for (std::size_t channel = 0; channel < outputs.size(); ++channel) {
     // A mono player feeds every output channel.
     const std::size_t source = format_.channelCount == 1 ? 0 : channel;
-    if (source < format_.channelCount)
+    if (source >= format_.channelCount) continue;
+    if (buffer.storage() == PCMBuffer::Storage::int16)
+      mixChannel(buffer.channel16(source), scheduled.cursor, outputs[channel], offset, count, gain);
+    else
       mixChannel(buffer.channel(source), scheduled.cursor, outputs[channel], offset, count, gain);
   }
   scheduled.cursor += static_cast<double>(count) * step_;
@@ -128,7 +136,8 @@ std::size_t PlayerRenderer::renderBuffer(ScheduledBuffer& scheduled, std::span<f
 
 // Audio thread: adds `count` frames into the cycle's frames from `offset` on. A steady gain, the usual case,
 // gets a loop without the ramp's arithmetic.
-void PlayerRenderer::mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t offset,
+template <typename Sample>
+void PlayerRenderer::mixChannel(std::span<const Sample> samples, double cursor, float* out, std::size_t offset,
                                 std::size_t count, const GainRamp& gain) const noexcept {
   const GainRamp ramp = gain; // a copy: `out` cannot alias it, so it stays in registers
   const double step = step_;

@@ -69,7 +69,9 @@ private:
   GainRamp nextGain(std::size_t frames) noexcept;
   std::size_t renderBuffer(ScheduledBuffer& scheduled, std::span<float* const> outputs, std::size_t offset,
                            std::size_t frames, const GainRamp& gain) const noexcept;
-  void mixChannel(std::span<const float> samples, double cursor, float* out, std::size_t offset, std::size_t count,
+  // Sample: float, or std::int16_t read scaled (PCM16).
+  template <typename Sample>
+  void mixChannel(std::span<const Sample> samples, double cursor, float* out, std::size_t offset, std::size_t count,
                   const GainRamp& gain) const noexcept;
   void dropQueued(RetiredQueue& retired) noexcept;
   void catchUp(const AudioCycle& cycle, RetiredQueue& retired) noexcept;

@@ -1,4 +1,5 @@
 #include "platform/audio/AudioGraph.h"
+#include "platform/audio/PCM16.h"
 #include "platform/runtime/ManualExecutor.h"
 #include "platform/sim/SimulatedAudioDevice.h"
 
@@ -337,6 +338,38 @@ TEST_F(AudioGraphTest, APlayerAtAnotherRateIsConvertedToTheOutputRate) {
   const std::vector<float> output = samples(cycle());
   EXPECT_EQ(std::vector<float>(output.begin(), output.begin() + 13),
             (std::vector<float>{0, 0.5F, 1, 1.5F, 2, 2.5F, 3, 3, 10, 10.5F, 11, 11, 0}));
+}
+
+// A buffer held in 16 bits plays within one step (1/32768) of the floats it was made from, full scale included, at
+// the output's rate and converted from another.
+TEST_F(AudioGraphTest, ASixteenBitBufferPlaysAsItsFloatsWithinOneStep) {
+  constexpr std::size_t frames = 120;
+  for (const AudioFormat& format : {stereo, AudioFormat{24000, 2}}) {
+    auto floats = std::make_shared<PCMBuffer>(format, frames);
+    floats->setFrameLength(frames);
+    for (std::size_t c = 0; c < format.channelCount; ++c)
+      for (std::size_t i = 0; i < frames; ++i)
+        floats->channel(c)[i] = static_cast<float>(std::sin(0.07 * static_cast<double>((i + 1) * (c + 1))));
+    floats->channel(0)[10] = 1.0F;
+    floats->channel(1)[11] = -1.0F;
+    const auto sixteen = std::make_shared<const PCMBuffer>(PCM16::quantized(*floats));
+    const auto play = [&](std::shared_ptr<const PCMBuffer> buffer) {
+      PlayerNode& node = player(format);
+      node.scheduleBuffer(std::move(buffer));
+      node.play();
+      PCMBuffer output = cycle();
+      node.stop();
+      return output;
+    };
+    const PCMBuffer fromFloats = play(floats);
+    const PCMBuffer fromSixteen = play(sixteen);
+    for (std::size_t c = 0; c < stereo.channelCount; ++c) {
+      EXPECT_EQ(fromFloats.channel(c)[0], floats->channel(c)[0]) << format.sampleRate;
+      for (std::size_t i = 0; i < period; ++i)
+        ASSERT_NEAR(fromSixteen.channel(c)[i], fromFloats.channel(c)[i], PCM16::scale)
+            << format.sampleRate << " Hz, channel " << c << ", frame " << i;
+    }
+  }
 }
 
 TEST_F(AudioGraphTest, ADetachedPlayerFallsSilentAndItsBuffersComplete) {
