@@ -127,10 +127,11 @@ int listen(const std::vector<std::string>& args) {
   const std::string keyTonic = readTonic(line.value("--key").value_or("C"));
   const bool keeping = line.has("--keep");
   const InterruptWait interrupt;
-  KeepRequests keepRequests;
   // Everything below lives on this thread, the main one; the session's threads post to `main`.
   const HostClock clock;
   MainLoop main;
+  // Before the session's threads start (it blocks SIGUSR1), and gone before `main`, which its threads post to.
+  KeepRequests keepRequests;
   const LiveSession session({.server = readServer(line)});
   if (session.backend->isSimulated()) {
     std::cerr << "zemtrio-cli: " << session.noServer() << "; nothing to listen to\n";
