@@ -8,6 +8,8 @@ Rectangle {
     id: bar
     readonly property bool inLooper: Model.frame.workspace === "looper"
     readonly property string instrument: Model.frame.instrument
+    // A phone's width: the buttons close up, so that the title keeps its whole name beside seven of them.
+    readonly property bool narrow: width < 440
 
     color: ZemtrioTheme.paper
     implicitHeight: row.implicitHeight + 16
@@ -23,7 +25,8 @@ Rectangle {
         signal clicked()
         // A right click or a long press, for a button with more to offer.
         signal menuRequested()
-        implicitWidth: 36
+        // Closer up in the bar's row at a phone's width (see `narrow`).
+        implicitWidth: parent && parent.width < 420 ? 32 : 36
         implicitHeight: 40
         Accessible.role: Accessible.Button
         Accessible.name: accessibleName
@@ -54,13 +57,14 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: bar.narrow ? 10 : 12
+        anchors.rightMargin: bar.narrow ? 8 : 12
         anchors.topMargin: 8
         anchors.bottomMargin: 8
-        spacing: 7
+        spacing: bar.narrow ? 3 : 7
 
         Text {
+            objectName: "appTitle"
             text: "ZEMTRIO"
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -69,4 +69,12 @@ TEST(WindowSizingTest, OnALargeMonitorTheControlsKeepTheirSizeAndTheKeysGrow) {
   app.screenshot("a-large-monitor");
 }
 
+// At a phone's width the title keeps its whole name beside every tool button (the looper's and Keep that's too).
+TEST(WindowSizingTest, ThePhonesTopBarKeepsTheWholeTitle) {
+  AppWindow app(AppWindow::phone);
+  ASSERT_TRUE(app.isShown("keepButton"));
+  ASSERT_TRUE(app.isShown("loopButton"));
+  EXPECT_FALSE(app.item("appTitle")->property("truncated").toBool());
+}
+
 } // namespace zemtrio
