@@ -42,11 +42,11 @@ GridLayout {
         }
         Text {
             objectName: "tempoText"
-            Layout.preferredWidth: 62
+            Layout.preferredWidth: 76
             text: Model.transport.bpmText
             color: ZemtrioTheme.paperInk
             font.family: ZemtrioTheme.monospace
-            font.pixelSize: 10
+            font.pixelSize: 13
             font.weight: Font.DemiBold
         }
         Slider {
